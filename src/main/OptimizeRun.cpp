@@ -1,0 +1,83 @@
+#include "OptimizeRun.h"
+
+#include "ConverterArguments.h"
+#include "lib/uFunctions.h"
+#include "platform/files_posix.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string AbsolutePath(const std::string &path)
+{
+    std::error_code error;
+    fs::path absolute = fs::absolute(fs::path(path), error);
+    return error ? path : absolute.string();
+}
+
+// The output's extension tells the converter which format to write; anything the
+// converter could read as a pattern is left out.
+std::string StagedName(const std::string &output)
+{
+    std::string extension = fs::path(output).extension().string();
+    bool plain = extension.size() > 1 &&
+                 std::all_of(extension.begin() + 1, extension.end(),
+                             [](unsigned char c) { return std::isalnum(c); });
+    return plain ? "output" + extension : "output";
+}
+
+} // namespace
+
+std::string ConverterSourcePath(const std::string &inputText)
+{
+    std::string trimmed = TrimText(inputText);
+    bool sameFile = trimmed == inputText || NameSameFile(trimmed, inputText);
+    return AbsolutePath(sameFile ? trimmed : inputText);
+}
+
+OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &outputText,
+                         const ConversionOptions &options, const std::string &converterFolder)
+    : output_(AbsolutePath(outputText))
+{
+    std::string source = ConverterSourcePath(inputText);
+    if (NamesExistingFile(outputText) && !NameSameFile(outputText, inputText)) {
+        std::error_code ignored;
+        fs::remove(fs::path(outputText), ignored);
+    }
+
+    staging_ = MakePrivateFolder(fs::path(output_).parent_path().string(), ".brevand-");
+    if (!staging_)
+        return;
+    staged_ = *staging_ + "/" + StagedName(output_);
+
+    request_.program = converterFolder + "/convert";
+    request_.arguments = BuildConverterArguments(source + "[0]", options, staged_);
+    request_.workingDirectory = converterFolder;
+    // The policy beside the converter keeps it to the four image formats, no helpers.
+    request_.environment = {{"MAGICK_CONFIGURE_PATH", converterFolder}};
+}
+
+OptimizeRun::~OptimizeRun()
+{
+    if (staging_) {
+        std::error_code ignored;
+        fs::remove_all(fs::path(*staging_), ignored);
+    }
+}
+
+bool OptimizeRun::Complete()
+{
+    if (!staging_)
+        return false;
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(fs::path(staged_), error)))
+        return false;
+    FlushFile(staged_);
+    fs::rename(fs::path(staged_), fs::path(output_), error);
+    return !error;
+}

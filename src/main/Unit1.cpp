@@ -1,0 +1,132 @@
+#include "Unit1.h"
+
+#include <QCloseEvent>
+#include <QLayout>
+
+#include "ConverterRunner.h"
+#include "OptimizeRun.h"
+#include "dialogs/uFrmFilters.h"
+#include "dialogs/uFrmSettings.h"
+#include "dialogs/uFrmUpdate.h"
+#include "lib/AppInfo.h"
+#include "lib/uFunctions.h"
+#include "platform/files_posix.h"
+#include "platform/noticebox.h"
+#include "ui_Unit1.h"
+
+int ClosingRequested = 0;
+
+namespace {
+// The pictures are compiled into this library, which Qt does not register by itself.
+void LoadPictures() { Q_INIT_RESOURCE(brevand); }
+} // namespace
+
+TForm1::TForm1(QWidget *parent)
+    : QMainWindow(parent), ui(new Ui::TForm1), converterFolder_(ExecutableFolder() + "library")
+{
+    LoadPictures();
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("Brevand v1.0 [%1]").arg(QString::fromUtf8(kMakerHost)));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(ui->Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(ui->Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+    connect(ui->Configure1, &QAction::triggered, this, &TForm1::Configure1Click);
+
+    Timer3.setObjectName(QStringLiteral("Timer3"));
+    Timer3.setInterval(1);
+    connect(&Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
+    Timer3.start();
+}
+
+TForm1::~TForm1() { delete ui; }
+
+void TForm1::SetDialogs(TFrmSettings *settings, TFrmUpdate *update, TFrmFilters *filters)
+{
+    frmSettings_ = settings;
+    frmUpdate_ = update;
+    frmFilters_ = filters;
+}
+
+void TForm1::Button5Click()
+{
+    const std::string input = ui->edInputFile->text().toStdString();
+    if (!NamesExistingFile(input)) {
+        ShowNotice(QStringLiteral("The source image file does not exist."), NoticeKind::Warning);
+        return;
+    }
+    const std::string output = ui->edOutputFile->text().toStdString();
+    if (TrimText(output).empty()) {
+        ShowNotice(QStringLiteral("You need to select the output image file."),
+                   NoticeKind::Warning);
+        return;
+    }
+
+    ui->Button5->setEnabled(false);
+    converting_ = true;
+    bool optimized = false;
+    {
+        ConversionOptions options = frmFilters_ ? frmFilters_->Options() : ConversionOptions{};
+        OptimizeRun run(input, output, options, converterFolder_);
+        optimized = run.Ready() && RunConverterAndWait(run.Request()) && run.Complete();
+    }
+    converting_ = false;
+    ui->Button5->setEnabled(true);
+
+    if (optimized)
+        ShowNotice(QStringLiteral("Image file optimized successfully."), NoticeKind::Information);
+    else
+        ShowNotice(QStringLiteral("Failed to optimize the selected image file."),
+                   NoticeKind::Warning);
+
+    // A close that came during the run takes effect now that it has been reported.
+    if (closeWhenIdle_)
+        close();
+}
+
+bool TForm1::RunConverterAndWait(const SpawnRequest &request)
+{
+    if (ClosingRequested)
+        return false;
+    return converterWait_.Run([request] { ConverterRunWorker(request); });
+}
+
+void TForm1::Button2Click()
+{
+    if (frmFilters_)
+        frmFilters_->exec();
+}
+
+void TForm1::Configure1Click()
+{
+    if (frmSettings_)
+        frmSettings_->exec();
+}
+
+void TForm1::Exit1Click() { close(); }
+
+void TForm1::Timer3Timer() { Timer3.stop(); }
+
+void TForm1::WMSysCommand()
+{
+    ClosingRequested = -1;
+    converterWait_.Interrupt();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // Only the window system's close (title-bar button, Alt+F4, window menu) arrives
+    // as a spontaneous event; "Exit" closes from the program.
+    if (event->spontaneous())
+        WMSysCommand();
+    if (converting_) {
+        closeWhenIdle_ = true;
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

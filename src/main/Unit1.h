@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+
+#include "platform/childprocess_posix.h"
+#include "platform/workerwait.h"
+
+namespace Ui {
+class TForm1;
+}
+class TFrmSettings;
+class TFrmUpdate;
+class TFrmFilters;
+
+// Set to -1 by a close that comes from the window system, never reset; it ends a
+// conversion's wait at once.
+extern int ClosingRequested;
+
+// The main window: the two path fields, "Optimize", "Filters" and the menu.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The dialogs are created after the main window, which owns them.
+    void SetDialogs(TFrmSettings *settings, TFrmUpdate *update, TFrmFilters *filters);
+
+    // The folder holding "convert"; beside the executable unless a test says otherwise.
+    void SetConverterFolder(const std::string &folder) { converterFolder_ = folder; }
+    const std::string &ConverterFolder() const { return converterFolder_; }
+
+    bool Converting() const { return converting_; }
+
+    Ui::TForm1 *ui;
+
+public slots:
+    void Button5Click();
+    void Button2Click();
+    void Exit1Click();
+    void Configure1Click();
+    void Timer3Timer();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void WMSysCommand();
+    bool RunConverterAndWait(const SpawnRequest &request);
+
+    TFrmSettings *frmSettings_ = nullptr;
+    TFrmUpdate *frmUpdate_ = nullptr;
+    TFrmFilters *frmFilters_ = nullptr;
+    std::string converterFolder_;
+    QTimer Timer3;
+    WorkerWait converterWait_;
+    bool converting_ = false;
+    bool closeWhenIdle_ = false;
+};

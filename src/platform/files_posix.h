@@ -1,0 +1,13 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The folder of the running executable, with a trailing separator.
+std::string ExecutableFolder();
+
+// Creates a new folder only we can use inside parent; nothing when it cannot be made.
+std::optional<std::string> MakePrivateFolder(const std::string &parent, const std::string &prefix);
+
+// Pushes a file's data to the disk before it takes another file's place.
+void FlushFile(const std::string &path);
