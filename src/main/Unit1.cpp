@@ -16,10 +16,8 @@
 
 int ClosingRequested = 0;
 
-namespace {
 // The pictures are compiled into this library, which Qt does not register by itself.
-void LoadPictures() { Q_INIT_RESOURCE(brevand); }
-} // namespace
+static void LoadPictures() { Q_INIT_RESOURCE(brevand); }
 
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent), ui(new Ui::TForm1), converterFolder_(ExecutableFolder() + "library")
