@@ -20,15 +20,15 @@ std::string AbsolutePath(const std::string &path)
     return error ? path : absolute.string();
 }
 
-// The output's extension tells the converter which format to write; anything the
-// converter could read as a pattern is left out.
-std::string StagedName(const std::string &output)
+// A name the converter cannot read as a pattern, keeping the file's extension, which
+// tells the converter the format to write.
+std::string PlainName(const std::string &stem, const std::string &path)
 {
-    std::string extension = fs::path(output).extension().string();
+    std::string extension = fs::path(path).extension().string();
     bool plain = extension.size() > 1 &&
                  std::all_of(extension.begin() + 1, extension.end(),
                              [](unsigned char c) { return std::isalnum(c); });
-    return plain ? "output" + extension : "output";
+    return plain ? stem + extension : stem;
 }
 
 } // namespace
@@ -53,7 +53,15 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
     staging_ = MakePrivateFolder(fs::path(output_).parent_path().string(), ".brevand-");
     if (!staging_)
         return;
-    staged_ = *staging_ + "/" + StagedName(output_);
+    staged_ = *staging_ + "/" + PlainName("output", output_);
+
+    // The converter reads patterns in a source name too, so it reads the source through
+    // a link with a plain name where the file system has links.
+    std::string sourceLink = *staging_ + "/" + PlainName("source", source);
+    std::error_code error;
+    fs::create_symlink(fs::path(source), fs::path(sourceLink), error);
+    if (!error)
+        source = sourceLink;
 
     request_.program = converterFolder + "/convert";
     request_.arguments = BuildConverterArguments(source + "[0]", options, staged_);

@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QLayout>
 
+#include <memory>
+
 #include "ConverterRunner.h"
 #include "OptimizeRun.h"
 #include "dialogs/uFrmFilters.h"
@@ -90,7 +92,10 @@ bool TForm1::RunConverterAndWait(const SpawnRequest &request)
 {
     if (ClosingRequested)
         return false;
-    return converterWait_.Run([request] { ConverterRunWorker(request); });
+    // The worker's verdict is read only after the wait saw it finish.
+    auto outcome = std::make_shared<ConverterOutcome>(ConverterOutcome::NotStarted);
+    bool finished = converterWait_.Run([request, outcome] { *outcome = ConverterRunWorker(request); });
+    return finished && *outcome == ConverterOutcome::Ended;
 }
 
 void TForm1::Button2Click()

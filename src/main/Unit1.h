@@ -51,6 +51,7 @@ protected:
 
 private:
     void WMSysCommand();
+    // True when the converter ran and ended by itself within the wait.
     bool RunConverterAndWait(const SpawnRequest &request);
 
     TFrmSettings *frmSettings_ = nullptr;

@@ -1,0 +1,248 @@
+#include "main/ConverterRunner.h"
+#include "main/OptimizeRun.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+namespace {
+
+// What one press of "Optimize" does once the fields passed their checks.
+bool Optimize(const std::string &input, const std::string &output,
+              const ConversionOptions &options = {},
+              const std::string &converterFolder = RealConverterFolder())
+{
+    OptimizeRun run(input, output, options, converterFolder);
+    return run.Ready() && ConverterRunWorker(run.Request()) == ConverterOutcome::Ended &&
+           run.Complete();
+}
+
+const std::vector<std::string> kPicture = {"-size", "64x48", "gradient:red-blue"};
+
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const fs::path &folder) : saved_(fs::current_path())
+    {
+        fs::current_path(folder);
+    }
+    ~CurrentFolder() { fs::current_path(saved_); }
+
+private:
+    fs::path saved_;
+};
+
+} // namespace
+
+TEST(OptimizeRun, EverySourceFormatGivesAProgressiveJpeg)
+{
+    for (const char *name : {"in.png", "in.gif", "in.bmp", "in.jpg"}) {
+        TempFolder folder;
+        MakeImage(folder / name, kPicture);
+        ASSERT_TRUE(Optimize(folder / name, folder / "out.jpg")) << name;
+        EXPECT_EQ(Identify(folder / "out.jpg", "%m %[interlace] %wx%h"), "JPEG JPEG 64x48") << name;
+        EXPECT_EQ(folder.Entries(), (Names{name, "out.jpg"}));
+    }
+}
+
+TEST(OptimizeRun, ConverterGetsTheCheckedSourceAndAPlainOutputName)
+{
+    TempFolder folder;
+    std::string converter = folder / "library";
+    MakeRecordingConverter(converter);
+    fs::create_directory(folder / "work");
+    MakeImage(folder / "work/in.png", kPicture);
+    {
+        CurrentFolder inWork(folder / "work");
+        OptimizeRun run("in.png", "-photo[1]%d.jpg", ConversionOptions{}, converter);
+        ASSERT_TRUE(run.Ready());
+        ConverterRunWorker(run.Request());
+    }
+    Names arguments = RecordedArguments(converter);
+    ASSERT_EQ(arguments.size(), 7u);
+    EXPECT_EQ(Names(arguments.begin() + 1, arguments.end() - 1),
+              (Names{"-quality", "65", "-strip", "-interlace", "Plane"}));
+    fs::path staged(arguments.back());
+    EXPECT_EQ(staged.filename(), "output.jpg");
+    EXPECT_EQ(staged.parent_path().parent_path(), folder / "work");
+    EXPECT_TRUE(staged.parent_path().filename().string().starts_with(".brevand-"));
+    // The first frame of the checked file, read through a link of a plain name.
+    EXPECT_EQ(arguments[0], (staged.parent_path() / "source.png").string() + "[0]");
+    EXPECT_EQ(ReadFile(converter + "/source-link"), (folder / "work/in.png") + "\n");
+    EXPECT_EQ(ReadFile(converter + "/cwd"), converter + "\n");
+}
+
+TEST(OptimizeRun, RelativePathsMeanTheProgramsWorkingFolder)
+{
+    TempFolder folder;
+    MakeImage(folder / "in.png", kPicture);
+    CurrentFolder inFolder(folder.Path());
+    ASSERT_TRUE(Optimize("in.png", "-out.jpg"));
+    EXPECT_EQ(Identify(folder / "-out.jpg", "%m"), "JPEG");
+}
+
+TEST(OptimizeRun, NamesInAnyScriptAndWithPatternCharactersAreTakenLiterally)
+{
+    const char *names[] = {"Фото отпуска", "照片", "😀 smile", "a b  c", "100%", "%d", "x%03d",
+                           "R&D", "it's \"quoted\"", "$HOME", "photo[1]", "q*?", "-dash",
+                           "back\\slash", "semi;colon", "~tilde"};
+    for (const char *base : names) {
+        TempFolder folder;
+        std::string source = folder / (std::string(base) + ".png");
+        MakeImage(folder / "plain.png", kPicture);
+        fs::rename(folder / "plain.png", source);
+        // A file that a pattern in the output name would match.
+        WriteFile(folder / "photo1.jpg", "keep me");
+        std::string output = folder / (std::string(base) + ".jpg");
+        ASSERT_TRUE(Optimize(source, output)) << base;
+        EXPECT_EQ(Identify(output, "%m"), "JPEG") << base;
+        EXPECT_EQ(ReadFile(folder / "photo1.jpg"), "keep me") << base;
+        Names expected = {fs::path(source).filename(), fs::path(output).filename(), "photo1.jpg"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(folder.Entries(), expected) << base;
+    }
+}
+
+TEST(OptimizeRun, SeveralFramesGiveOneFileOfTheFirst)
+{
+    TempFolder folder;
+    MakeImage(folder / "anim.gif", {"-delay", "10", "-size", "32x16", "xc:red", "xc:blue", "xc:lime"});
+    ASSERT_TRUE(Optimize(folder / "anim.gif", folder / "anim.jpg"));
+    EXPECT_EQ(folder.Entries(), (Names{"anim.gif", "anim.jpg"}));
+    EXPECT_EQ(Identify(folder / "anim.jpg", "%n %[fx:int(255*p{5,5}.r)>200 && int(255*p{5,5}.b)<50]"),
+              "1 1");
+}
+
+TEST(OptimizeRun, OutputThatNamesTheSourceReplacesItOnlyOnSuccess)
+{
+    struct Spelling {
+        const char *name;
+        std::function<std::string(const TempFolder &)> output;
+    };
+    const Spelling spellings[] = {
+        {"same text", [](const TempFolder &f) { return f / "photo.jpg"; }},
+        {"other spelling", [](const TempFolder &f) { return f / "sub/../photo.jpg"; }},
+        {"symbolic link",
+         [](const TempFolder &f) {
+             fs::create_symlink(f / "photo.jpg", f / "link.jpg");
+             return f / "link.jpg";
+         }},
+        {"hard link",
+         [](const TempFolder &f) {
+             fs::create_hard_link(f / "photo.jpg", f / "link.jpg");
+             return f / "link.jpg";
+         }},
+    };
+    for (const auto &spelling : spellings) {
+        for (bool convertible : {true, false}) {
+            TempFolder folder;
+            fs::create_directory(folder / "sub");
+            if (convertible)
+                MakeImage(folder / "photo.jpg", {"-size", "300x200", "plasma:", "-quality", "100"});
+            else
+                WriteFile(folder / "photo.jpg", "not an image at all");
+            const std::string before = ReadFile(folder / "photo.jpg");
+            std::string output = spelling.output(folder);
+
+            EXPECT_EQ(Optimize(folder / "photo.jpg", output), convertible) << spelling.name;
+            if (convertible) {
+                EXPECT_EQ(Identify(output, "%m %[interlace]"), "JPEG JPEG") << spelling.name;
+                EXPECT_NE(ReadFile(output), before) << spelling.name;
+            } else {
+                EXPECT_EQ(ReadFile(folder / "photo.jpg"), before) << spelling.name;
+            }
+            for (const auto &name : folder.Entries())
+                EXPECT_FALSE(name.starts_with(".brevand-")) << spelling.name;
+        }
+    }
+}
+
+TEST(OptimizeRun, FailedRunLeavesNothingAtTheOutput)
+{
+    TempFolder folder;
+    WriteFile(folder / "broken.png", "\x89PNG\r\n\x1a\n but nothing after");
+    WriteFile(folder / "out.jpg", "an older output");
+    EXPECT_FALSE(Optimize(folder / "broken.png", folder / "out.jpg"));
+    EXPECT_EQ(folder.Entries(), (Names{"broken.png"}));
+}
+
+TEST(OptimizeRun, ConverterThatCrashesMidWriteLeavesNothing)
+{
+    TempFolder folder;
+    std::string converter = folder / "library";
+    MakeFakeConverter(converter, "for last; do :; done\n"
+                                 "printf 'half a JPEG' > \"$last\"\n"
+                                 "kill -SEGV $$");
+    MakeImage(folder / "in.png", kPicture);
+    EXPECT_FALSE(Optimize(folder / "in.png", folder / "out.jpg", {}, converter));
+    EXPECT_EQ(folder.Entries(), (Names{"in.png", "library"}));
+}
+
+TEST(OptimizeRun, ImageThatIsReallyAnotherFormatStartsNoHelperProgram)
+{
+    TempFolder folder;
+    // The converter would hand an SVG to this helper; ours records that it ran.
+    fs::create_directory(folder / "bin");
+    WriteFile(folder / "bin/rsvg-convert", "#!/bin/sh\ntouch \"" + (folder / "helper-ran") + "\"\n");
+    fs::permissions(folder / "bin/rsvg-convert", fs::perms::owner_all);
+    WriteFile(folder / "drawing.png", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" "
+                                      "height=\"10\"><rect width=\"10\" height=\"10\"/></svg>");
+    std::string path = ::getenv("PATH");
+    ::setenv("PATH", ((folder / "bin") + ":" + path).c_str(), 1);
+    bool optimized = Optimize(folder / "drawing.png", folder / "out.jpg");
+    ::setenv("PATH", path.c_str(), 1);
+
+    EXPECT_FALSE(optimized);
+    EXPECT_FALSE(fs::exists(folder / "helper-ran"));
+    EXPECT_FALSE(fs::exists(folder / "out.jpg"));
+}
+
+TEST(OptimizeRun, OutputThatCannotBeReplacedIsNoSuccess)
+{
+    TempFolder folder;
+    MakeImage(folder / "in.png", kPicture);
+    EXPECT_FALSE(Optimize(folder / "in.png", "/proc/version"));
+    EXPECT_FALSE(Optimize(folder / "in.png", folder / "missing-folder/out.jpg"));
+    EXPECT_TRUE(fs::exists("/proc/version"));
+}
+
+TEST(OptimizeRun, AbandonedRunLeavesNoTemporaryFiles)
+{
+    TempFolder folder;
+    std::string converter = folder / "library";
+    MakeFakeConverter(converter, "for last; do :; done\n"
+                                 "while [ ! -e \"$HERE/go\" ]; do sleep 0.05; done\n"
+                                 "printf 'late result' > \"$last\"\n"
+                                 "touch \"$HERE/done\"");
+    MakeImage(folder / "in.png", kPicture);
+    std::thread worker;
+    {
+        OptimizeRun run(folder / "in.png", folder / "out.jpg", {}, converter);
+        ASSERT_TRUE(run.Ready());
+        worker = std::thread([request = run.Request()] { ConverterRunWorker(request); });
+    }
+    WriteFile(converter + "/go", "");
+    worker.join();
+    EXPECT_TRUE(fs::exists(converter + "/done"));
+    EXPECT_EQ(folder.Entries(), (Names{"in.png", "library"}));
+}
+
+TEST(ConverterSourcePath, TrimsOnlyWhenTheTrimmedNameIsTheSameFile)
+{
+    TempFolder folder;
+    CurrentFolder inFolder(folder.Path());
+    WriteFile(" padded.png", "the padded one");
+    EXPECT_EQ(ConverterSourcePath(" padded.png"), folder / " padded.png");
+    WriteFile("padded.png", "another file");
+    EXPECT_EQ(ConverterSourcePath(" padded.png"), folder / " padded.png");
+    fs::remove(" padded.png");
+    fs::create_symlink("padded.png", " padded.png");
+    EXPECT_EQ(ConverterSourcePath(" padded.png"), folder / "padded.png");
+    EXPECT_EQ(ConverterSourcePath(folder / "padded.png\t"), folder / "padded.png\t");
+}

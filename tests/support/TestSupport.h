@@ -1,0 +1,51 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A folder of the test's own, removed with everything in it at the end.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+
+    const std::filesystem::path &Path() const { return path_; }
+    std::string operator/(const std::string &name) const { return (path_ / name).string(); }
+
+    // Names in the folder, sorted, without "." and "..".
+    std::vector<std::string> Entries() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// Runs Debian's converter with these arguments; true when it exits with 0.
+bool RunRealConverter(const std::vector<std::string> &arguments);
+
+// Makes an image with the real converter from its own drawing arguments, such as
+// {"-size", "64x48", "gradient:red-blue"}.
+void MakeImage(const std::string &path, const std::vector<std::string> &drawing);
+
+// What the real converter's identify says of a file for a format string such as "%m %w".
+std::string Identify(const std::string &path, const std::string &format);
+
+std::string ReadFile(const std::string &path);
+void WriteFile(const std::string &path, const std::string &text);
+
+// A converter folder holding a shell script named "convert" with the given body.
+// The script sees its own folder as $HERE.
+void MakeFakeConverter(const std::string &folder, const std::string &body);
+
+// A fake converter that records its arguments (NUL-separated) in $HERE/arguments and
+// its working directory in $HERE/cwd, then ends without writing anything.
+void MakeRecordingConverter(const std::string &folder);
+std::vector<std::string> RecordedArguments(const std::string &folder);
+
+// A converter folder like the program's: Debian's converter and the program's policy.
+std::string RealConverterFolder();
+
+// Waits up to the given seconds for a file to appear.
+bool WaitForFile(const std::string &path, double seconds);
