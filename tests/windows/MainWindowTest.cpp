@@ -1,0 +1,306 @@
+#include "WindowTestSupport.h"
+
+#include "support/TestSupport.h"
+#include "ui_Unit1.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ctime>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> kPicture = {"-size", "64x48", "gradient:red-blue"};
+
+class MainWindow : public ::testing::Test {
+protected:
+    void TearDown() override { ClosingRequested = 0; }
+
+    void Type(QLineEdit *edit, const std::string &text)
+    {
+        edit->clear();
+        // QTest types only Latin-1; other characters arrive as key events with text.
+        const QString typed = QString::fromStdString(text);
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            if (typed[i].unicode() < 32) {
+                edit->insert(typed.mid(i, 1));
+                continue;
+            }
+            if (typed[i].unicode() < 128) {
+                QTest::keyClick(edit, typed[i].toLatin1());
+                continue;
+            }
+            qsizetype length = typed[i].isHighSurrogate() ? 2 : 1;
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, typed.mid(i, length));
+            QApplication::sendEvent(edit, &press);
+            i += length - 1;
+        }
+        ASSERT_EQ(edit->text(), typed);
+    }
+
+    // Fills both fields by typing and presses "Optimize".
+    void Optimize(const std::string &input, const std::string &output)
+    {
+        Type(windows.form1->ui->edInputFile, input);
+        Type(windows.form1->ui->edOutputFile, output);
+        QTest::mouseClick(windows.form1->ui->Button5, Qt::LeftButton);
+    }
+
+    QString LastNotice() const { return notices.seen.empty() ? QString() : notices.seen.back().text; }
+
+    ProgramWindows windows;
+    NoticeCatcher notices;
+    TempFolder folder;
+};
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+bool ProcessAlive(pid_t pid) { return ::kill(pid, 0) == 0; }
+
+} // namespace
+
+TEST_F(MainWindow, LayoutFollowsTheDesign)
+{
+    TForm1 *form = windows.form1;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Brevand v1.0 [www.tamarellabs.com]"));
+    EXPECT_EQ(form->centralWidget()->size(), QSize(694, 284));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(form->font().family(), QStringLiteral("Verdana"));
+
+    const Ui::TForm1 *ui = form->ui;
+    EXPECT_EQ(ui->Panel1->geometry(), QRect(0, 0, 694, 73));
+    EXPECT_EQ(ui->Panel1->palette().color(QPalette::Window), QColor(86, 66, 138));
+    EXPECT_EQ(ui->Label1->text(), QStringLiteral("Brevand"));
+    EXPECT_EQ(ui->Label1->font().family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(ui->Label2->text(), QStringLiteral("Reduce the file size of any JPEG image."));
+    EXPECT_EQ(ui->Image1->pixmap().size(), QSize(50, 44));
+    EXPECT_TRUE(ui->Image1->pixmap().hasAlphaChannel());
+    EXPECT_EQ(ui->imgFacebookLike->pixmap().size(), QSize(60, 23));
+    EXPECT_EQ(ui->imgFacebookLike->toolTip(), QStringLiteral("Follow us on Facebook"));
+    EXPECT_EQ(ui->imgFacebookLike->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(ui->Label5->text(),
+              QStringLiteral("Select the source image file (PNG, JPEG, JPG, GIF, BMP):"));
+    EXPECT_EQ(ui->Label8->text(), QStringLiteral("Select the output image file (JPEG):"));
+    EXPECT_EQ(ui->edInputFile->geometry(), QRect(24, 122, 521, 23));
+    EXPECT_EQ(ui->edOutputFile->geometry(), QRect(24, 181, 521, 23));
+    EXPECT_EQ(ui->Button4->text(), QStringLiteral("Browse..."));
+    EXPECT_EQ(ui->Button1->text(), QStringLiteral("Browse..."));
+    EXPECT_EQ(ui->Button5->geometry(), QRect(24, 233, 140, 25));
+    EXPECT_TRUE(ui->Button5->font().bold());
+    EXPECT_EQ(ui->Button2->text(), QStringLiteral("Filters"));
+    EXPECT_TRUE(ui->edInputFile->text().isEmpty());
+    EXPECT_TRUE(ui->edOutputFile->text().isEmpty());
+
+    // Tab order: the source row, then "Optimize", then the output row and "Filters".
+    std::vector<QWidget *> order;
+    QWidget *widget = ui->edInputFile;
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus && widget->isVisibleTo(form))
+            order.push_back(widget);
+        widget = widget->nextInFocusChain();
+    } while (widget != ui->edInputFile);
+    EXPECT_EQ(order, (std::vector<QWidget *>{ui->edInputFile, ui->Button4, ui->Button5,
+                                             ui->edOutputFile, ui->Button1, ui->Button2}));
+
+    QStringList menus;
+    for (QAction *top : form->menuBar()->actions()) {
+        QStringList entries;
+        for (QAction *entry : top->menu()->actions())
+            entries << entry->text();
+        menus << top->text() + QStringLiteral(": ") + entries.join(QStringLiteral(", "));
+    }
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("File: Exit"), QStringLiteral("Settings: Configure"),
+                                  QStringLiteral("Help: Check for Updates, Homepage")}));
+}
+
+TEST_F(MainWindow, DialogsAreWindowsOfTheirOwn)
+{
+    struct Expected {
+        QDialog *dialog;
+        const char *caption;
+        QSize size;
+    };
+    for (const auto &[dialog, caption, size] :
+         {Expected{windows.frmSettings, "Settings", {476, 301}},
+          Expected{windows.frmUpdate, "Brevand", {541, 231}},
+          Expected{windows.frmFilters, "Filters", {344, 350}}}) {
+        EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8(caption));
+        EXPECT_EQ(dialog->size(), size) << caption;
+        EXPECT_EQ(dialog->parentWidget(), windows.form1) << caption;
+        EXPECT_FALSE(dialog->isVisible()) << caption;
+    }
+}
+
+TEST_F(MainWindow, OptimizeWritesAProgressiveJpegFromEverySourceFormat)
+{
+    for (const char *name : {"Фото.png", "in.gif", "in.bmp", "in 1.jpg"}) {
+        MakeImage(folder / name, kPicture);
+        std::string output = folder / (std::string("out of ") + name + ".jpg");
+        Optimize(folder / name, output);
+        ASSERT_EQ(notices.seen.size(), 1u) << name;
+        EXPECT_EQ(notices.seen[0].text, QStringLiteral("Image file optimized successfully."));
+        EXPECT_EQ(notices.seen[0].icon, QMessageBox::Information);
+        EXPECT_EQ(notices.seen[0].caption, QStringLiteral("Brevand"));
+        EXPECT_TRUE(notices.seen[0].onTop);
+        EXPECT_EQ(Identify(output, "%m %[interlace]"), "JPEG JPEG") << name;
+        EXPECT_TRUE(windows.form1->ui->Button5->isEnabled());
+        notices.seen.clear();
+    }
+}
+
+TEST_F(MainWindow, FieldsAreCheckedBeforeAnythingRuns)
+{
+    MakeImage(folder / "in.png", kPicture);
+    WriteFile(folder / "broken.png", "not an image");
+    fs::create_directory(folder / "a folder");
+    struct Case {
+        std::string input, output;
+        const char *notice;
+        QMessageBox::Icon icon;
+    };
+    const Case cases[] = {
+        {folder / "missing.png", folder / "out.jpg", "The source image file does not exist.",
+         QMessageBox::Warning},
+        {folder / "a folder", folder / "out.jpg", "The source image file does not exist.",
+         QMessageBox::Warning},
+        {"", folder / "out.jpg", "The source image file does not exist.", QMessageBox::Warning},
+        {folder / "in.png", "  \t ", "You need to select the output image file.",
+         QMessageBox::Warning},
+        {folder / "broken.png", folder / "out.jpg", "Failed to optimize the selected image file.",
+         QMessageBox::Warning},
+        // Exists and cannot be deleted: it must not pass for this run's result.
+        {folder / "in.png", "/proc/version", "Failed to optimize the selected image file.",
+         QMessageBox::Warning},
+    };
+    for (const auto &c : cases) {
+        notices.seen.clear();
+        Optimize(c.input, c.output);
+        ASSERT_EQ(notices.seen.size(), 1u) << c.notice;
+        EXPECT_EQ(notices.seen[0].text, QString::fromUtf8(c.notice)) << c.input << " " << c.output;
+        EXPECT_EQ(notices.seen[0].icon, c.icon);
+        EXPECT_FALSE(fs::exists(folder / "out.jpg"));
+    }
+}
+
+TEST_F(MainWindow, WindowStaysLiveAndIdleWhileTheConverterRuns)
+{
+    std::string converter = folder / "library";
+    MakeFakeConverter(converter, "sleep 1.5");
+    windows.form1->SetConverterFolder(converter);
+    MakeImage(folder / "in.png", kPicture);
+
+    bool disabledDuringRun = false;
+    bool handlerRanInside = false;
+    During(300, [&] {
+        disabledDuringRun = !windows.form1->ui->Button5->isEnabled();
+        handlerRanInside = windows.form1->Converting();
+    });
+    double cpuBefore = ThreadCpuSeconds();
+    auto wallBefore = std::chrono::steady_clock::now();
+    Optimize(folder / "in.png", folder / "out.jpg");
+    double cpu = ThreadCpuSeconds() - cpuBefore;
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+
+    EXPECT_TRUE(disabledDuringRun);
+    EXPECT_TRUE(handlerRanInside);
+    EXPECT_GE(wall, 1.4);
+    // A polling wait would keep this thread busy for the whole run.
+    EXPECT_LT(cpu, 0.25 * wall) << "user-interface thread used " << cpu << " s of " << wall << " s";
+    EXPECT_EQ(LastNotice(), QStringLiteral("Failed to optimize the selected image file."));
+}
+
+TEST_F(MainWindow, WindowSystemCloseEndsTheWaitAndLeavesTheConverterRunning)
+{
+    std::string converter = folder / "library";
+    MakeFakeConverter(converter, "echo $$ > \"$HERE/pid\"\nexec sleep 600");
+    windows.form1->SetConverterFolder(converter);
+    MakeImage(folder / "in.png", kPicture);
+
+    During(50, [&] {
+        ASSERT_TRUE(WaitForFile(converter + "/pid", 10));
+        WindowSystemClose(windows.form1);
+    });
+    bool visibleAtNotice = true;
+    notices.onNotice = [&](const SeenNotice &) { visibleAtNotice = windows.form1->isVisible(); };
+    Optimize(folder / "in.png", folder / "out.jpg");
+
+    EXPECT_EQ(ClosingRequested, -1);
+    EXPECT_EQ(LastNotice(), QStringLiteral("Failed to optimize the selected image file."));
+    EXPECT_TRUE(visibleAtNotice);
+    EXPECT_FALSE(windows.form1->isVisible());
+    pid_t pid = std::stoi(ReadFile(converter + "/pid"));
+    EXPECT_TRUE(ProcessAlive(pid));
+    ::kill(pid, SIGKILL);
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"in.png", "library"}));
+}
+
+TEST_F(MainWindow, ExitDuringARunWaitsForTheConverterThenCloses)
+{
+    std::string converter = folder / "library";
+    MakeFakeConverter(converter, "for last; do :; done\n"
+                                 "while [ ! -e \"$HERE/go\" ]; do sleep 0.05; done\n"
+                                 "printf 'converted' > \"$last\"");
+    windows.form1->SetConverterFolder(converter);
+    MakeImage(folder / "in.png", kPicture);
+
+    bool stillWaitingAfterExit = false;
+    During(100, [&] {
+        windows.form1->ui->Exit1->trigger();
+        stillWaitingAfterExit = windows.form1->Converting() && windows.form1->isVisible();
+        WriteFile(converter + "/go", "");
+    });
+    Optimize(folder / "in.png", folder / "out.jpg");
+
+    EXPECT_TRUE(stillWaitingAfterExit);
+    EXPECT_EQ(ClosingRequested, 0);
+    EXPECT_EQ(LastNotice(), QStringLiteral("Image file optimized successfully."));
+    EXPECT_EQ(ReadFile(folder / "out.jpg"), "converted");
+    EXPECT_FALSE(windows.form1->isVisible());
+}
+
+TEST_F(MainWindow, ClosingWhileIdleClosesAtOnce)
+{
+    windows.form1->ui->Exit1->trigger();
+    EXPECT_FALSE(windows.form1->isVisible());
+    EXPECT_EQ(ClosingRequested, 0);
+
+    windows.form1->show();
+    WindowSystemClose(windows.form1);
+    EXPECT_FALSE(windows.form1->isVisible());
+    EXPECT_EQ(ClosingRequested, -1);
+}
+
+TEST_F(MainWindow, OnlyThisRunsOutputCountsAsSuccess)
+{
+    std::string converter = folder / "library";
+    MakeFakeConverter(converter, "while [ ! -e \"$HERE/go\" ]; do sleep 0.05; done");
+    windows.form1->SetConverterFolder(converter);
+    MakeImage(folder / "in.png", kPicture);
+    WriteFile(folder / "old.jpg", "an old output");
+
+    // The field now names a file that exists, but this run wrote nothing.
+    During(100, [&] {
+        windows.form1->ui->edOutputFile->setText(QString::fromStdString(folder / "old.jpg"));
+        WriteFile(converter + "/go", "");
+    });
+    Optimize(folder / "in.png", folder / "out.jpg");
+    EXPECT_EQ(LastNotice(), QStringLiteral("Failed to optimize the selected image file."));
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "dialogs/uFrmFilters.h"
+#include "dialogs/uFrmSettings.h"
+#include "dialogs/uFrmUpdate.h"
+#include "main/Unit1.h"
+
+// The program's windows, created in the program's order.
+struct ProgramWindows {
+    ProgramWindows();
+    ~ProgramWindows();
+    TForm1 *form1;
+    TFrmSettings *frmSettings;
+    TFrmUpdate *frmUpdate;
+    TFrmFilters *frmFilters;
+};
+
+struct SeenNotice {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon;
+    bool onTop;
+};
+
+// Answers every notice box with OK as soon as it shows, and keeps what it said.
+class NoticeCatcher {
+public:
+    NoticeCatcher();
+    std::vector<SeenNotice> seen;
+    // Runs when a notice shows, before it is answered.
+    std::function<void(const SeenNotice &)> onNotice;
+
+private:
+    QTimer timer_;
+};
+
+// A close request as the window system makes it (title-bar button, Alt+F4).
+void WindowSystemClose(QWidget *window);
+
+// Runs action once the current handler has entered its wait (from the event loop).
+void During(int milliseconds, std::function<void()> action);
