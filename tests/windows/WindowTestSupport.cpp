@@ -16,23 +16,24 @@ ProgramWindows::ProgramWindows()
 
 ProgramWindows::~ProgramWindows() { delete form1; }
 
-NoticeCatcher::NoticeCatcher()
+NoticeCatcher::NoticeCatcher() { qApp->installEventFilter(this); }
+
+NoticeCatcher::~NoticeCatcher() { qApp->removeEventFilter(this); }
+
+bool NoticeCatcher::eventFilter(QObject *watched, QEvent *event)
 {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<QMessageBox *>(widget);
-            if (!box || !box->isVisible() || box->objectName() != QStringLiteral("NoticeBox"))
-                continue;
-            SeenNotice notice{box->windowTitle(), box->text(), box->icon(),
-                              box->windowFlags().testFlag(Qt::WindowStaysOnTopHint)};
-            seen.push_back(notice);
-            if (onNotice)
-                onNotice(notice);
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    timer_.start();
+    auto *box = qobject_cast<QMessageBox *>(watched);
+    if (event->type() == QEvent::Show && box &&
+        box->objectName() == QStringLiteral("NoticeBox")) {
+        SeenNotice notice{box->windowTitle(), box->text(), box->icon(),
+                          box->windowFlags().testFlag(Qt::WindowStaysOnTopHint)};
+        seen.push_back(notice);
+        if (onNotice)
+            onNotice(notice);
+        QMetaObject::invokeMethod(
+            box, [box] { box->button(QMessageBox::Ok)->click(); }, Qt::QueuedConnection);
+    }
+    return false;
 }
 
 void During(int milliseconds, std::function<void()> action)

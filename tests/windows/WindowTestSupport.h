@@ -30,16 +30,18 @@ struct SeenNotice {
     bool onTop;
 };
 
-// Answers every notice box with OK as soon as it shows, and keeps what it said.
-class NoticeCatcher {
+// Answers every notice box with OK as soon as it shows, and keeps what it said. It
+// watches for the box to show rather than polling, so it costs nothing during a wait.
+class NoticeCatcher : public QObject {
 public:
     NoticeCatcher();
+    ~NoticeCatcher() override;
     std::vector<SeenNotice> seen;
     // Runs when a notice shows, before it is answered.
     std::function<void(const SeenNotice &)> onNotice;
 
-private:
-    QTimer timer_;
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 // A close request as the window system makes it (title-bar button, Alt+F4).

@@ -1,0 +1,95 @@
+// Compares "Optimize" in the main window with a bare run of the converter on the same
+// large image and arguments, and measures what the user-interface thread spends
+// while it waits.
+
+#include "main/ConverterArguments.h"
+#include "main/ConverterRunner.h"
+#include "support/TestSupport.h"
+#include "ui_Unit1.h"
+#include "windows/WindowTestSupport.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double ThreadCpu()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    TempFolder folder;
+    const std::string source = folder / "large.png";
+    std::printf("making a 4000 x 3000 PNG...\n");
+    std::fflush(stdout);
+    MakeImage(source, {"-size", "4000x3000", "plasma:", "-blur", "0x1"});
+
+    ProgramWindows windows;
+    NoticeCatcher notices;
+    windows.form1->ui->edInputFile->setText(QString::fromStdString(source));
+    windows.form1->ui->edOutputFile->setText(QString::fromStdString(folder / "optimized.jpg"));
+
+    const int rounds = 5;
+    std::vector<double> bare, optimize, cpuShare;
+    for (int round = 0; round < rounds; ++round) {
+        double start = Now();
+        ConverterRunWorker({BREVAND_CONVERTER,
+                            BuildConverterArguments(source, ConversionOptions{}, folder / "bare.jpg"),
+                            RealConverterFolder(),
+                            {}});
+        bare.push_back(Now() - start);
+
+        notices.seen.clear();
+        // The wait ends when the notice shows; what the box itself costs is not the wait's.
+        double waitEnd = 0, cpuEnd = 0;
+        notices.onNotice = [&](const SeenNotice &) {
+            waitEnd = Now();
+            cpuEnd = ThreadCpu();
+        };
+        double cpuStart = ThreadCpu();
+        start = Now();
+        QTest::mouseClick(windows.form1->ui->Button5, Qt::LeftButton);
+        double wall = Now() - start;
+        optimize.push_back(wall);
+        cpuShare.push_back(100.0 * (cpuEnd - cpuStart) / (waitEnd - start));
+        if (notices.seen.empty() ||
+            notices.seen.back().text != QStringLiteral("Image file optimized successfully.")) {
+            std::fprintf(stderr, "round %d: the conversion failed\n", round + 1);
+            return 1;
+        }
+        std::printf("round %d: bare %.3f s, Optimize %.3f s, user-interface thread %.2f %%\n",
+                    round + 1, bare.back(), wall, cpuShare.back());
+    }
+    std::printf("Optimize wall time / bare convert (median of %d): %.3f (target <= 1.02)\n", rounds,
+                Median(optimize) / Median(bare));
+    std::printf("user-interface thread CPU during the wait (median of %d): %.2f %% (target <= 1 %%)\n",
+                rounds, Median(cpuShare));
+    return 0;
+}

@@ -1,0 +1,27 @@
+#!/bin/sh
+# Installs what Brevand needs to build, run and test on Debian 12. Run as root;
+# packages that are already there are not fetched again.
+set -eu
+
+PACKAGES="cmake g++ make pkgconf
+qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-qpa-plugins fonts-dejavu-core
+libcurl4-openssl-dev
+imagemagick
+libgtest-dev libgmock-dev python3
+xvfb xauth xdotool x11-utils openbox wmctrl"
+
+missing=""
+for package in $PACKAGES; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        missing="$missing $package"
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages:$missing; run this script as root to install them." >&2
+    exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update
+# shellcheck disable=SC2086
+apt-get install -y --no-install-recommends $missing

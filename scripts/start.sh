@@ -1,0 +1,8 @@
+#!/bin/sh
+# Installs what is missing, builds Brevand and starts it.
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j2
+exec build/bin/brevand

@@ -1,0 +1,114 @@
+"""The real program in a real X server, driven with real input."""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from xsession import XSession
+
+PROGRAM = None
+MAIN_WINDOW = r"^Brevand v1\.0 \[www\.tamarellabs\.com\]$"
+NOTICE = r"^Brevand$"
+
+
+def identify(path, fmt):
+    link_folder = tempfile.mkdtemp()
+    try:
+        link = os.path.join(link_folder, "probe")
+        os.symlink(path, link)
+        return subprocess.run(["identify", "-format", fmt, link], text=True,
+                              stdout=subprocess.PIPE).stdout
+    finally:
+        shutil.rmtree(link_folder)
+
+
+class Desktop(unittest.TestCase):
+    def setUp(self):
+        self.x = XSession()
+        self.addCleanup(self.x.close)
+        self.folder = tempfile.mkdtemp(prefix="brevand-e2e-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+
+    def program_with_converter(self, converter_script):
+        """A copy of the program whose library folder holds a converter of the test's."""
+        app = os.path.join(self.folder, "app")
+        os.makedirs(os.path.join(app, "library"))
+        shutil.copy(PROGRAM, app)
+        script = os.path.join(app, "library", "convert")
+        with open(script, "w") as out:
+            out.write("#!/bin/sh\nHERE=$(dirname \"$0\")\n" + converter_script + "\n")
+        os.chmod(script, 0o755)
+        return os.path.join(app, os.path.basename(PROGRAM))
+
+    def launch(self, program):
+        process = self.x.start(program)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        window = self.x.find_window(MAIN_WINDOW)
+        self.x.activate(window)
+        return process, window
+
+    def test_typed_paths_and_optimize_write_a_progressive_jpeg(self):
+        process, window = self.launch(PROGRAM)
+        geometry = self.x.geometry(window)
+        self.assertEqual(geometry["WIDTH"], 694)
+        menu_height = geometry["HEIGHT"] - 284
+        self.assertTrue(15 <= menu_height <= 40, geometry)
+        self.assertEqual(self.x.pixel(window, 400, menu_height + 36), "56428A")
+        self.assertEqual(self.x.pixel(window, 400, menu_height + 150), self.x.pixel(window, 5, menu_height + 280))
+
+        for name in ("holiday photo.png", "anim.gif", "scan.bmp", "camera.jpg"):
+            source = os.path.join(self.folder, name)
+            output = os.path.join(self.folder, "small " + name + ".jpg")
+            subprocess.run(["convert", "-size", "120x80", "plasma:", source], check=True)
+            # Focus starts in the source field; Tab goes Browse..., Optimize, output field.
+            self.x.key("ctrl+a")
+            self.x.type(source)
+            self.x.key("Tab", "Tab", "Tab", "ctrl+a")
+            self.x.type(output)
+            self.x.key("shift+Tab", "space")
+            notice = self.x.find_window(NOTICE)
+            self.assertEqual(identify(output, "%m %[interlace] %wx%h"), "JPEG JPEG 120x80")
+            self.x.activate(notice)
+            self.x.key("Return")
+            self.x.window_gone(notice)
+            self.x.activate(window)
+            self.x.key("shift+Tab", "shift+Tab", "shift+Tab")
+
+        self.x.request_close(window)
+        self.assertEqual(process.wait(15), 0)
+
+    def test_window_close_during_a_run_ends_the_wait_and_leaves_the_converter(self):
+        program = self.program_with_converter('echo $$ > "$HERE/pid"\nexec sleep 600')
+        source = os.path.join(self.folder, "in.png")
+        subprocess.run(["convert", "-size", "20x20", "xc:red", source], check=True)
+        process, window = self.launch(program)
+        self.x.type(source)
+        self.x.key("Tab", "Tab", "Tab")
+        self.x.type(os.path.join(self.folder, "out.jpg"))
+        menu_height = self.x.geometry(window)["HEIGHT"] - 284
+        self.x.click(window, 24 + 70, menu_height + 233 + 12)
+
+        pid_file = os.path.join(os.path.dirname(program), "library", "pid")
+        def read_pid():
+            if os.path.exists(pid_file):
+                with open(pid_file) as text:
+                    return text.read().strip()
+        converter = int(self.x.wait_for(read_pid, "converter"))
+        self.addCleanup(lambda: os.kill(converter, signal.SIGKILL))
+
+        self.x.request_close(window)
+        notice = self.x.find_window(NOTICE, seconds=10)
+        self.x.activate(notice)
+        self.x.key("Return")
+        self.assertEqual(process.wait(15), 0)
+        os.kill(converter, 0)  # still running
+        self.assertEqual(sorted(os.listdir(self.folder)), ["app", "in.png"])
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

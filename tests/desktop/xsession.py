@@ -1,0 +1,96 @@
+"""A private X server with a window manager, and helpers to drive real windows."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+
+class XSession:
+    def __init__(self):
+        self.home = tempfile.mkdtemp(prefix="brevand-x-")
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as display:
+            self.display = ":" + display.readline().strip()
+        self.env = dict(os.environ, DISPLAY=self.display, HOME=self.home,
+                        XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                        XDG_RUNTIME_DIR=self.home)
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wait_for(lambda: self.run("wmctrl", "-m", check=False).returncode == 0, "window manager")
+
+    def close(self):
+        for process in (self.wm, self.server):
+            process.terminate()
+            try:
+                process.wait(5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def run(self, *command, check=True):
+        return subprocess.run(command, env=self.env, check=check, text=True,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+    def start(self, *command):
+        return subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+
+    @staticmethod
+    def wait_for(condition, what, seconds=30):
+        until = time.monotonic() + seconds
+        while time.monotonic() < until:
+            result = condition()
+            if result:
+                return result
+            time.sleep(0.05)
+        raise AssertionError("timed out waiting for " + what)
+
+    def find_window(self, name_pattern, seconds=30):
+        def found():
+            result = self.run("xdotool", "search", "--onlyvisible", "--name", name_pattern, check=False)
+            ids = result.stdout.split()
+            return ids[0] if ids else None
+        return self.wait_for(found, "window " + name_pattern, seconds)
+
+    def window_gone(self, window, seconds=30):
+        def gone():
+            result = self.run("xdotool", "search", "--onlyvisible", "--name", ".", check=False)
+            return window not in result.stdout.split()
+        self.wait_for(gone, "window %s to close" % window, seconds)
+
+    def geometry(self, window):
+        values = {}
+        for line in self.run("xdotool", "getwindowgeometry", "--shell", window).stdout.split():
+            key, value = line.split("=")
+            values[key] = int(value)
+        return values
+
+    def pixel(self, window, x, y):
+        text = self.run("import", "-window", window, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-").stdout
+        # "0,0: (86,66,138)  #56428A  srgb(86,66,138)"
+        return text.splitlines()[-1].split("#")[1][:6].upper()
+
+    def activate(self, window):
+        self.run("xdotool", "windowactivate", "--sync", window, check=False)
+        self.wait_for(lambda: self.run("xdotool", "getactivewindow", check=False).stdout.strip() == window,
+                      "window %s to be active" % window)
+
+    def type(self, text):
+        self.run("xdotool", "type", "--delay", "5", text)
+
+    def key(self, *keys):
+        self.run("xdotool", "key", "--delay", "20", *keys)
+
+    def click(self, window, x, y):
+        self.run("xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1")
+
+    def request_close(self, window):
+        """Asks the window manager to close the window, as its title-bar button does."""
+        self.run("wmctrl", "-i", "-c", window)
