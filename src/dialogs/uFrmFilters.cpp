@@ -1,15 +1,40 @@
 #include "uFrmFilters.h"
 
+#include "DialogSupport.h"
 #include "ui_uFrmFilters.h"
 
-TFrmFilters::TFrmFilters(QWidget *owner) : QDialog(owner), ui(new Ui::TFrmFilters)
-{
+TFrmFilters::TFrmFilters(QWidget *owner) : QDialog(owner), ui(new Ui::TFrmFilters) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | kFixedWindowButtons);
+    AutoSizeLabels(this);
+
+    ui->spQuality->SetRange(1, 100);
+    ui->spQuality->SetValue(65);
+    ui->spFileSizeLimit->SetRange(1, 1000000);
+    ui->spFileSizeLimit->SetValue(250);
+    ui->spImageWidth->SetRange(1, 6000);
+    ui->spImageWidth->SetValue(800);
 }
 
-TFrmFilters::~TFrmFilters() { delete ui; }
+TFrmFilters::~TFrmFilters() {
+    delete ui;
+}
 
-ConversionOptions TFrmFilters::Options() const { return ConversionOptions{}; }
+ConversionOptions TFrmFilters::Options() const {
+    ConversionOptions options;
+    options.changeQuality = ui->cbQuality->isChecked();
+    options.quality = ui->spQuality->Value();
+    options.limitFileSize = ui->cbLimitFileSize->isChecked();
+    options.fileSizeLimitKb = ui->spFileSizeLimit->Value();
+    options.resizeWidth = ui->cbResizeWidth->isChecked();
+    options.imageWidth = ui->spImageWidth->Value();
+    options.customFilter = ui->cbFilter->isChecked();
+    options.filterName = ui->cbFilterName->currentText().toStdString();
+    return options;
+}
+
+void TFrmFilters::done(int result) {
+    for (TSpinEdit *field : {ui->spQuality, ui->spFileSizeLimit, ui->spImageWidth})
+        field->PutInRange();
+    QDialog::done(result);
+}

@@ -3,11 +3,13 @@
 #include <QDialog>
 
 #include "main/ConversionOptions.h"
+
 namespace Ui {
 class TFrmFilters;
 }
 
-// The conversion options: its controls hold the options for as long as the program runs.
+// The conversion options. Its controls hold them for as long as the program runs;
+// there is no OK or Cancel, every change counts at once.
 class TFrmFilters : public QDialog {
     Q_OBJECT
 
@@ -15,7 +17,11 @@ public:
     explicit TFrmFilters(QWidget *owner);
     ~TFrmFilters() override;
 
+    // The options as the controls hold them now.
     ConversionOptions Options() const;
+
+    // Closing puts every number back inside its range, so a run never reads one outside.
+    void done(int result) override;
 
     Ui::TFrmFilters *ui;
 };

@@ -1,13 +1,13 @@
 #include "uFrmSettings.h"
 
+#include "DialogSupport.h"
 #include "ui_uFrmSettings.h"
 
-TFrmSettings::TFrmSettings(QWidget *owner) : QDialog(owner), ui(new Ui::TFrmSettings)
-{
+TFrmSettings::TFrmSettings(QWidget *owner) : QDialog(owner), ui(new Ui::TFrmSettings) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | kFixedWindowButtons);
 }
 
-TFrmSettings::~TFrmSettings() { delete ui; }
+TFrmSettings::~TFrmSettings() {
+    delete ui;
+}

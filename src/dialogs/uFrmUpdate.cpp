@@ -1,13 +1,13 @@
 #include "uFrmUpdate.h"
 
+#include "DialogSupport.h"
 #include "ui_uFrmUpdate.h"
 
-TFrmUpdate::TFrmUpdate(QWidget *owner) : QDialog(owner), ui(new Ui::TFrmUpdate)
-{
+TFrmUpdate::TFrmUpdate(QWidget *owner) : QDialog(owner), ui(new Ui::TFrmUpdate) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | kFixedWindowButtons);
 }
 
-TFrmUpdate::~TFrmUpdate() { delete ui; }
+TFrmUpdate::~TFrmUpdate() {
+    delete ui;
+}

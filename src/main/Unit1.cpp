@@ -7,6 +7,7 @@
 
 #include "ConverterRunner.h"
 #include "OptimizeRun.h"
+#include "dialogs/DialogSupport.h"
 #include "dialogs/uFrmFilters.h"
 #include "dialogs/uFrmSettings.h"
 #include "dialogs/uFrmUpdate.h"
@@ -19,17 +20,17 @@
 int ClosingRequested = 0;
 
 // The pictures are compiled into this library, which Qt does not register by itself.
-static void LoadPictures() { Q_INIT_RESOURCE(brevand); }
+static void LoadPictures() {
+    Q_INIT_RESOURCE(brevand);
+}
 
 TForm1::TForm1(QWidget *parent)
-    : QMainWindow(parent), ui(new Ui::TForm1), converterFolder_(ExecutableFolder() + "library")
-{
+    : QMainWindow(parent), ui(new Ui::TForm1), converterFolder_(ExecutableFolder() + "library") {
     LoadPictures();
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Brevand v1.0 [%1]").arg(QString::fromUtf8(kMakerHost)));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | kFixedWindowButtons);
+    AutoSizeLabels(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(ui->Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
@@ -43,17 +44,17 @@ TForm1::TForm1(QWidget *parent)
     Timer3.start();
 }
 
-TForm1::~TForm1() { delete ui; }
+TForm1::~TForm1() {
+    delete ui;
+}
 
-void TForm1::SetDialogs(TFrmSettings *settings, TFrmUpdate *update, TFrmFilters *filters)
-{
+void TForm1::SetDialogs(TFrmSettings *settings, TFrmUpdate *update, TFrmFilters *filters) {
     frmSettings_ = settings;
     frmUpdate_ = update;
     frmFilters_ = filters;
 }
 
-void TForm1::Button5Click()
-{
+void TForm1::Button5Click() {
     const std::string input = ui->edInputFile->text().toStdString();
     if (!NamesExistingFile(input)) {
         ShowNotice(QStringLiteral("The source image file does not exist."), NoticeKind::Warning);
@@ -88,40 +89,40 @@ void TForm1::Button5Click()
         close();
 }
 
-bool TForm1::RunConverterAndWait(const SpawnRequest &request)
-{
+bool TForm1::RunConverterAndWait(const SpawnRequest &request) {
     if (ClosingRequested)
         return false;
     // The worker's verdict is read only after the wait saw it finish.
     auto outcome = std::make_shared<ConverterOutcome>(ConverterOutcome::NotStarted);
-    bool finished = converterWait_.Run([request, outcome] { *outcome = ConverterRunWorker(request); });
+    bool finished =
+        converterWait_.Run([request, outcome] { *outcome = ConverterRunWorker(request); });
     return finished && *outcome == ConverterOutcome::Ended;
 }
 
-void TForm1::Button2Click()
-{
+void TForm1::Button2Click() {
     if (frmFilters_)
-        frmFilters_->exec();
+        ShowModalCentred(frmFilters_);
 }
 
-void TForm1::Configure1Click()
-{
+void TForm1::Configure1Click() {
     if (frmSettings_)
-        frmSettings_->exec();
+        ShowModalCentred(frmSettings_);
 }
 
-void TForm1::Exit1Click() { close(); }
+void TForm1::Exit1Click() {
+    close();
+}
 
-void TForm1::Timer3Timer() { Timer3.stop(); }
+void TForm1::Timer3Timer() {
+    Timer3.stop();
+}
 
-void TForm1::WMSysCommand()
-{
+void TForm1::WMSysCommand() {
     ClosingRequested = -1;
     converterWait_.Interrupt();
 }
 
-void TForm1::closeEvent(QCloseEvent *event)
-{
+void TForm1::closeEvent(QCloseEvent *event) {
     // Only the window system's close (title-bar button, Alt+F4, window menu) arrives
     // as a spontaneous event; "Exit" closes from the program.
     if (event->spontaneous())

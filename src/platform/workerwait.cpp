@@ -4,12 +4,13 @@
 #include <QMetaObject>
 #include <QTimer>
 
-bool WorkerWait::Run(std::function<void()> job, std::optional<std::chrono::milliseconds> limit)
-{
+bool WorkerWait::Run(std::function<void()> job, std::optional<std::chrono::milliseconds> limit) {
     try {
         QEventLoop loop;
         WorkerThread worker;
-        auto wake = [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); };
+        auto wake = [&loop] {
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        };
         if (!worker.Start(std::move(job), wake))
             return false;
         QTimer deadline;
@@ -31,8 +32,7 @@ bool WorkerWait::Run(std::function<void()> job, std::optional<std::chrono::milli
     }
 }
 
-void WorkerWait::Interrupt()
-{
+void WorkerWait::Interrupt() {
     if (loop_)
         loop_->quit();
 }

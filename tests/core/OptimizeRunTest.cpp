@@ -1,5 +1,5 @@
-#include "main/ConverterRunner.h"
 #include "main/OptimizeRun.h"
+#include "main/ConverterRunner.h"
 
 #include "support/TestSupport.h"
 
@@ -14,22 +14,11 @@ using Names = std::vector<std::string>;
 
 namespace {
 
-// What one press of "Optimize" does once the fields passed their checks.
-bool Optimize(const std::string &input, const std::string &output,
-              const ConversionOptions &options = {},
-              const std::string &converterFolder = RealConverterFolder())
-{
-    OptimizeRun run(input, output, options, converterFolder);
-    return run.Ready() && ConverterRunWorker(run.Request()) == ConverterOutcome::Ended &&
-           run.Complete();
-}
-
 const std::vector<std::string> kPicture = {"-size", "64x48", "gradient:red-blue"};
 
 class CurrentFolder {
 public:
-    explicit CurrentFolder(const fs::path &folder) : saved_(fs::current_path())
-    {
+    explicit CurrentFolder(const fs::path &folder) : saved_(fs::current_path()) {
         fs::current_path(folder);
     }
     ~CurrentFolder() { fs::current_path(saved_); }
@@ -40,19 +29,17 @@ private:
 
 } // namespace
 
-TEST(OptimizeRun, EverySourceFormatGivesAProgressiveJpeg)
-{
+TEST(OptimizeRun, EverySourceFormatGivesAProgressiveJpeg) {
     for (const char *name : {"in.png", "in.gif", "in.bmp", "in.jpg"}) {
         TempFolder folder;
         MakeImage(folder / name, kPicture);
-        ASSERT_TRUE(Optimize(folder / name, folder / "out.jpg")) << name;
+        ASSERT_TRUE(OptimizeFiles(folder / name, folder / "out.jpg")) << name;
         EXPECT_EQ(Identify(folder / "out.jpg", "%m %[interlace] %wx%h"), "JPEG JPEG 64x48") << name;
         EXPECT_EQ(folder.Entries(), (Names{name, "out.jpg"}));
     }
 }
 
-TEST(OptimizeRun, ConverterGetsTheCheckedSourceAndAPlainOutputName)
-{
+TEST(OptimizeRun, ConverterGetsTheCheckedSourceAndAPlainOutputName) {
     TempFolder folder;
     std::string converter = folder / "library";
     MakeRecordingConverter(converter);
@@ -78,20 +65,19 @@ TEST(OptimizeRun, ConverterGetsTheCheckedSourceAndAPlainOutputName)
     EXPECT_EQ(ReadFile(converter + "/cwd"), converter + "\n");
 }
 
-TEST(OptimizeRun, RelativePathsMeanTheProgramsWorkingFolder)
-{
+TEST(OptimizeRun, RelativePathsMeanTheProgramsWorkingFolder) {
     TempFolder folder;
     MakeImage(folder / "in.png", kPicture);
     CurrentFolder inFolder(folder.Path());
-    ASSERT_TRUE(Optimize("in.png", "-out.jpg"));
+    ASSERT_TRUE(OptimizeFiles("in.png", "-out.jpg"));
     EXPECT_EQ(Identify(folder / "-out.jpg", "%m"), "JPEG");
 }
 
-TEST(OptimizeRun, NamesInAnyScriptAndWithPatternCharactersAreTakenLiterally)
-{
-    const char *names[] = {"Фото отпуска", "照片", "😀 smile", "a b  c", "100%", "%d", "x%03d",
-                           "R&D", "it's \"quoted\"", "$HOME", "photo[1]", "q*?", "-dash",
-                           "back\\slash", "semi;colon", "~tilde"};
+TEST(OptimizeRun, NamesInAnyScriptAndWithPatternCharactersAreTakenLiterally) {
+    const char *names[] = {"Фото отпуска", "照片",  "😀 smile", "a b  c",          "100%",
+                           "%d",           "x%03d", "R&D",     "it's \"quoted\"", "$HOME",
+                           "photo[1]",     "q*?",   "-dash",   "back\\slash",     "semi;colon",
+                           "~tilde"};
     for (const char *base : names) {
         TempFolder folder;
         std::string source = folder / (std::string(base) + ".png");
@@ -100,7 +86,7 @@ TEST(OptimizeRun, NamesInAnyScriptAndWithPatternCharactersAreTakenLiterally)
         // A file that a pattern in the output name would match.
         WriteFile(folder / "photo1.jpg", "keep me");
         std::string output = folder / (std::string(base) + ".jpg");
-        ASSERT_TRUE(Optimize(source, output)) << base;
+        ASSERT_TRUE(OptimizeFiles(source, output)) << base;
         EXPECT_EQ(Identify(output, "%m"), "JPEG") << base;
         EXPECT_EQ(ReadFile(folder / "photo1.jpg"), "keep me") << base;
         Names expected = {fs::path(source).filename(), fs::path(output).filename(), "photo1.jpg"};
@@ -109,18 +95,18 @@ TEST(OptimizeRun, NamesInAnyScriptAndWithPatternCharactersAreTakenLiterally)
     }
 }
 
-TEST(OptimizeRun, SeveralFramesGiveOneFileOfTheFirst)
-{
+TEST(OptimizeRun, SeveralFramesGiveOneFileOfTheFirst) {
     TempFolder folder;
-    MakeImage(folder / "anim.gif", {"-delay", "10", "-size", "32x16", "xc:red", "xc:blue", "xc:lime"});
-    ASSERT_TRUE(Optimize(folder / "anim.gif", folder / "anim.jpg"));
+    MakeImage(folder / "anim.gif",
+              {"-delay", "10", "-size", "32x16", "xc:red", "xc:blue", "xc:lime"});
+    ASSERT_TRUE(OptimizeFiles(folder / "anim.gif", folder / "anim.jpg"));
     EXPECT_EQ(folder.Entries(), (Names{"anim.gif", "anim.jpg"}));
-    EXPECT_EQ(Identify(folder / "anim.jpg", "%n %[fx:int(255*p{5,5}.r)>200 && int(255*p{5,5}.b)<50]"),
-              "1 1");
+    EXPECT_EQ(
+        Identify(folder / "anim.jpg", "%n %[fx:int(255*p{5,5}.r)>200 && int(255*p{5,5}.b)<50]"),
+        "1 1");
 }
 
-TEST(OptimizeRun, OutputThatNamesTheSourceReplacesItOnlyOnSuccess)
-{
+TEST(OptimizeRun, OutputThatNamesTheSourceReplacesItOnlyOnSuccess) {
     struct Spelling {
         const char *name;
         std::function<std::string(const TempFolder &)> output;
@@ -150,7 +136,7 @@ TEST(OptimizeRun, OutputThatNamesTheSourceReplacesItOnlyOnSuccess)
             const std::string before = ReadFile(folder / "photo.jpg");
             std::string output = spelling.output(folder);
 
-            EXPECT_EQ(Optimize(folder / "photo.jpg", output), convertible) << spelling.name;
+            EXPECT_EQ(OptimizeFiles(folder / "photo.jpg", output), convertible) << spelling.name;
             if (convertible) {
                 EXPECT_EQ(Identify(output, "%m %[interlace]"), "JPEG JPEG") << spelling.name;
                 EXPECT_NE(ReadFile(output), before) << spelling.name;
@@ -163,39 +149,37 @@ TEST(OptimizeRun, OutputThatNamesTheSourceReplacesItOnlyOnSuccess)
     }
 }
 
-TEST(OptimizeRun, FailedRunLeavesNothingAtTheOutput)
-{
+TEST(OptimizeRun, FailedRunLeavesNothingAtTheOutput) {
     TempFolder folder;
     WriteFile(folder / "broken.png", "\x89PNG\r\n\x1a\n but nothing after");
     WriteFile(folder / "out.jpg", "an older output");
-    EXPECT_FALSE(Optimize(folder / "broken.png", folder / "out.jpg"));
+    EXPECT_FALSE(OptimizeFiles(folder / "broken.png", folder / "out.jpg"));
     EXPECT_EQ(folder.Entries(), (Names{"broken.png"}));
 }
 
-TEST(OptimizeRun, ConverterThatCrashesMidWriteLeavesNothing)
-{
+TEST(OptimizeRun, ConverterThatCrashesMidWriteLeavesNothing) {
     TempFolder folder;
     std::string converter = folder / "library";
     MakeFakeConverter(converter, "for last; do :; done\n"
                                  "printf 'half a JPEG' > \"$last\"\n"
                                  "kill -SEGV $$");
     MakeImage(folder / "in.png", kPicture);
-    EXPECT_FALSE(Optimize(folder / "in.png", folder / "out.jpg", {}, converter));
+    EXPECT_FALSE(OptimizeFiles(folder / "in.png", folder / "out.jpg", {}, converter));
     EXPECT_EQ(folder.Entries(), (Names{"in.png", "library"}));
 }
 
-TEST(OptimizeRun, ImageThatIsReallyAnotherFormatStartsNoHelperProgram)
-{
+TEST(OptimizeRun, ImageThatIsReallyAnotherFormatStartsNoHelperProgram) {
     TempFolder folder;
     // The converter would hand an SVG to this helper; ours records that it ran.
     fs::create_directory(folder / "bin");
-    WriteFile(folder / "bin/rsvg-convert", "#!/bin/sh\ntouch \"" + (folder / "helper-ran") + "\"\n");
+    WriteFile(folder / "bin/rsvg-convert",
+              "#!/bin/sh\ntouch \"" + (folder / "helper-ran") + "\"\n");
     fs::permissions(folder / "bin/rsvg-convert", fs::perms::owner_all);
     WriteFile(folder / "drawing.png", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" "
                                       "height=\"10\"><rect width=\"10\" height=\"10\"/></svg>");
     std::string path = ::getenv("PATH");
     ::setenv("PATH", ((folder / "bin") + ":" + path).c_str(), 1);
-    bool optimized = Optimize(folder / "drawing.png", folder / "out.jpg");
+    bool optimized = OptimizeFiles(folder / "drawing.png", folder / "out.jpg");
     ::setenv("PATH", path.c_str(), 1);
 
     EXPECT_FALSE(optimized);
@@ -203,17 +187,15 @@ TEST(OptimizeRun, ImageThatIsReallyAnotherFormatStartsNoHelperProgram)
     EXPECT_FALSE(fs::exists(folder / "out.jpg"));
 }
 
-TEST(OptimizeRun, OutputThatCannotBeReplacedIsNoSuccess)
-{
+TEST(OptimizeRun, OutputThatCannotBeReplacedIsNoSuccess) {
     TempFolder folder;
     MakeImage(folder / "in.png", kPicture);
-    EXPECT_FALSE(Optimize(folder / "in.png", "/proc/version"));
-    EXPECT_FALSE(Optimize(folder / "in.png", folder / "missing-folder/out.jpg"));
+    EXPECT_FALSE(OptimizeFiles(folder / "in.png", "/proc/version"));
+    EXPECT_FALSE(OptimizeFiles(folder / "in.png", folder / "missing-folder/out.jpg"));
     EXPECT_TRUE(fs::exists("/proc/version"));
 }
 
-TEST(OptimizeRun, AbandonedRunLeavesNoTemporaryFiles)
-{
+TEST(OptimizeRun, AbandonedRunLeavesNoTemporaryFiles) {
     TempFolder folder;
     std::string converter = folder / "library";
     MakeFakeConverter(converter, "for last; do :; done\n"
@@ -233,8 +215,7 @@ TEST(OptimizeRun, AbandonedRunLeavesNoTemporaryFiles)
     EXPECT_EQ(folder.Entries(), (Names{"in.png", "library"}));
 }
 
-TEST(ConverterSourcePath, TrimsOnlyWhenTheTrimmedNameIsTheSameFile)
-{
+TEST(ConverterSourcePath, TrimsOnlyWhenTheTrimmedNameIsTheSameFile) {
     TempFolder folder;
     CurrentFolder inFolder(folder.Path());
     WriteFile(" padded.png", "the padded one");

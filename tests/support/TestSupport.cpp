@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "main/ConverterRunner.h"
+#include "main/OptimizeRun.h"
 #include "platform/childprocess_posix.h"
 
 #include <gtest/gtest.h>
@@ -15,22 +17,19 @@
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder()
-{
+TempFolder::TempFolder() {
     std::string pattern = (fs::temp_directory_path() / "brevand-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }
 
-TempFolder::~TempFolder()
-{
+TempFolder::~TempFolder() {
     std::error_code ignored;
     fs::remove_all(path_, ignored);
 }
 
-std::vector<std::string> TempFolder::Entries() const
-{
+std::vector<std::string> TempFolder::Entries() const {
     std::vector<std::string> names;
     for (const auto &entry : fs::directory_iterator(path_))
         names.push_back(entry.path().filename().string());
@@ -41,8 +40,7 @@ std::vector<std::string> TempFolder::Entries() const
 namespace {
 
 std::pair<int, std::string> Capture(const std::string &program,
-                                    const std::vector<std::string> &arguments)
-{
+                                    const std::vector<std::string> &arguments) {
     ChildProcess child = ChildProcess::Start({program, arguments, {}, {}});
     if (!child.Started())
         return {-1, {}};
@@ -56,20 +54,17 @@ std::pair<int, std::string> Capture(const std::string &program,
 
 } // namespace
 
-bool RunRealConverter(const std::vector<std::string> &arguments)
-{
+bool RunRealConverter(const std::vector<std::string> &arguments) {
     return Capture(BREVAND_CONVERTER, arguments).first == 0;
 }
 
-void MakeImage(const std::string &path, const std::vector<std::string> &drawing)
-{
+void MakeImage(const std::string &path, const std::vector<std::string> &drawing) {
     std::vector<std::string> arguments = drawing;
     arguments.push_back(path);
     ASSERT_TRUE(RunRealConverter(arguments)) << path;
 }
 
-std::string Identify(const std::string &path, const std::string &format)
-{
+std::string Identify(const std::string &path, const std::string &format) {
     // identify reads patterns in names too; it looks through a link of a plain name.
     TempFolder probe;
     std::error_code error;
@@ -77,37 +72,33 @@ std::string Identify(const std::string &path, const std::string &format)
     return Capture("/usr/bin/identify", {"-format", format, probe / "probe"}).second;
 }
 
-std::string ReadFile(const std::string &path)
-{
+std::string ReadFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-void WriteFile(const std::string &path, const std::string &text)
-{
+void WriteFile(const std::string &path, const std::string &text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
 }
 
-void MakeFakeConverter(const std::string &folder, const std::string &body)
-{
+void MakeFakeConverter(const std::string &folder, const std::string &body) {
     fs::create_directories(folder);
     std::string script = folder + "/convert";
     WriteFile(script, "#!/bin/sh\nHERE=$(dirname \"$0\")\n" + body + "\n");
     fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
 }
 
-void MakeRecordingConverter(const std::string &folder)
-{
-    MakeFakeConverter(folder, "pwd > \"$HERE/cwd\"\n"
-                              "readlink \"${1%\\[0\\]}\" > \"$HERE/source-link\"\n"
-                              "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$HERE/arguments\"");
+void MakeRecordingConverter(const std::string &folder) {
+    MakeFakeConverter(folder,
+                      "pwd > \"$HERE/cwd\"\n"
+                      "readlink \"${1%\\[0\\]}\" > \"$HERE/source-link\"\n"
+                      "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$HERE/arguments\"");
 }
 
-std::vector<std::string> RecordedArguments(const std::string &folder)
-{
+std::vector<std::string> RecordedArguments(const std::string &folder) {
     std::string text = ReadFile(folder + "/arguments");
     std::vector<std::string> arguments;
     std::size_t start = 0;
@@ -116,10 +107,11 @@ std::vector<std::string> RecordedArguments(const std::string &folder)
     return arguments;
 }
 
-std::string RealConverterFolder() { return BREVAND_LIBRARY_DIR; }
+std::string RealConverterFolder() {
+    return BREVAND_LIBRARY_DIR;
+}
 
-bool WaitForFile(const std::string &path, double seconds)
-{
+bool WaitForFile(const std::string &path, double seconds) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < until) {
         if (fs::exists(path))
@@ -127,4 +119,11 @@ bool WaitForFile(const std::string &path, double seconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return fs::exists(path);
+}
+
+bool OptimizeFiles(const std::string &input, const std::string &output,
+                   const ConversionOptions &options, const std::string &converterFolder) {
+    OptimizeRun run(input, output, options, converterFolder);
+    return run.Ready() && ConverterRunWorker(run.Request()) == ConverterOutcome::Ended &&
+           run.Complete();
 }

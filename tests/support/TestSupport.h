@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/ConversionOptions.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,3 +51,9 @@ std::string RealConverterFolder();
 
 // Waits up to the given seconds for a file to appear.
 bool WaitForFile(const std::string &path, double seconds);
+
+// What one press of "Optimize" does once the fields passed their checks, without a
+// window: true when this run wrote the output.
+bool OptimizeFiles(const std::string &input, const std::string &output,
+                   const ConversionOptions &options = {},
+                   const std::string &converterFolder = RealConverterFolder());

@@ -1,0 +1,309 @@
+#include "WindowTestSupport.h"
+
+#include "support/TestSupport.h"
+#include "ui_Unit1.h"
+#include "ui_uFrmFilters.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyleOptionSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FiltersDialog : public ::testing::Test {
+protected:
+    Ui::TFrmFilters *ui() { return windows.frmFilters->ui; }
+
+    void Type(TSpinEdit *field, const QString &text) {
+        field->Edit()->clear();
+        QTest::keyClicks(field, text);
+        ASSERT_EQ(field->text(), text);
+    }
+
+    static void LeaveField(TSpinEdit *field) {
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(field, &leave);
+    }
+
+    // Presses "Optimize" with a converter that records its arguments; returns the
+    // arguments between the source and the output.
+    std::vector<std::string> ArgumentsOfARun() {
+        std::string converter = folder / "library";
+        MakeRecordingConverter(converter);
+        MakeImage(folder / "in.png", {"-size", "8x8", "xc:red"});
+        windows.form1->SetConverterFolder(converter);
+        windows.form1->ui->edInputFile->setText(QString::fromStdString(folder / "in.png"));
+        windows.form1->ui->edOutputFile->setText(QString::fromStdString(folder / "out.jpg"));
+        QTest::mouseClick(windows.form1->ui->Button5, Qt::LeftButton);
+        auto arguments = RecordedArguments(converter);
+        return arguments.size() < 2
+                   ? arguments
+                   : std::vector<std::string>(arguments.begin() + 1, arguments.end() - 1);
+    }
+
+    ProgramWindows windows;
+    NoticeCatcher notices;
+    TempFolder folder;
+};
+
+} // namespace
+
+TEST_F(FiltersDialog, LayoutAndDefaults) {
+    EXPECT_EQ(windows.frmFilters->windowTitle(), QStringLiteral("Filters"));
+    EXPECT_EQ(windows.frmFilters->size(), QSize(344, 350));
+    EXPECT_EQ(windows.frmFilters->font().family(), QStringLiteral("Tahoma"));
+
+    struct Control {
+        QWidget *widget;
+        QRect geometry;
+        const char *text;
+    };
+    const Control controls[] = {
+        {ui()->cbQuality, {22, 25, 256, 17}, "Change the image quality:"},
+        {ui()->spQuality, {38, 57, 65, 22}, "65"},
+        {ui()->Label6, {111, 60, 11, 13}, "%"},
+        {ui()->cbLimitFileSize, {22, 101, 256, 17}, "Limit the image file size:"},
+        {ui()->spFileSizeLimit, {38, 138, 65, 22}, "250"},
+        {ui()->Label4, {111, 141, 12, 13}, "KB"},
+        {ui()->cbFilter, {22, 184, 256, 17}, "Use a custom conversion filter:"},
+        {ui()->cbFilterName, {38, 216, 161, 21}, "Lanczos2"},
+        {ui()->cbResizeWidth, {22, 259, 256, 17}, "Resize the image width:"},
+        {ui()->spImageWidth, {38, 291, 65, 22}, "800"},
+        {ui()->Label7, {111, 294, 27, 13}, "Pixels"},
+    };
+    for (const auto &[widget, geometry, text] : controls) {
+        if (qobject_cast<QLabel *>(widget)) {
+            // Labels grow with their font; they keep their place.
+            EXPECT_EQ(widget->pos(), geometry.topLeft()) << text;
+            EXPECT_GE(widget->width(), widget->sizeHint().width()) << text;
+        } else {
+            EXPECT_EQ(widget->geometry(), geometry) << text;
+        }
+        QString shown = widget->property("text").isValid()
+                            ? widget->property("text").toString()
+                            : widget->property("currentText").toString();
+        EXPECT_EQ(shown, QString::fromUtf8(text));
+    }
+    for (QCheckBox *box :
+         {ui()->cbQuality, ui()->cbLimitFileSize, ui()->cbFilter, ui()->cbResizeWidth})
+        EXPECT_EQ(box->font().family(), QStringLiteral("Verdana"));
+
+    EXPECT_TRUE(ui()->cbQuality->isChecked());
+    EXPECT_FALSE(ui()->cbLimitFileSize->isChecked());
+    EXPECT_FALSE(ui()->cbFilter->isChecked());
+    EXPECT_FALSE(ui()->cbResizeWidth->isChecked());
+    EXPECT_FALSE(ui()->cbFilterName->isEditable());
+    QStringList names;
+    for (int i = 0; i < ui()->cbFilterName->count(); ++i)
+        names << ui()->cbFilterName->itemText(i);
+    QStringList expected;
+    for (auto name : kFilterNames)
+        expected << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(ui()->cbFilterName->currentIndex(), 8);
+
+    // Tab order: file size, quality, resize, filter.
+    std::vector<QWidget *> order;
+    QWidget *widget = ui()->cbLimitFileSize;
+    do {
+        // A spin edit's own text field is part of it, not a stop of its own.
+        bool inner = qobject_cast<QAbstractSpinBox *>(widget->parentWidget()) != nullptr;
+        if (widget->focusPolicy() & Qt::TabFocus && !inner)
+            order.push_back(widget);
+        widget = widget->nextInFocusChain();
+    } while (widget != ui()->cbLimitFileSize);
+    EXPECT_EQ(order,
+              (std::vector<QWidget *>{ui()->cbLimitFileSize, ui()->spFileSizeLimit, ui()->cbQuality,
+                                      ui()->spQuality, ui()->cbResizeWidth, ui()->spImageWidth,
+                                      ui()->cbFilter, ui()->cbFilterName}));
+}
+
+TEST_F(FiltersDialog, EveryStartBeginsWithTheDefaults) {
+    ui()->cbQuality->setChecked(false);
+    ui()->spQuality->SetValue(10);
+    ui()->cbFilterName->setCurrentIndex(0);
+    ProgramWindows fresh;
+    ConversionOptions options = fresh.frmFilters->Options();
+    ConversionOptions defaults;
+    EXPECT_TRUE(options.changeQuality);
+    EXPECT_EQ(options.quality, defaults.quality);
+    EXPECT_EQ(options.fileSizeLimitKb, 250);
+    EXPECT_EQ(options.imageWidth, 800);
+    EXPECT_EQ(options.filterName, "Lanczos2");
+}
+
+TEST_F(FiltersDialog, FieldTextsReadAsTypedAndComeBackInRangeOnLeaving) {
+    struct Case {
+        const char *typed;
+        long long readAsTyped;
+        const char *afterLeaving;
+    };
+    const Case cases[] = {
+        {"", 1, ""},       {"65", 65, "65"}, {"0", 0, "1"},   {"101", 101, "100"},
+        {"1.5", 1, "1.5"}, {"+5", 5, "+5"},  {"-3", -3, "1"}, {"99999999999", 1, "99999999999"},
+    };
+    TSpinEdit *field = ui()->spQuality;
+    for (const auto &c : cases) {
+        for (bool byClosing : {false, true}) {
+            Type(field, QString::fromUtf8(c.typed));
+            EXPECT_EQ(field->Value(), c.readAsTyped) << c.typed;
+            EXPECT_EQ(windows.frmFilters->Options().quality, c.readAsTyped) << c.typed;
+            if (byClosing) {
+                windows.frmFilters->show();
+                windows.frmFilters->close();
+            } else {
+                LeaveField(field);
+            }
+            EXPECT_EQ(field->text(), QString::fromUtf8(c.afterLeaving))
+                << c.typed << (byClosing ? " closed" : " left");
+        }
+    }
+}
+
+TEST_F(FiltersDialog, ArrowsStepByOneInsideTheRange) {
+    TSpinEdit *field = ui()->spImageWidth;
+    struct Case {
+        const char *typed;
+        Qt::Key key;
+        const char *after;
+    };
+    for (const auto &c : {Case{"800", Qt::Key_Up, "801"}, Case{"800", Qt::Key_Down, "799"},
+                          Case{"0", Qt::Key_Up, "1"}, Case{"7000", Qt::Key_Down, "6000"},
+                          Case{"6000", Qt::Key_Up, "6000"}, Case{"abc", Qt::Key_Up, "2"}}) {
+        field->Edit()->setText(QString::fromUtf8(c.typed));
+        QTest::keyClick(field, c.key);
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.after)) << c.typed;
+    }
+
+    // The arrow button itself.
+    windows.frmFilters->show();
+    field->Edit()->setText(QStringLiteral("5"));
+    QStyleOptionSpinBox option;
+    option.initFrom(field);
+    option.subControls = QStyle::SC_SpinBoxUp;
+    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    QRect up =
+        field->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, field);
+    QTest::mouseClick(field, Qt::LeftButton, {}, up.center());
+    EXPECT_EQ(field->text(), QStringLiteral("6"));
+    windows.frmFilters->close();
+}
+
+TEST_F(FiltersDialog, TypingTakesOnlyNumberKeys) {
+    TSpinEdit *field = ui()->spFileSizeLimit;
+    int refused = 0;
+    QObject::connect(field, &TSpinEdit::KeyRefused, field, [&] { ++refused; });
+    struct Case {
+        Qt::Key key;
+        char text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {Qt::Key_5, '5', true},       {Qt::Key_Plus, '+', true},     {Qt::Key_Minus, '-', true},
+        {Qt::Key_Period, '.', true},  {Qt::Key_A, 'a', false},       {Qt::Key_Space, ' ', false},
+        {Qt::Key_Comma, ',', false},  {Qt::Key_Return, '\r', false}, {Qt::Key_Enter, '\r', false},
+        {Qt::Key_Dollar, '$', false},
+    };
+    for (const auto &c : cases) {
+        field->Edit()->setText(QStringLiteral("12"));
+        field->Edit()->end(false);
+        int before = refused;
+        QTest::keyClick(field, c.key, Qt::NoModifier);
+        EXPECT_EQ(field->text(), c.accepted ? QStringLiteral("12") + QChar::fromLatin1(c.text)
+                                            : QStringLiteral("12"))
+            << c.text;
+        EXPECT_EQ(refused - before, c.accepted ? 0 : 1) << c.text;
+    }
+    field->Edit()->setText(QStringLiteral("12"));
+    field->Edit()->end(false);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), QStringLiteral("1"));
+}
+
+TEST_F(FiltersDialog, SwitchesDecideTheConverterArguments) {
+    using Arguments = std::vector<std::string>;
+    const Arguments fixed = {"-strip", "-interlace", "Plane"};
+    auto with = [&](Arguments options) {
+        options.insert(options.end(), fixed.begin(), fixed.end());
+        return options;
+    };
+    struct Case {
+        const char *name;
+        std::function<void(Ui::TFrmFilters *)> set;
+        Arguments expected;
+    };
+    auto none = [](Ui::TFrmFilters *u) {
+        u->cbQuality->setChecked(false);
+        // Edited while switched off: ignored.
+        u->spQuality->Edit()->setText(QStringLiteral("12"));
+        u->spFileSizeLimit->Edit()->setText(QStringLiteral("99"));
+        u->spImageWidth->Edit()->setText(QStringLiteral("321"));
+        u->cbFilterName->setCurrentIndex(0);
+    };
+    const Case cases[] = {
+        {"defaults", [](Ui::TFrmFilters *) {}, with({"-quality", "65"})},
+        {"nothing on", none, with({})},
+        {"quality alone",
+         [&](Ui::TFrmFilters *u) {
+             none(u);
+             u->cbQuality->setChecked(true);
+         },
+         with({"-quality", "12"})},
+        {"size limit alone",
+         [&](Ui::TFrmFilters *u) {
+             none(u);
+             u->cbLimitFileSize->setChecked(true);
+         },
+         with({"-define", "jpeg:extent=99kb"})},
+        {"width alone",
+         [&](Ui::TFrmFilters *u) {
+             none(u);
+             u->cbResizeWidth->setChecked(true);
+         },
+         with({"-resize", "321"})},
+        {"filter alone",
+         [&](Ui::TFrmFilters *u) {
+             none(u);
+             u->cbFilter->setChecked(true);
+         },
+         with({"-filter", "Bessel"})},
+        {"everything on",
+         [](Ui::TFrmFilters *u) {
+             u->cbLimitFileSize->setChecked(true);
+             u->cbResizeWidth->setChecked(true);
+             u->cbFilter->setChecked(true);
+         },
+         with({"-define", "jpeg:extent=250kb", "-quality", "65", "-filter", "Lanczos2", "-resize",
+               "800"})},
+    };
+    for (const auto &c : cases) {
+        ProgramWindows fresh;
+        c.set(fresh.frmFilters->ui);
+        std::swap(windows.form1, fresh.form1);
+        std::swap(windows.frmFilters, fresh.frmFilters);
+        EXPECT_EQ(ArgumentsOfARun(), c.expected) << c.name;
+        std::swap(windows.form1, fresh.form1);
+        std::swap(windows.frmFilters, fresh.frmFilters);
+    }
+}
+
+TEST_F(FiltersDialog, FiltersButtonShowsItModallyOverTheMainWindow) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(windows.form1));
+    bool modal = false;
+    QPoint offset;
+    During(50, [&] {
+        modal = QApplication::activeModalWidget() == windows.frmFilters;
+        offset =
+            windows.frmFilters->frameGeometry().center() - windows.form1->frameGeometry().center();
+        windows.frmFilters->close();
+    });
+    QTest::mouseClick(windows.form1->ui->Button2, Qt::LeftButton);
+    EXPECT_TRUE(modal);
+    EXPECT_LE(offset.manhattanLength(), 4);
+    EXPECT_FALSE(windows.frmFilters->isVisible());
+}
