@@ -18,29 +18,25 @@
 
 namespace {
 
-double Now()
-{
+double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-double ThreadCpu()
-{
+double ThreadCpu() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-double Median(std::vector<double> values)
-{
+double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -60,10 +56,11 @@ int main(int argc, char **argv)
     std::vector<double> bare, optimize, cpuShare;
     for (int round = 0; round < rounds; ++round) {
         double start = Now();
-        ConverterRunWorker({BREVAND_CONVERTER,
-                            BuildConverterArguments(source, ConversionOptions{}, folder / "bare.jpg"),
-                            RealConverterFolder(),
-                            {}});
+        ConverterRunWorker(
+            {BREVAND_CONVERTER,
+             BuildConverterArguments(source, ConversionOptions{}, folder / "bare.jpg"),
+             RealConverterFolder(),
+             {}});
         bare.push_back(Now() - start);
 
         notices.seen.clear();
@@ -89,7 +86,8 @@ int main(int argc, char **argv)
     }
     std::printf("Optimize wall time / bare convert (median of %d): %.3f (target <= 1.02)\n", rounds,
                 Median(optimize) / Median(bare));
-    std::printf("user-interface thread CPU during the wait (median of %d): %.2f %% (target <= 1 %%)\n",
-                rounds, Median(cpuShare));
+    std::printf(
+        "user-interface thread CPU during the wait (median of %d): %.2f %% (target <= 1 %%)\n",
+        rounds, Median(cpuShare));
     return 0;
 }

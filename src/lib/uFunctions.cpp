@@ -5,8 +5,7 @@
 
 namespace fs = std::filesystem;
 
-std::string TrimText(std::string_view text)
-{
+std::string TrimText(std::string_view text) {
     auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
     while (!text.empty() && blank(text.front()))
         text.remove_prefix(1);
@@ -15,8 +14,7 @@ std::string TrimText(std::string_view text)
     return std::string(text);
 }
 
-bool NamesExistingFile(const std::string &path)
-{
+bool NamesExistingFile(const std::string &path) {
     if (path.empty())
         return false;
     std::error_code error;
@@ -24,8 +22,7 @@ bool NamesExistingFile(const std::string &path)
     return !error && fs::exists(status) && !fs::is_directory(status);
 }
 
-bool NameSameFile(const std::string &first, const std::string &second)
-{
+bool NameSameFile(const std::string &first, const std::string &second) {
     std::error_code error;
     return fs::equivalent(fs::path(first), fs::path(second), error) && !error;
 }

@@ -6,9 +6,9 @@
 
 // Resampling filters the converter knows, in the order the options dialog lists them.
 inline constexpr std::array<std::string_view, 21> kFilterNames = {
-    "Bessel",  "Box",          "Cubic",         "Gaussian", "Hamming",   "Hermite",
-    "Lanczos", "LanczosSharp", "Lanczos2",      "Lanczos2Sharp", "LanczosRadius", "Mitchell",
-    "Point",   "Quadratic",    "Robidoux",      "RobidouxSharp", "Sinc",     "SincFast",
+    "Bessel",  "Box",          "Cubic",    "Gaussian",      "Hamming",       "Hermite",
+    "Lanczos", "LanczosSharp", "Lanczos2", "Lanczos2Sharp", "LanczosRadius", "Mitchell",
+    "Point",   "Quadratic",    "Robidoux", "RobidouxSharp", "Sinc",          "SincFast",
     "Spline",  "Triangle",     "Welch"};
 
 inline constexpr int kDefaultFilterIndex = 8;

@@ -6,15 +6,13 @@ using Arguments = std::vector<std::string>;
 
 namespace {
 
-ConversionOptions AllOff()
-{
+ConversionOptions AllOff() {
     ConversionOptions options;
     options.changeQuality = false;
     return options;
 }
 
-ConversionOptions AllOn()
-{
+ConversionOptions AllOn() {
     ConversionOptions options;
     options.limitFileSize = options.resizeWidth = options.customFilter = true;
     return options;
@@ -28,8 +26,7 @@ struct ArgumentCase {
 
 } // namespace
 
-TEST(ConverterArguments, FollowTheSwitchesInTheirOrder)
-{
+TEST(ConverterArguments, FollowTheSwitchesInTheirOrder) {
     ConversionOptions edited = AllOn();
     edited.quality = 30;
     edited.fileSizeLimitKb = 1000000;
@@ -40,7 +37,8 @@ TEST(ConverterArguments, FollowTheSwitchesInTheirOrder)
     onlyResize.imageWidth = 1;
 
     const ArgumentCase cases[] = {
-        {"defaults", ConversionOptions{},
+        {"defaults",
+         ConversionOptions{},
          {"SRC", "-quality", "65", "-strip", "-interlace", "Plane", "OUT"}},
         {"nothing on", AllOff(), {"SRC", "-strip", "-interlace", "Plane", "OUT"}},
         {"everything on",
@@ -51,14 +49,15 @@ TEST(ConverterArguments, FollowTheSwitchesInTheirOrder)
          edited,
          {"SRC", "-define", "jpeg:extent=1000000kb", "-quality", "30", "-filter", "Welch",
           "-resize", "6000", "-strip", "-interlace", "Plane", "OUT"}},
-        {"resize alone", onlyResize, {"SRC", "-resize", "1", "-strip", "-interlace", "Plane", "OUT"}},
+        {"resize alone",
+         onlyResize,
+         {"SRC", "-resize", "1", "-strip", "-interlace", "Plane", "OUT"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(BuildConverterArguments("SRC", c.options, "OUT"), c.expected) << c.name;
 }
 
-TEST(ConverterArguments, ValueOfASwitchedOffOptionIsIgnored)
-{
+TEST(ConverterArguments, ValueOfASwitchedOffOptionIsIgnored) {
     ConversionOptions options = AllOff();
     options.quality = 5;
     options.imageWidth = 17;
