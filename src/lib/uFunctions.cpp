@@ -1,5 +1,7 @@
 #include "uFunctions.h"
 
+#include "platform/specialfolders_posix.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -25,4 +27,27 @@ bool NamesExistingFile(const std::string &path) {
 bool NameSameFile(const std::string &first, const std::string &second) {
     std::error_code error;
     return fs::equivalent(fs::path(first), fs::path(second), error) && !error;
+}
+
+std::string GetSpecialFolderPath(int folderId) {
+    if (folderId != CSIDL_DESKTOPDIRECTORY)
+        return {};
+    std::string path = DesktopFolder();
+    if (TrimText(path).empty())
+        return {};
+    if (path.back() != '/')
+        path += '/';
+    return path;
+}
+
+std::string FolderPart(const std::string &path) {
+    auto separator = path.rfind('/');
+    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+bool NamesExistingFolder(const std::string &path) {
+    if (path.empty())
+        return false;
+    std::error_code error;
+    return fs::is_directory(fs::path(path), error);
 }

@@ -11,3 +11,15 @@ bool NamesExistingFile(const std::string &path);
 
 // Whether two paths lead to the same file, however they are spelled or linked.
 bool NameSameFile(const std::string &first, const std::string &second);
+
+// The shell's id of the user's desktop folder.
+inline constexpr int CSIDL_DESKTOPDIRECTORY = 0x0010;
+
+// The path of a special folder with a trailing separator, or the empty text.
+std::string GetSpecialFolderPath(int folderId);
+
+// The folder part of a path, with its trailing separator.
+std::string FolderPart(const std::string &path);
+
+// Whether the path leads, following symbolic links, to a folder.
+bool NamesExistingFolder(const std::string &path);

@@ -1,7 +1,10 @@
 #include "Unit1.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLayout>
+#include <QMimeData>
 
 #include <memory>
 
@@ -13,6 +16,7 @@
 #include "dialogs/uFrmUpdate.h"
 #include "lib/AppInfo.h"
 #include "lib/uFunctions.h"
+#include "platform/filedialogs.h"
 #include "platform/files_posix.h"
 #include "platform/noticebox.h"
 #include "ui_Unit1.h"
@@ -33,6 +37,8 @@ TForm1::TForm1(QWidget *parent)
     AutoSizeLabels(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
+    connect(ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ui->Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(ui->Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
@@ -42,6 +48,14 @@ TForm1::TForm1(QWidget *parent)
     Timer3.setInterval(1);
     connect(&Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
     Timer3.start();
+    FormCreate();
+}
+
+void TForm1::FormCreate() {
+    // The fields would take a drop as text; the window takes it as a file.
+    ui->edInputFile->setAcceptDrops(false);
+    ui->edOutputFile->setAcceptDrops(false);
+    setAcceptDrops(true);
 }
 
 TForm1::~TForm1() {
@@ -52,6 +66,67 @@ void TForm1::SetDialogs(TFrmSettings *settings, TFrmUpdate *update, TFrmFilters 
     frmSettings_ = settings;
     frmUpdate_ = update;
     frmFilters_ = filters;
+}
+
+namespace {
+
+// A remembered folder counts only while it still exists; the desktop otherwise.
+QString InitialFolder(const QString &remembered) {
+    if (NamesExistingFolder(remembered.toStdString()))
+        return remembered;
+    return QString::fromStdString(GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY));
+}
+
+} // namespace
+
+void TForm1::Button4Click() {
+    FileDialogRequest request;
+    request.title = QStringLiteral("Select image file...");
+    request.filter = QStringLiteral("Image File|*.jpg;*.jpeg;*.png;*.bmp;*.gif;");
+    request.initialFolder = InitialFolder(LastSourceFolder);
+    const QString chosen = RunFileDialog(request);
+    if (chosen.isEmpty())
+        return;
+    LastSourceFolder = QString::fromStdString(FolderPart(chosen.toStdString()));
+    ui->edInputFile->setText(chosen);
+}
+
+void TForm1::Button1Click() {
+    FileDialogRequest request;
+    request.save = true;
+    request.title = QStringLiteral("Save file as...");
+    request.filter = QStringLiteral("JPEG Image File|*.jpg;*.jpeg;");
+    request.proposedName = QStringLiteral("Optimized_Image");
+    request.defaultExtension = QStringLiteral("jpg");
+    request.initialFolder = InitialFolder(LastOutputFolder);
+    const QString chosen = RunFileDialog(request);
+    if (chosen.isEmpty())
+        return;
+    LastOutputFolder = QString::fromStdString(FolderPart(chosen.toStdString()));
+    ui->edOutputFile->setText(chosen);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent *event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent *event) {
+    AcceptDroppedFiles(event->mimeData()->urls());
+    event->acceptProposedAction();
+}
+
+void TForm1::AcceptDroppedFiles(const QList<QUrl> &files) {
+    if (files.size() != 1 || !files.front().isLocalFile())
+        return;
+    const QString path = files.front().toLocalFile();
+    if (NamesExistingFile(path.toStdString()))
+        ui->edInputFile->setText(path);
 }
 
 void TForm1::Button5Click() {

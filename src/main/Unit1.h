@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
 #include <string>
@@ -39,17 +40,30 @@ public:
 
     Ui::TForm1 *ui;
 
+    // Remembered for this run only: the folders of the last paths chosen in the dialogs.
+    QString LastSourceFolder;
+    QString LastOutputFolder;
+
 public slots:
+    void Button4Click();
+    void Button1Click();
     void Button5Click();
     void Button2Click();
     void Exit1Click();
     void Configure1Click();
     void Timer3Timer();
 
+    // A drop of exactly one existing local file fills the source field.
+    void AcceptDroppedFiles(const QList<QUrl> &files);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
+    void FormCreate();
     void WMSysCommand();
     // True when the converter ran and ended by itself within the wait.
     bool RunConverterAndWait(const SpawnRequest &request);

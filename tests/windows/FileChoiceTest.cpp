@@ -1,0 +1,256 @@
+#include "WindowTestSupport.h"
+
+#include "lib/uFunctions.h"
+#include "support/TestSupport.h"
+#include "ui_Unit1.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Puts variables in place for one test and restores them afterwards.
+class ScopedEnvironment {
+public:
+    void Set(const char *name, const std::optional<std::string> &value) {
+        const char *old = std::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        Apply(name, value);
+    }
+    ~ScopedEnvironment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+            Apply(it->first.c_str(), it->second);
+    }
+
+private:
+    static void Apply(const char *name, const std::optional<std::string> &value) {
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+struct SeenDialog {
+    QString title;
+    QStringList filters;
+    QString folder;
+    QString proposed;
+    QString defaultSuffix;
+    QFileDialog::FileMode mode;
+    QFileDialog::AcceptMode acceptMode;
+};
+
+// Answers the next file dialog: types name (or cancels when it is empty) and keeps
+// what the dialog showed.
+class FileDialogAnswer : public QObject {
+public:
+    explicit FileDialogAnswer(QString name) : name_(std::move(name)) {
+        qApp->installEventFilter(this);
+    }
+    ~FileDialogAnswer() override { qApp->removeEventFilter(this); }
+    std::optional<SeenDialog> seen;
+    QString question;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        // The dialog's own question before it replaces a file: answered "Yes".
+        if (auto *box = qobject_cast<QMessageBox *>(watched);
+            box && event->type() == QEvent::Show) {
+            question = box->text();
+            QMetaObject::invokeMethod(
+                box, [box] { box->button(QMessageBox::Yes)->click(); }, Qt::QueuedConnection);
+            return false;
+        }
+        auto *dialog = qobject_cast<QFileDialog *>(watched);
+        if (!dialog || event->type() != QEvent::Show || seen)
+            return false;
+        auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        seen = SeenDialog{dialog->windowTitle(),
+                          dialog->nameFilters(),
+                          dialog->directory().absolutePath(),
+                          nameEdit ? nameEdit->text() : QString(),
+                          dialog->defaultSuffix(),
+                          dialog->fileMode(),
+                          dialog->acceptMode()};
+        QMetaObject::invokeMethod(
+            dialog,
+            [dialog, name = name_] {
+                if (name.isEmpty()) {
+                    dialog->reject();
+                    return;
+                }
+                auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                edit->setText(name);
+                dialog->findChild<QDialogButtonBox *>()
+                    ->button(dialog->acceptMode() == QFileDialog::AcceptSave
+                                 ? QDialogButtonBox::Save
+                                 : QDialogButtonBox::Open)
+                    ->click();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QString name_;
+};
+
+class FileChoice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(folder / "home/Desktop");
+        environment.Set("HOME", folder / "home");
+        environment.Set("XDG_CONFIG_HOME", folder / "config");
+    }
+
+    SeenDialog Browse(QPushButton *button, const std::string &answer, QString *question = nullptr) {
+        FileDialogAnswer dialog(QString::fromStdString(answer));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(dialog.seen.has_value());
+        if (question)
+            *question = dialog.question;
+        return dialog.seen.value_or(SeenDialog{});
+    }
+
+    void Drop(QList<QUrl> urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QPoint at = windows.form1->ui->edOutputFile->geometry().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(windows.form1, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(windows.form1, &drop);
+    }
+
+    TempFolder folder;
+    ScopedEnvironment environment;
+    ProgramWindows windows;
+};
+
+QString Q(const std::string &text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+TEST_F(FileChoice, DesktopFolderFollowsTheUserDirectories) {
+    struct Case {
+        const char *name;
+        std::optional<std::string> dirs;
+        bool home;
+        std::string expected;
+    };
+    const std::string home = folder / "home";
+    const Case cases[] = {
+        {"another folder", "# comment\nXDG_DESKTOP_DIR=\"/srv/shared desk\"\n", true,
+         "/srv/shared desk/"},
+        {"under home", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n",
+         true, home + "/Schreibtisch/"},
+        {"no file", std::nullopt, true, home + "/Desktop/"},
+        {"no HOME", std::nullopt, false, ""},
+        {"no HOME, absolute entry", "XDG_DESKTOP_DIR=\"/desk\"\n", false, "/desk/"},
+    };
+    for (const auto &c : cases) {
+        fs::remove_all(folder / "config");
+        if (c.dirs) {
+            fs::create_directories(folder / "config");
+            WriteFile(folder / "config/user-dirs.dirs", *c.dirs);
+        }
+        ScopedEnvironment local;
+        if (!c.home)
+            local.Set("HOME", std::nullopt);
+        EXPECT_EQ(GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY), c.expected) << c.name;
+    }
+}
+
+TEST_F(FileChoice, SourceDialogRemembersItsFolderWhileItExists) {
+    fs::create_directory(folder / "photos");
+    MakeImage(folder / "photos/one.png", {"-size", "4x4", "xc:red"});
+
+    SeenDialog first = Browse(windows.form1->ui->Button4, folder / "photos/one.png");
+    EXPECT_EQ(first.title, QStringLiteral("Select image file..."));
+    EXPECT_EQ(first.filters,
+              QStringList{QStringLiteral("Image File (*.jpg *.jpeg *.png *.bmp *.gif)")});
+    EXPECT_EQ(first.folder, Q(folder / "home/Desktop"));
+    EXPECT_EQ(first.mode, QFileDialog::ExistingFile);
+    EXPECT_EQ(first.acceptMode, QFileDialog::AcceptOpen);
+    EXPECT_EQ(windows.form1->ui->edInputFile->text(), Q(folder / "photos/one.png"));
+    EXPECT_EQ(windows.form1->LastSourceFolder, Q(folder / "photos/"));
+
+    // Cancel: nothing changes, and the next one still opens in the remembered folder.
+    EXPECT_EQ(Browse(windows.form1->ui->Button4, "").folder, Q(folder / "photos"));
+    EXPECT_EQ(windows.form1->ui->edInputFile->text(), Q(folder / "photos/one.png"));
+
+    // The output dialog keeps a folder of its own.
+    EXPECT_EQ(Browse(windows.form1->ui->Button1, "").folder, Q(folder / "home/Desktop"));
+
+    fs::remove_all(folder / "photos");
+    EXPECT_EQ(Browse(windows.form1->ui->Button4, "").folder, Q(folder / "home/Desktop"));
+}
+
+TEST_F(FileChoice, SaveDialogProposesANameAndAddsTheExtension) {
+    fs::create_directory(folder / "out");
+    SeenDialog seen = Browse(windows.form1->ui->Button1, folder / "out/small");
+    EXPECT_EQ(seen.title, QStringLiteral("Save file as..."));
+    EXPECT_EQ(seen.filters, QStringList{QStringLiteral("JPEG Image File (*.jpg *.jpeg)")});
+    EXPECT_EQ(seen.proposed, QStringLiteral("Optimized_Image"));
+    EXPECT_EQ(seen.defaultSuffix, QStringLiteral("jpg"));
+    EXPECT_EQ(seen.acceptMode, QFileDialog::AcceptSave);
+    EXPECT_EQ(windows.form1->ui->edOutputFile->text(), Q(folder / "out/small.jpg"));
+    EXPECT_EQ(windows.form1->LastOutputFolder, Q(folder / "out/"));
+    EXPECT_TRUE(windows.form1->LastSourceFolder.isEmpty());
+
+    // A name of a file that does not exist yet is the normal case.
+    EXPECT_FALSE(fs::exists(folder / "out/small.jpg"));
+    EXPECT_EQ(Browse(windows.form1->ui->Button1, "").folder, Q(folder / "out"));
+
+    // An existing file is named only after the user agreed to replace it.
+    WriteFile(folder / "out/old.jpg", "old");
+    QString question;
+    Browse(windows.form1->ui->Button1, folder / "out/old.jpg", &question);
+    EXPECT_TRUE(question.contains(QStringLiteral("already exists"))) << question.toStdString();
+    EXPECT_EQ(windows.form1->ui->edOutputFile->text(), Q(folder / "out/old.jpg"));
+}
+
+TEST_F(FileChoice, DropOfOneExistingFileFillsTheSourceField) {
+    MakeImage(folder / "photo.png", {"-size", "4x4", "xc:red"});
+    WriteFile(folder / "notes.txt", "any type is taken");
+    fs::create_directory(folder / "a folder");
+    struct Case {
+        const char *name;
+        QList<QUrl> urls;
+        bool fills;
+    };
+    auto file = [&](const char *name) { return QUrl::fromLocalFile(Q(folder / name)); };
+    const Case cases[] = {
+        {"one image", {file("photo.png")}, true},
+        {"another type", {file("notes.txt")}, true},
+        {"two files", {file("photo.png"), file("notes.txt")}, false},
+        {"a folder", {file("a folder")}, false},
+        {"vanished", {file("gone.png")}, false},
+        {"web address", {QUrl(QStringLiteral("https://www.tamarellabs.com/photo.png"))}, false},
+    };
+    for (const auto &c : cases) {
+        windows.form1->ui->edInputFile->setText(QStringLiteral("before"));
+        windows.form1->ui->edOutputFile->setText(QStringLiteral("output before"));
+        Drop(c.urls);
+        EXPECT_EQ(windows.form1->ui->edInputFile->text(),
+                  c.fills ? c.urls.front().toLocalFile() : QStringLiteral("before"))
+            << c.name;
+        EXPECT_EQ(windows.form1->ui->edOutputFile->text(), QStringLiteral("output before"))
+            << c.name;
+    }
+}
