@@ -6,11 +6,13 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from xsession import XSession
 
 PROGRAM = None
+DRAG_SOURCE = None
 MAIN_WINDOW = r"^Brevand v1\.0 \[www\.tamarellabs\.com\]$"
 NOTICE = r"^Brevand$"
 
@@ -44,9 +46,15 @@ class Desktop(unittest.TestCase):
         os.chmod(script, 0o755)
         return os.path.join(app, os.path.basename(PROGRAM))
 
+    @staticmethod
+    def stop(process):
+        if process.poll() is None:
+            process.kill()
+        process.wait()
+
     def launch(self, program):
         process = self.x.start(program)
-        self.addCleanup(lambda: process.poll() is None and process.kill())
+        self.addCleanup(self.stop, process)
         window = self.x.find_window(MAIN_WINDOW)
         self.x.activate(window)
         return process, window
@@ -81,6 +89,38 @@ class Desktop(unittest.TestCase):
         self.x.request_close(window)
         self.assertEqual(process.wait(15), 0)
 
+    def test_a_file_dropped_from_another_program_fills_the_source_field(self):
+        source = os.path.join(self.folder, "dropped photo.png")
+        output = os.path.join(self.folder, "from the drop.jpg")
+        subprocess.run(["convert", "-size", "90x60", "plasma:", source], check=True)
+        process, window = self.launch(PROGRAM)
+        self.x.run("xdotool", "windowmove", window, "300", "100")
+
+        dragger = self.x.start(DRAG_SOURCE, source)
+        self.addCleanup(self.stop, dragger)
+        drag_window = self.x.find_window("^drag source$")
+        self.x.run("xdotool", "windowmove", "--sync", drag_window, "20", "500")
+        self.x.run("xdotool", "mousemove", "--window", drag_window, "80", "60", "mousedown", "1")
+        geometry = self.x.geometry(window)
+        for step in range(1, 21):
+            x = 100 + (geometry["X"] + 400 - 100) * step // 20
+            y = 560 + (geometry["Y"] + 120 - 560) * step // 20
+            self.x.run("xdotool", "mousemove", str(x), str(y))
+            time.sleep(0.03)
+        time.sleep(0.3)
+        self.x.run("xdotool", "mouseup", "1")
+
+        # The dropped file is what "Optimize" converts.
+        self.x.activate(window)
+        menu_height = geometry["HEIGHT"] - 284
+        self.x.click(window, 300, menu_height + 181 + 11)
+        self.x.type(output)
+        self.x.click(window, 24 + 70, menu_height + 233 + 12)
+        notice = self.x.find_window(NOTICE)
+        self.assertEqual(identify(output, "%m %wx%h"), "JPEG 90x60")
+        self.x.activate(notice)
+        self.x.key("Return")
+
     def test_window_close_during_a_run_ends_the_wait_and_leaves_the_converter(self):
         program = self.program_with_converter('echo $$ > "$HERE/pid"\nexec sleep 600')
         source = os.path.join(self.folder, "in.png")
@@ -111,4 +151,5 @@ class Desktop(unittest.TestCase):
 
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))
+    DRAG_SOURCE = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)
