@@ -30,8 +30,12 @@ TempFolder::~TempFolder() {
 }
 
 std::vector<std::string> TempFolder::Entries() const {
+    return TempFolderEntries(path_);
+}
+
+std::vector<std::string> TempFolderEntries(const std::string &folder) {
     std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(path_))
+    for (const auto &entry : fs::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;

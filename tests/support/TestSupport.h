@@ -57,3 +57,6 @@ bool WaitForFile(const std::string &path, double seconds);
 bool OptimizeFiles(const std::string &input, const std::string &output,
                    const ConversionOptions &options = {},
                    const std::string &converterFolder = RealConverterFolder());
+
+// Names in a folder, sorted.
+std::vector<std::string> TempFolderEntries(const std::string &folder);
