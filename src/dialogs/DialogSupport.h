@@ -10,7 +10,8 @@ inline constexpr Qt::WindowFlags kFixedWindowButtons =
     Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
 // Centres the dialog on its owner window and shows it modally.
-inline int ShowModalCentred(QDialog *dialog) {
+inline int ShowModalCentred(QDialog *dialog)
+{
     if (QWidget *owner = dialog->parentWidget()) {
         QRect frame = dialog->frameGeometry();
         frame.moveCenter(owner->frameGeometry().center());
@@ -21,7 +22,8 @@ inline int ShowModalCentred(QDialog *dialog) {
 
 // Labels take the size of their text, as the layouts' sizes were measured with the
 // fonts they name; where another font stands in, nothing is cut off.
-inline void AutoSizeLabels(QWidget *window) {
+inline void AutoSizeLabels(QWidget *window)
+{
     for (QLabel *label : window->findChildren<QLabel *>())
         if (!label->text().isEmpty())
             label->adjustSize();

@@ -3,7 +3,8 @@
 #include "DialogSupport.h"
 #include "ui_uFrmFilters.h"
 
-TFrmFilters::TFrmFilters(QWidget *owner) : QDialog(owner), ui(new Ui::TFrmFilters) {
+TFrmFilters::TFrmFilters(QWidget *owner) : QDialog(owner), ui(new Ui::TFrmFilters)
+{
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | kFixedWindowButtons);
     AutoSizeLabels(this);
@@ -16,11 +17,13 @@ TFrmFilters::TFrmFilters(QWidget *owner) : QDialog(owner), ui(new Ui::TFrmFilter
     ui->spImageWidth->SetValue(800);
 }
 
-TFrmFilters::~TFrmFilters() {
+TFrmFilters::~TFrmFilters()
+{
     delete ui;
 }
 
-ConversionOptions TFrmFilters::Options() const {
+ConversionOptions TFrmFilters::Options() const
+{
     ConversionOptions options;
     options.changeQuality = ui->cbQuality->isChecked();
     options.quality = ui->spQuality->Value();
@@ -33,7 +36,8 @@ ConversionOptions TFrmFilters::Options() const {
     return options;
 }
 
-void TFrmFilters::done(int result) {
+void TFrmFilters::done(int result)
+{
     for (TSpinEdit *field : {ui->spQuality, ui->spFileSizeLimit, ui->spImageWidth})
         field->PutInRange();
     QDialog::done(result);

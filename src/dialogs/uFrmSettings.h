@@ -6,7 +6,8 @@ namespace Ui {
 class TFrmSettings;
 }
 
-// The settings dialog: two check boxes, each stored the moment it changes.
+// The two stored settings as check boxes: loaded when the dialog is created and
+// stored the moment a box changes. The rest of the program reads them from here.
 class TFrmSettings : public QDialog {
     Q_OBJECT
 
@@ -15,4 +16,12 @@ public:
     ~TFrmSettings() override;
 
     Ui::TFrmSettings *ui;
+
+public slots:
+    void cbxNotifyOnNewVersionClick();
+    void cbMinimizeClick();
+    void btnOKClick();
+
+private:
+    void FormCreate();
 };

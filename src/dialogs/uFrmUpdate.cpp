@@ -3,11 +3,13 @@
 #include "DialogSupport.h"
 #include "ui_uFrmUpdate.h"
 
-TFrmUpdate::TFrmUpdate(QWidget *owner) : QDialog(owner), ui(new Ui::TFrmUpdate) {
+TFrmUpdate::TFrmUpdate(QWidget *owner) : QDialog(owner), ui(new Ui::TFrmUpdate)
+{
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | kFixedWindowButtons);
 }
 
-TFrmUpdate::~TFrmUpdate() {
+TFrmUpdate::~TFrmUpdate()
+{
     delete ui;
 }

@@ -7,7 +7,8 @@
 
 namespace fs = std::filesystem;
 
-std::string TrimText(std::string_view text) {
+std::string TrimText(std::string_view text)
+{
     auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
     while (!text.empty() && blank(text.front()))
         text.remove_prefix(1);
@@ -16,7 +17,8 @@ std::string TrimText(std::string_view text) {
     return std::string(text);
 }
 
-bool NamesExistingFile(const std::string &path) {
+bool NamesExistingFile(const std::string &path)
+{
     if (path.empty())
         return false;
     std::error_code error;
@@ -24,12 +26,14 @@ bool NamesExistingFile(const std::string &path) {
     return !error && fs::exists(status) && !fs::is_directory(status);
 }
 
-bool NameSameFile(const std::string &first, const std::string &second) {
+bool NameSameFile(const std::string &first, const std::string &second)
+{
     std::error_code error;
     return fs::equivalent(fs::path(first), fs::path(second), error) && !error;
 }
 
-std::string GetSpecialFolderPath(int folderId) {
+std::string GetSpecialFolderPath(int folderId)
+{
     if (folderId != CSIDL_DESKTOPDIRECTORY)
         return {};
     std::string path = DesktopFolder();
@@ -40,12 +44,14 @@ std::string GetSpecialFolderPath(int folderId) {
     return path;
 }
 
-std::string FolderPart(const std::string &path) {
+std::string FolderPart(const std::string &path)
+{
     auto separator = path.rfind('/');
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
-bool NamesExistingFolder(const std::string &path) {
+bool NamesExistingFolder(const std::string &path)
+{
     if (path.empty())
         return false;
     std::error_code error;

@@ -4,6 +4,9 @@
 
 #include <string>
 
+// Where the program keeps its settings, under HKEY_LOCAL_MACHINE.
+inline const std::string SettingsKeyPath = "\\Software\\TamarelLabs\\Brevand\\";
+
 // Each opens the key on its own and closes it on every path. Reads of a value that is
 // there but not a number raise ERegistryException.
 bool RegValueExists(HKEY root, const std::string &keyPath, const std::string &name);

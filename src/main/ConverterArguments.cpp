@@ -2,7 +2,8 @@
 
 std::vector<std::string> BuildConverterArguments(const std::string &source,
                                                  const ConversionOptions &options,
-                                                 const std::string &output) {
+                                                 const std::string &output)
+{
     std::vector<std::string> arguments{source};
     if (options.limitFileSize) {
         arguments.emplace_back("-define");

@@ -2,7 +2,8 @@
 
 #include <sys/wait.h>
 
-ConverterOutcome ConverterRunWorker(const SpawnRequest &request) {
+ConverterOutcome ConverterRunWorker(const SpawnRequest &request)
+{
     ChildProcess converter = ChildProcess::Start(request);
     if (!converter.Started())
         return ConverterOutcome::NotStarted;

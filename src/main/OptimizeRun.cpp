@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string AbsolutePath(const std::string &path) {
+std::string AbsolutePath(const std::string &path)
+{
     std::error_code error;
     fs::path absolute = fs::absolute(fs::path(path), error);
     return error ? path : absolute.string();
@@ -21,7 +22,8 @@ std::string AbsolutePath(const std::string &path) {
 
 // A name the converter cannot read as a pattern, keeping the file's extension, which
 // tells the converter the format to write.
-std::string PlainName(const std::string &stem, const std::string &path) {
+std::string PlainName(const std::string &stem, const std::string &path)
+{
     std::string extension = fs::path(path).extension().string();
     bool plain =
         extension.size() > 1 && std::all_of(extension.begin() + 1, extension.end(),
@@ -31,7 +33,8 @@ std::string PlainName(const std::string &stem, const std::string &path) {
 
 } // namespace
 
-std::string ConverterSourcePath(const std::string &inputText) {
+std::string ConverterSourcePath(const std::string &inputText)
+{
     std::string trimmed = TrimText(inputText);
     bool sameFile = trimmed == inputText || NameSameFile(trimmed, inputText);
     return AbsolutePath(sameFile ? trimmed : inputText);
@@ -39,7 +42,8 @@ std::string ConverterSourcePath(const std::string &inputText) {
 
 OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &outputText,
                          const ConversionOptions &options, const std::string &converterFolder)
-    : output_(AbsolutePath(outputText)) {
+    : output_(AbsolutePath(outputText))
+{
     std::string source = ConverterSourcePath(inputText);
     if (NamesExistingFile(outputText) && !NameSameFile(outputText, inputText)) {
         std::error_code ignored;
@@ -66,14 +70,16 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
     request_.environment = {{"MAGICK_CONFIGURE_PATH", converterFolder}};
 }
 
-OptimizeRun::~OptimizeRun() {
+OptimizeRun::~OptimizeRun()
+{
     if (staging_) {
         std::error_code ignored;
         fs::remove_all(fs::path(*staging_), ignored);
     }
 }
 
-bool OptimizeRun::Complete() {
+bool OptimizeRun::Complete()
+{
     if (!staging_)
         return false;
     std::error_code error;

@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QMimeData>
 
+#include <cstdio>
 #include <memory>
 
 #include "ConverterRunner.h"
@@ -20,16 +21,20 @@
 #include "platform/files_posix.h"
 #include "platform/noticebox.h"
 #include "ui_Unit1.h"
+#include "ui_uFrmSettings.h"
 
 int ClosingRequested = 0;
 
 // The pictures are compiled into this library, which Qt does not register by itself.
-static void LoadPictures() {
+static void LoadPictures()
+{
     Q_INIT_RESOURCE(brevand);
 }
 
 TForm1::TForm1(QWidget *parent)
-    : QMainWindow(parent), ui(new Ui::TForm1), converterFolder_(ExecutableFolder() + "library") {
+    : QMainWindow(parent), ui(new Ui::TForm1), converterFolder_(ExecutableFolder() + "library"),
+      startedWithArguments_(QCoreApplication::arguments().size() > 1)
+{
     LoadPictures();
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Brevand v1.0 [%1]").arg(QString::fromUtf8(kMakerHost)));
@@ -51,18 +56,21 @@ TForm1::TForm1(QWidget *parent)
     FormCreate();
 }
 
-void TForm1::FormCreate() {
+void TForm1::FormCreate()
+{
     // The fields would take a drop as text; the window takes it as a file.
     ui->edInputFile->setAcceptDrops(false);
     ui->edOutputFile->setAcceptDrops(false);
     setAcceptDrops(true);
 }
 
-TForm1::~TForm1() {
+TForm1::~TForm1()
+{
     delete ui;
 }
 
-void TForm1::SetDialogs(TFrmSettings *settings, TFrmUpdate *update, TFrmFilters *filters) {
+void TForm1::SetDialogs(TFrmSettings *settings, TFrmUpdate *update, TFrmFilters *filters)
+{
     frmSettings_ = settings;
     frmUpdate_ = update;
     frmFilters_ = filters;
@@ -71,7 +79,8 @@ void TForm1::SetDialogs(TFrmSettings *settings, TFrmUpdate *update, TFrmFilters 
 namespace {
 
 // A remembered folder counts only while it still exists; the desktop otherwise.
-QString InitialFolder(const QString &remembered) {
+QString InitialFolder(const QString &remembered)
+{
     if (NamesExistingFolder(remembered.toStdString()))
         return remembered;
     return QString::fromStdString(GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY));
@@ -79,7 +88,8 @@ QString InitialFolder(const QString &remembered) {
 
 } // namespace
 
-void TForm1::Button4Click() {
+void TForm1::Button4Click()
+{
     FileDialogRequest request;
     request.title = QStringLiteral("Select image file...");
     request.filter = QStringLiteral("Image File|*.jpg;*.jpeg;*.png;*.bmp;*.gif;");
@@ -91,7 +101,8 @@ void TForm1::Button4Click() {
     ui->edInputFile->setText(chosen);
 }
 
-void TForm1::Button1Click() {
+void TForm1::Button1Click()
+{
     FileDialogRequest request;
     request.save = true;
     request.title = QStringLiteral("Save file as...");
@@ -106,22 +117,26 @@ void TForm1::Button1Click() {
     ui->edOutputFile->setText(chosen);
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent *event) {
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
     if (event->mimeData()->hasUrls())
         event->acceptProposedAction();
 }
 
-void TForm1::dragMoveEvent(QDragMoveEvent *event) {
+void TForm1::dragMoveEvent(QDragMoveEvent *event)
+{
     if (event->mimeData()->hasUrls())
         event->acceptProposedAction();
 }
 
-void TForm1::dropEvent(QDropEvent *event) {
+void TForm1::dropEvent(QDropEvent *event)
+{
     AcceptDroppedFiles(event->mimeData()->urls());
     event->acceptProposedAction();
 }
 
-void TForm1::AcceptDroppedFiles(const QList<QUrl> &files) {
+void TForm1::AcceptDroppedFiles(const QList<QUrl> &files)
+{
     if (files.size() != 1 || !files.front().isLocalFile())
         return;
     const QString path = files.front().toLocalFile();
@@ -129,7 +144,8 @@ void TForm1::AcceptDroppedFiles(const QList<QUrl> &files) {
         ui->edInputFile->setText(path);
 }
 
-void TForm1::Button5Click() {
+void TForm1::Button5Click()
+{
     const std::string input = ui->edInputFile->text().toStdString();
     if (!NamesExistingFile(input)) {
         ShowNotice(QStringLiteral("The source image file does not exist."), NoticeKind::Warning);
@@ -164,7 +180,8 @@ void TForm1::Button5Click() {
         close();
 }
 
-bool TForm1::RunConverterAndWait(const SpawnRequest &request) {
+bool TForm1::RunConverterAndWait(const SpawnRequest &request)
+{
     if (ClosingRequested)
         return false;
     // The worker's verdict is read only after the wait saw it finish.
@@ -174,30 +191,40 @@ bool TForm1::RunConverterAndWait(const SpawnRequest &request) {
     return finished && *outcome == ConverterOutcome::Ended;
 }
 
-void TForm1::Button2Click() {
+void TForm1::Button2Click()
+{
     if (frmFilters_)
         ShowModalCentred(frmFilters_);
 }
 
-void TForm1::Configure1Click() {
+void TForm1::Configure1Click()
+{
     if (frmSettings_)
         ShowModalCentred(frmSettings_);
 }
 
-void TForm1::Exit1Click() {
+void TForm1::Exit1Click()
+{
     close();
 }
 
-void TForm1::Timer3Timer() {
+void TForm1::Timer3Timer()
+{
     Timer3.stop();
+    if (startedWithArguments_)
+        return;
+    if (frmSettings_ && frmSettings_->ui->cbMinimize->isChecked())
+        showMinimized();
 }
 
-void TForm1::WMSysCommand() {
+void TForm1::WMSysCommand()
+{
     ClosingRequested = -1;
     converterWait_.Interrupt();
 }
 
-void TForm1::closeEvent(QCloseEvent *event) {
+void TForm1::closeEvent(QCloseEvent *event)
+{
     // Only the window system's close (title-bar button, Alt+F4, window menu) arrives
     // as a spontaneous event; "Exit" closes from the program.
     if (event->spontaneous())

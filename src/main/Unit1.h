@@ -38,6 +38,9 @@ public:
 
     bool Converting() const { return converting_; }
 
+    // Any command-line argument keeps the window from starting minimized.
+    void SetStartedWithArguments(bool started) { startedWithArguments_ = started; }
+
     Ui::TForm1 *ui;
 
     // Remembered for this run only: the folders of the last paths chosen in the dialogs.
@@ -76,4 +79,5 @@ private:
     WorkerWait converterWait_;
     bool converting_ = false;
     bool closeWhenIdle_ = false;
+    bool startedWithArguments_ = false;
 };

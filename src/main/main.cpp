@@ -7,7 +7,8 @@
 #include "lib/AppInfo.h"
 #include "main/Unit1.h"
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/brevand.png")));

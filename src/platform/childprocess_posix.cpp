@@ -21,7 +21,8 @@ public:
     ~UniqueFd() { Reset(); }
     int Get() const { return fd_; }
     int Release() { return std::exchange(fd_, -1); }
-    void Reset() {
+    void Reset()
+    {
         if (fd_ >= 0)
             ::close(fd_);
         fd_ = -1;
@@ -36,7 +37,8 @@ public:
     SpawnFileActions() { ok_ = posix_spawn_file_actions_init(&actions_) == 0; }
     SpawnFileActions(const SpawnFileActions &) = delete;
     SpawnFileActions &operator=(const SpawnFileActions &) = delete;
-    ~SpawnFileActions() {
+    ~SpawnFileActions()
+    {
         if (ok_)
             posix_spawn_file_actions_destroy(&actions_);
     }
@@ -49,7 +51,8 @@ private:
 };
 
 // Our environment with the request's variables put over it.
-std::vector<std::string> EnvironmentFor(const SpawnRequest &request) {
+std::vector<std::string> EnvironmentFor(const SpawnRequest &request)
+{
     std::vector<std::string> result;
     for (char **entry = environ; entry && *entry; ++entry) {
         std::string_view text(*entry);
@@ -65,7 +68,8 @@ std::vector<std::string> EnvironmentFor(const SpawnRequest &request) {
     return result;
 }
 
-std::vector<char *> PointersTo(std::vector<std::string> &texts) {
+std::vector<char *> PointersTo(std::vector<std::string> &texts)
+{
     std::vector<char *> result;
     result.reserve(texts.size() + 1);
     for (auto &text : texts)
@@ -76,7 +80,8 @@ std::vector<char *> PointersTo(std::vector<std::string> &texts) {
 
 } // namespace
 
-ChildProcess ChildProcess::Start(const SpawnRequest &request) {
+ChildProcess ChildProcess::Start(const SpawnRequest &request)
+{
     ChildProcess child;
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
@@ -111,9 +116,12 @@ ChildProcess ChildProcess::Start(const SpawnRequest &request) {
 }
 
 ChildProcess::ChildProcess(ChildProcess &&other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), output_(std::exchange(other.output_, -1)) {}
+    : pid_(std::exchange(other.pid_, -1)), output_(std::exchange(other.output_, -1))
+{
+}
 
-ChildProcess &ChildProcess::operator=(ChildProcess &&other) noexcept {
+ChildProcess &ChildProcess::operator=(ChildProcess &&other) noexcept
+{
     if (this != &other) {
         CloseOutput();
         pid_ = std::exchange(other.pid_, -1);
@@ -122,17 +130,20 @@ ChildProcess &ChildProcess::operator=(ChildProcess &&other) noexcept {
     return *this;
 }
 
-ChildProcess::~ChildProcess() {
+ChildProcess::~ChildProcess()
+{
     CloseOutput();
 }
 
-void ChildProcess::CloseOutput() {
+void ChildProcess::CloseOutput()
+{
     if (output_ >= 0)
         ::close(output_);
     output_ = -1;
 }
 
-std::size_t ChildProcess::ReadOutput(char *buffer, std::size_t size) {
+std::size_t ChildProcess::ReadOutput(char *buffer, std::size_t size)
+{
     if (output_ < 0)
         return 0;
     for (;;) {
@@ -144,7 +155,8 @@ std::size_t ChildProcess::ReadOutput(char *buffer, std::size_t size) {
     }
 }
 
-int ChildProcess::Wait() {
+int ChildProcess::Wait()
+{
     int status = 0;
     if (pid_ <= 0)
         return -1;

@@ -3,7 +3,8 @@
 #include <QFileDialog>
 #include <QStringList>
 
-QString ToToolkitFilter(const QString &filter) {
+QString ToToolkitFilter(const QString &filter)
+{
     const QStringList parts = filter.split(u'|');
     if (parts.size() != 2)
         return filter;
@@ -11,7 +12,8 @@ QString ToToolkitFilter(const QString &filter) {
     return parts[0] + QStringLiteral(" (") + patterns.join(u' ') + u')';
 }
 
-QString RunFileDialog(const FileDialogRequest &request) {
+QString RunFileDialog(const FileDialogRequest &request)
+{
     QFileDialog dialog(nullptr, request.title, request.initialFolder);
     dialog.setObjectName(request.save ? QStringLiteral("SaveFileDialog")
                                       : QStringLiteral("OpenFileDialog"));

@@ -7,7 +7,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-std::string ExecutableFolder() {
+std::string ExecutableFolder()
+{
     std::vector<char> buffer(PATH_MAX + 1);
     ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
     if (length <= 0)
@@ -16,7 +17,8 @@ std::string ExecutableFolder() {
     return path.substr(0, path.rfind('/') + 1);
 }
 
-std::optional<std::string> MakePrivateFolder(const std::string &parent, const std::string &prefix) {
+std::optional<std::string> MakePrivateFolder(const std::string &parent, const std::string &prefix)
+{
     std::string pattern = parent;
     if (!pattern.empty() && pattern.back() != '/')
         pattern += '/';
@@ -26,7 +28,8 @@ std::optional<std::string> MakePrivateFolder(const std::string &parent, const st
     return pattern;
 }
 
-void FlushFile(const std::string &path) {
+void FlushFile(const std::string &path)
+{
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;

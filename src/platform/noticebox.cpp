@@ -4,7 +4,8 @@
 
 #include "lib/AppInfo.h"
 
-void ShowNotice(const QString &text, NoticeKind kind) {
+void ShowNotice(const QString &text, NoticeKind kind)
+{
     QMessageBox box(kind == NoticeKind::Warning ? QMessageBox::Warning : QMessageBox::Information,
                     QString::fromUtf8(kApplicationTitle), text, QMessageBox::Ok);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);

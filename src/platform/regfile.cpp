@@ -9,21 +9,24 @@ namespace {
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 
-bool SameName(std::string_view a, std::string_view b) {
+bool SameName(std::string_view a, std::string_view b)
+{
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
 }
 
-std::string_view WithoutLineEnd(std::string_view line) {
+std::string_view WithoutLineEnd(std::string_view line)
+{
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.remove_suffix(1);
     return line;
 }
 
 // Splits the text into lines that keep their line ends.
-std::vector<std::string_view> Lines(std::string_view text) {
+std::vector<std::string_view> Lines(std::string_view text)
+{
     std::vector<std::string_view> lines;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
@@ -35,7 +38,8 @@ std::vector<std::string_view> Lines(std::string_view text) {
 }
 
 // Reads a quoted name at the start of text; the position after it, or npos.
-std::size_t ReadQuoted(std::string_view text, std::string &name) {
+std::size_t ReadQuoted(std::string_view text, std::string &name)
+{
     if (text.empty() || text.front() != '"')
         return std::string_view::npos;
     for (std::size_t i = 1; i < text.size(); ++i) {
@@ -50,7 +54,8 @@ std::size_t ReadQuoted(std::string_view text, std::string &name) {
     return std::string_view::npos;
 }
 
-std::optional<std::vector<std::uint8_t>> HexBytes(std::string_view list) {
+std::optional<std::vector<std::uint8_t>> HexBytes(std::string_view list)
+{
     std::vector<std::uint8_t> bytes;
     std::string digits;
     for (char c : list) {
@@ -75,7 +80,8 @@ std::optional<std::vector<std::uint8_t>> HexBytes(std::string_view list) {
     return bytes;
 }
 
-RegData Decode(std::string_view data) {
+RegData Decode(std::string_view data)
+{
     RegData result;
     if (data.starts_with("dword:")) {
         std::string_view digits = data.substr(6);
@@ -114,7 +120,8 @@ RegData Decode(std::string_view data) {
     return result;
 }
 
-std::string Quoted(std::string_view name) {
+std::string Quoted(std::string_view name)
+{
     std::string text = "\"";
     for (char c : name) {
         if (c == '"' || c == '\\')
@@ -124,20 +131,23 @@ std::string Quoted(std::string_view name) {
     return text + "\"";
 }
 
-bool Blank(std::string_view line) {
+bool Blank(std::string_view line)
+{
     return std::all_of(line.begin(), line.end(),
                        [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
 }
 
 } // namespace
 
-RegFile RegFile::Empty() {
+RegFile RegFile::Empty()
+{
     RegFile file;
     file.preamble_ = std::string(kHeader) + "\n\n";
     return file;
 }
 
-std::optional<RegFile> RegFile::Parse(std::string_view text) {
+std::optional<RegFile> RegFile::Parse(std::string_view text)
+{
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
     RegFile file;
@@ -195,7 +205,8 @@ std::optional<RegFile> RegFile::Parse(std::string_view text) {
     return file;
 }
 
-std::string RegFile::Text() const {
+std::string RegFile::Text() const
+{
     std::string text = preamble_;
     for (const auto &section : sections_) {
         text += section.header;
@@ -205,21 +216,25 @@ std::string RegFile::Text() const {
     return text;
 }
 
-const RegFile::Section *RegFile::Find(std::string_view path) const {
+const RegFile::Section *RegFile::Find(std::string_view path) const
+{
     auto found = std::find_if(sections_.begin(), sections_.end(),
                               [&](const Section &section) { return SameName(section.path, path); });
     return found == sections_.end() ? nullptr : &*found;
 }
 
-RegFile::Section *RegFile::Find(std::string_view path) {
+RegFile::Section *RegFile::Find(std::string_view path)
+{
     return const_cast<Section *>(std::as_const(*this).Find(path));
 }
 
-bool RegFile::HasKey(std::string_view path) const {
+bool RegFile::HasKey(std::string_view path) const
+{
     return Find(path) != nullptr;
 }
 
-std::optional<RegData> RegFile::Value(std::string_view keyPath, std::string_view name) const {
+std::optional<RegData> RegFile::Value(std::string_view keyPath, std::string_view name) const
+{
     const Section *section = Find(keyPath);
     if (!section)
         return std::nullopt;
@@ -230,7 +245,8 @@ std::optional<RegData> RegFile::Value(std::string_view keyPath, std::string_view
     return std::nullopt;
 }
 
-RegFile::Section &RegFile::Make(std::string_view path) {
+RegFile::Section &RegFile::Make(std::string_view path)
+{
     if (Section *existing = Find(path))
         return *existing;
     for (std::size_t separator = path.find('\\');; separator = path.find('\\', separator + 1)) {
@@ -252,7 +268,8 @@ RegFile::Section &RegFile::Make(std::string_view path) {
     return *Find(path);
 }
 
-void RegFile::SetDword(std::string_view keyPath, std::string_view name, std::uint32_t value) {
+void RegFile::SetDword(std::string_view keyPath, std::string_view name, std::uint32_t value)
+{
     char data[16];
     std::snprintf(data, sizeof data, "dword:%08x", value);
     std::string line = (name.empty() ? std::string("@") : Quoted(name)) + "=" + data + newline_;

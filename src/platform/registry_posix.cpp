@@ -17,11 +17,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char *RootName(HKEY root) {
+const char *RootName(HKEY root)
+{
     return root == HKEY_LOCAL_MACHINE ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
 }
 
-std::string FullPath(HKEY root, const std::string &keyPath) {
+std::string FullPath(HKEY root, const std::string &keyPath)
+{
     std::string_view path(keyPath);
     while (!path.empty() && path.front() == '\\')
         path.remove_prefix(1);
@@ -33,14 +35,16 @@ std::string FullPath(HKEY root, const std::string &keyPath) {
     return full;
 }
 
-std::string Quote(const char *text, const std::string &name) {
+std::string Quote(const char *text, const std::string &name)
+{
     return std::string(text) + " '" + name + "'";
 }
 
 enum class Stored { Absent, Read, Unusable };
 
 // The root's file as it is now: absent, read, or there but not to be understood.
-Stored Load(const std::string &path, std::optional<RegFile> &file) {
+Stored Load(const std::string &path, std::optional<RegFile> &file)
+{
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::error_code error;
@@ -59,7 +63,8 @@ Stored Load(const std::string &path, std::optional<RegFile> &file) {
 class FileLock {
 public:
     explicit FileLock(const std::string &path)
-        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
         if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
             ::close(fd_);
             fd_ = -1;
@@ -67,7 +72,8 @@ public:
     }
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
-    ~FileLock() {
+    ~FileLock()
+    {
         if (fd_ >= 0)
             ::close(fd_); // releases the lock
     }
@@ -77,7 +83,8 @@ private:
     int fd_;
 };
 
-bool WriteAll(int fd, const std::string &text) {
+bool WriteAll(int fd, const std::string &text)
+{
     std::size_t done = 0;
     while (done < text.size()) {
         ssize_t count = ::write(fd, text.data() + done, text.size() - done);
@@ -91,7 +98,8 @@ bool WriteAll(int fd, const std::string &text) {
 }
 
 // Writes the new text beside the file, then puts it in the file's place in one step.
-bool Replace(const std::string &path, const std::string &text) {
+bool Replace(const std::string &path, const std::string &text)
+{
     std::string temporary = path + ".XXXXXX";
     int fd = ::mkstemp(temporary.data());
     if (fd < 0)
@@ -112,7 +120,8 @@ bool Replace(const std::string &path, const std::string &text) {
 
 // Under the lock no other writer is at work, so a file left beside the store by one
 // that died mid-write is ours to remove.
-void RemoveLeftovers(const std::string &path) {
+void RemoveLeftovers(const std::string &path)
+{
     const std::string prefix = fs::path(path).filename().string() + ".";
     std::error_code error;
     for (const auto &entry : fs::directory_iterator(fs::path(path).parent_path(), error)) {
@@ -127,7 +136,8 @@ void RemoveLeftovers(const std::string &path) {
 
 TRegistry::TRegistry(HKEY root) : root_(root) {}
 
-std::string TRegistry::StorePath(HKEY root) {
+std::string TRegistry::StorePath(HKEY root)
+{
     const char *config = std::getenv("XDG_CONFIG_HOME");
     std::string folder;
     if (config && config[0] == '/') {
@@ -139,7 +149,8 @@ std::string TRegistry::StorePath(HKEY root) {
     return folder + "/Brevand/" + RootName(root) + ".reg";
 }
 
-bool TRegistry::OpenKeyReadOnly(const std::string &keyPath) {
+bool TRegistry::OpenKeyReadOnly(const std::string &keyPath)
+{
     CloseKey();
     std::optional<RegFile> file;
     if (Load(StorePath(root_), file) != Stored::Read || !file->HasKey(FullPath(root_, keyPath)))
@@ -148,7 +159,8 @@ bool TRegistry::OpenKeyReadOnly(const std::string &keyPath) {
     return true;
 }
 
-bool TRegistry::OpenKey(const std::string &keyPath, bool canCreate) {
+bool TRegistry::OpenKey(const std::string &keyPath, bool canCreate)
+{
     CloseKey();
     if (!canCreate && !OpenKeyReadOnly(keyPath))
         return false;
@@ -157,17 +169,20 @@ bool TRegistry::OpenKey(const std::string &keyPath, bool canCreate) {
     return true;
 }
 
-void TRegistry::CloseKey() {
+void TRegistry::CloseKey()
+{
     key_.reset();
     writable_ = false;
 }
 
-bool TRegistry::ValueExists(const std::string &name) const {
+bool TRegistry::ValueExists(const std::string &name) const
+{
     std::optional<RegFile> file;
     return key_ && Load(StorePath(root_), file) == Stored::Read && file->Value(*key_, name);
 }
 
-std::int32_t TRegistry::ReadInteger(const std::string &name) const {
+std::int32_t TRegistry::ReadInteger(const std::string &name) const
+{
     std::optional<RegFile> file;
     if (!key_ || Load(StorePath(root_), file) != Stored::Read)
         throw ERegistryException(Quote("Failed to get data for", name));
@@ -184,7 +199,8 @@ std::int32_t TRegistry::ReadInteger(const std::string &name) const {
     return static_cast<std::int32_t>(value);
 }
 
-void TRegistry::WriteInteger(const std::string &name, std::int32_t value) {
+void TRegistry::WriteInteger(const std::string &name, std::int32_t value)
+{
     const std::string path = StorePath(root_);
     const ERegistryException failed(Quote("Failed to set data for", name));
     if (!key_ || !writable_)

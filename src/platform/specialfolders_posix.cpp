@@ -6,13 +6,15 @@
 
 namespace {
 
-std::string Variable(const char *name) {
+std::string Variable(const char *name)
+{
     const char *value = std::getenv(name);
     return value ? std::string(value) : std::string();
 }
 
 // The value of XDG_DESKTOP_DIR as written: "$HOME/yyy" or an absolute "/yyy".
-std::string ConfiguredDesktop(const std::string &home) {
+std::string ConfiguredDesktop(const std::string &home)
+{
     std::string config = Variable("XDG_CONFIG_HOME");
     if (config.empty() || config.front() != '/') {
         if (home.empty())
@@ -45,7 +47,8 @@ std::string ConfiguredDesktop(const std::string &home) {
 
 } // namespace
 
-std::string DesktopFolder() {
+std::string DesktopFolder()
+{
     const std::string home = Variable("HOME");
     std::string configured = ConfiguredDesktop(home);
     if (!configured.empty())

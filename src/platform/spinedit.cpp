@@ -9,17 +9,20 @@
 #include <charconv>
 #include <climits>
 
-TSpinEdit::TSpinEdit(QWidget *parent) : QAbstractSpinBox(parent) {
+TSpinEdit::TSpinEdit(QWidget *parent) : QAbstractSpinBox(parent)
+{
     setButtonSymbols(UpDownArrows);
     setAccelerated(false);
 }
 
-void TSpinEdit::SetRange(long long minimum, long long maximum) {
+void TSpinEdit::SetRange(long long minimum, long long maximum)
+{
     minimum_ = minimum;
     maximum_ = std::max(minimum, maximum);
 }
 
-long long TSpinEdit::Value() const {
+long long TSpinEdit::Value() const
+{
     // A whole number with an optional sign that fits 32 bits, as the field reads it.
     const QByteArray text = lineEdit()->text().toLatin1();
     const char *begin = text.constData();
@@ -33,26 +36,31 @@ long long TSpinEdit::Value() const {
     return value;
 }
 
-long long TSpinEdit::Clamped(long long value) const {
+long long TSpinEdit::Clamped(long long value) const
+{
     return std::clamp(value, minimum_, maximum_);
 }
 
-void TSpinEdit::SetValue(long long value) {
+void TSpinEdit::SetValue(long long value)
+{
     lineEdit()->setText(QString::number(Clamped(value)));
 }
 
-void TSpinEdit::PutInRange() {
+void TSpinEdit::PutInRange()
+{
     long long value = Value();
     if (Clamped(value) != value)
         SetValue(value);
 }
 
-void TSpinEdit::stepBy(int steps) {
+void TSpinEdit::stepBy(int steps)
+{
     SetValue(Value() + steps);
     selectAll();
 }
 
-void TSpinEdit::keyPressEvent(QKeyEvent *event) {
+void TSpinEdit::keyPressEvent(QKeyEvent *event)
+{
     const QString text = event->text();
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter || text.size() == 1) {
@@ -71,7 +79,8 @@ void TSpinEdit::keyPressEvent(QKeyEvent *event) {
     QAbstractSpinBox::keyPressEvent(event);
 }
 
-void TSpinEdit::focusOutEvent(QFocusEvent *event) {
+void TSpinEdit::focusOutEvent(QFocusEvent *event)
+{
     PutInRange();
     QAbstractSpinBox::focusOutEvent(event);
 }

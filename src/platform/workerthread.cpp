@@ -9,14 +9,16 @@ struct WorkerThread::State {
     std::function<void()> onFinished;
 };
 
-WorkerThread::~WorkerThread() {
+WorkerThread::~WorkerThread()
+{
     if (Finished() && thread_.joinable())
         thread_.join();
     else
         Abandon();
 }
 
-bool WorkerThread::Start(std::function<void()> job, std::function<void()> onFinished) {
+bool WorkerThread::Start(std::function<void()> job, std::function<void()> onFinished)
+{
     if (thread_.joinable())
         return false;
     state_ = std::make_shared<State>();
@@ -40,14 +42,16 @@ bool WorkerThread::Start(std::function<void()> job, std::function<void()> onFini
     return true;
 }
 
-bool WorkerThread::Finished() const {
+bool WorkerThread::Finished() const
+{
     if (!state_)
         return false;
     std::lock_guard lock(state_->mutex);
     return state_->finished;
 }
 
-void WorkerThread::Abandon() {
+void WorkerThread::Abandon()
+{
     if (state_) {
         std::lock_guard lock(state_->mutex);
         state_->onFinished = nullptr;

@@ -4,7 +4,8 @@
 #include <QMetaObject>
 #include <QTimer>
 
-bool WorkerWait::Run(std::function<void()> job, std::optional<std::chrono::milliseconds> limit) {
+bool WorkerWait::Run(std::function<void()> job, std::optional<std::chrono::milliseconds> limit)
+{
     try {
         QEventLoop loop;
         WorkerThread worker;
@@ -32,7 +33,8 @@ bool WorkerWait::Run(std::function<void()> job, std::optional<std::chrono::milli
     }
 }
 
-void WorkerWait::Interrupt() {
+void WorkerWait::Interrupt()
+{
     if (loop_)
         loop_->quit();
 }

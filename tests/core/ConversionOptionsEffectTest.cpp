@@ -8,12 +8,14 @@ namespace {
 
 class ConversionOptionsEffect : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         // Photo-like: smooth areas and fine detail, so quality and size limits matter.
         MakeImage(photo, {"-size", "800x600", "plasma:fractal", "-blur", "0x0.5"});
     }
 
-    std::uintmax_t Convert(const ConversionOptions &options, const std::string &name) {
+    std::uintmax_t Convert(const ConversionOptions &options, const std::string &name)
+    {
         EXPECT_TRUE(OptimizeFiles(photo, folder / name, options)) << name;
         return fs::file_size(folder / name);
     }
@@ -24,14 +26,16 @@ protected:
 
 } // namespace
 
-TEST_F(ConversionOptionsEffect, LowerQualityGivesASmallerFile) {
+TEST_F(ConversionOptionsEffect, LowerQualityGivesASmallerFile)
+{
     ConversionOptions low, high;
     low.quality = 20;
     high.quality = 95;
     EXPECT_LT(Convert(low, "low.jpg") * 2, Convert(high, "high.jpg"));
 }
 
-TEST_F(ConversionOptionsEffect, SizeLimitIsMet) {
+TEST_F(ConversionOptionsEffect, SizeLimitIsMet)
+{
     ConversionOptions unlimited, limited;
     unlimited.quality = limited.quality = 95;
     limited.limitFileSize = true;
@@ -40,7 +44,8 @@ TEST_F(ConversionOptionsEffect, SizeLimitIsMet) {
     EXPECT_LE(Convert(limited, "limited.jpg"), 40u * 1024);
 }
 
-TEST_F(ConversionOptionsEffect, WidthIsTheOutputsWidth) {
+TEST_F(ConversionOptionsEffect, WidthIsTheOutputsWidth)
+{
     ConversionOptions options;
     options.resizeWidth = true;
     options.imageWidth = 123;
@@ -48,7 +53,8 @@ TEST_F(ConversionOptionsEffect, WidthIsTheOutputsWidth) {
     EXPECT_EQ(Identify(folder / "narrow.jpg", "%wx%h"), "123x92");
 }
 
-TEST_F(ConversionOptionsEffect, FilterChangesTheResizedPixels) {
+TEST_F(ConversionOptionsEffect, FilterChangesTheResizedPixels)
+{
     ConversionOptions point, gaussian;
     point.resizeWidth = gaussian.resizeWidth = true;
     point.imageWidth = gaussian.imageWidth = 200;

@@ -6,13 +6,15 @@ using Arguments = std::vector<std::string>;
 
 namespace {
 
-ConversionOptions AllOff() {
+ConversionOptions AllOff()
+{
     ConversionOptions options;
     options.changeQuality = false;
     return options;
 }
 
-ConversionOptions AllOn() {
+ConversionOptions AllOn()
+{
     ConversionOptions options;
     options.limitFileSize = options.resizeWidth = options.customFilter = true;
     return options;
@@ -26,7 +28,8 @@ struct ArgumentCase {
 
 } // namespace
 
-TEST(ConverterArguments, FollowTheSwitchesInTheirOrder) {
+TEST(ConverterArguments, FollowTheSwitchesInTheirOrder)
+{
     ConversionOptions edited = AllOn();
     edited.quality = 30;
     edited.fileSizeLimitKb = 1000000;
@@ -57,7 +60,8 @@ TEST(ConverterArguments, FollowTheSwitchesInTheirOrder) {
         EXPECT_EQ(BuildConverterArguments("SRC", c.options, "OUT"), c.expected) << c.name;
 }
 
-TEST(ConverterArguments, ValueOfASwitchedOffOptionIsIgnored) {
+TEST(ConverterArguments, ValueOfASwitchedOffOptionIsIgnored)
+{
     ConversionOptions options = AllOff();
     options.quality = 5;
     options.imageWidth = 17;

@@ -6,7 +6,8 @@
 
 #include <chrono>
 
-TEST(ConverterRunner, DrainsAFloodOfOutputOnBothStreams) {
+TEST(ConverterRunner, DrainsAFloodOfOutputOnBothStreams)
+{
     TempFolder folder;
     std::string converter = folder / "library";
     // 16 MiB on each stream, far beyond what a pipe buffers, then a mark that it ended.
@@ -17,7 +18,8 @@ TEST(ConverterRunner, DrainsAFloodOfOutputOnBothStreams) {
     EXPECT_TRUE(std::filesystem::exists(converter + "/finished"));
 }
 
-TEST(ConverterRunner, MissingConverterEndsAtOnce) {
+TEST(ConverterRunner, MissingConverterEndsAtOnce)
+{
     TempFolder folder;
     auto start = std::chrono::steady_clock::now();
     ConverterRunWorker({folder / "library/convert", {"a", "b"}, folder / "library", {}});
@@ -25,7 +27,8 @@ TEST(ConverterRunner, MissingConverterEndsAtOnce) {
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{});
 }
 
-TEST(ConverterRunner, PassesEachArgumentUnchangedWithoutAShell) {
+TEST(ConverterRunner, PassesEachArgumentUnchangedWithoutAShell)
+{
     TempFolder folder;
     std::string converter = folder / "library";
     MakeRecordingConverter(converter);
@@ -37,7 +40,8 @@ TEST(ConverterRunner, PassesEachArgumentUnchangedWithoutAShell) {
     EXPECT_FALSE(std::filesystem::exists(converter + "/pwned"));
 }
 
-TEST(ConverterRunner, SetsRequestedEnvironmentOverOurOwn) {
+TEST(ConverterRunner, SetsRequestedEnvironmentOverOurOwn)
+{
     TempFolder folder;
     std::string converter = folder / "library";
     MakeFakeConverter(converter, "printf '%s' \"$MAGICK_CONFIGURE_PATH\" > \"$HERE/env\"");

@@ -18,7 +18,8 @@ const std::vector<std::string> kPicture = {"-size", "64x48", "gradient:red-blue"
 
 class CurrentFolder {
 public:
-    explicit CurrentFolder(const fs::path &folder) : saved_(fs::current_path()) {
+    explicit CurrentFolder(const fs::path &folder) : saved_(fs::current_path())
+    {
         fs::current_path(folder);
     }
     ~CurrentFolder() { fs::current_path(saved_); }
@@ -29,7 +30,8 @@ private:
 
 } // namespace
 
-TEST(OptimizeRun, EverySourceFormatGivesAProgressiveJpeg) {
+TEST(OptimizeRun, EverySourceFormatGivesAProgressiveJpeg)
+{
     for (const char *name : {"in.png", "in.gif", "in.bmp", "in.jpg"}) {
         TempFolder folder;
         MakeImage(folder / name, kPicture);
@@ -39,7 +41,8 @@ TEST(OptimizeRun, EverySourceFormatGivesAProgressiveJpeg) {
     }
 }
 
-TEST(OptimizeRun, ConverterGetsTheCheckedSourceAndAPlainOutputName) {
+TEST(OptimizeRun, ConverterGetsTheCheckedSourceAndAPlainOutputName)
+{
     TempFolder folder;
     std::string converter = folder / "library";
     MakeRecordingConverter(converter);
@@ -65,7 +68,8 @@ TEST(OptimizeRun, ConverterGetsTheCheckedSourceAndAPlainOutputName) {
     EXPECT_EQ(ReadFile(converter + "/cwd"), converter + "\n");
 }
 
-TEST(OptimizeRun, RelativePathsMeanTheProgramsWorkingFolder) {
+TEST(OptimizeRun, RelativePathsMeanTheProgramsWorkingFolder)
+{
     TempFolder folder;
     MakeImage(folder / "in.png", kPicture);
     CurrentFolder inFolder(folder.Path());
@@ -73,7 +77,8 @@ TEST(OptimizeRun, RelativePathsMeanTheProgramsWorkingFolder) {
     EXPECT_EQ(Identify(folder / "-out.jpg", "%m"), "JPEG");
 }
 
-TEST(OptimizeRun, NamesInAnyScriptAndWithPatternCharactersAreTakenLiterally) {
+TEST(OptimizeRun, NamesInAnyScriptAndWithPatternCharactersAreTakenLiterally)
+{
     const char *names[] = {"Фото отпуска", "照片",  "😀 smile", "a b  c",          "100%",
                            "%d",           "x%03d", "R&D",     "it's \"quoted\"", "$HOME",
                            "photo[1]",     "q*?",   "-dash",   "back\\slash",     "semi;colon",
@@ -95,7 +100,8 @@ TEST(OptimizeRun, NamesInAnyScriptAndWithPatternCharactersAreTakenLiterally) {
     }
 }
 
-TEST(OptimizeRun, SeveralFramesGiveOneFileOfTheFirst) {
+TEST(OptimizeRun, SeveralFramesGiveOneFileOfTheFirst)
+{
     TempFolder folder;
     MakeImage(folder / "anim.gif",
               {"-delay", "10", "-size", "32x16", "xc:red", "xc:blue", "xc:lime"});
@@ -106,7 +112,8 @@ TEST(OptimizeRun, SeveralFramesGiveOneFileOfTheFirst) {
         "1 1");
 }
 
-TEST(OptimizeRun, OutputThatNamesTheSourceReplacesItOnlyOnSuccess) {
+TEST(OptimizeRun, OutputThatNamesTheSourceReplacesItOnlyOnSuccess)
+{
     struct Spelling {
         const char *name;
         std::function<std::string(const TempFolder &)> output;
@@ -149,7 +156,8 @@ TEST(OptimizeRun, OutputThatNamesTheSourceReplacesItOnlyOnSuccess) {
     }
 }
 
-TEST(OptimizeRun, FailedRunLeavesNothingAtTheOutput) {
+TEST(OptimizeRun, FailedRunLeavesNothingAtTheOutput)
+{
     TempFolder folder;
     WriteFile(folder / "broken.png", "\x89PNG\r\n\x1a\n but nothing after");
     WriteFile(folder / "out.jpg", "an older output");
@@ -157,7 +165,8 @@ TEST(OptimizeRun, FailedRunLeavesNothingAtTheOutput) {
     EXPECT_EQ(folder.Entries(), (Names{"broken.png"}));
 }
 
-TEST(OptimizeRun, ConverterThatCrashesMidWriteLeavesNothing) {
+TEST(OptimizeRun, ConverterThatCrashesMidWriteLeavesNothing)
+{
     TempFolder folder;
     std::string converter = folder / "library";
     MakeFakeConverter(converter, "for last; do :; done\n"
@@ -168,7 +177,8 @@ TEST(OptimizeRun, ConverterThatCrashesMidWriteLeavesNothing) {
     EXPECT_EQ(folder.Entries(), (Names{"in.png", "library"}));
 }
 
-TEST(OptimizeRun, ImageThatIsReallyAnotherFormatStartsNoHelperProgram) {
+TEST(OptimizeRun, ImageThatIsReallyAnotherFormatStartsNoHelperProgram)
+{
     TempFolder folder;
     // The converter would hand an SVG to this helper; ours records that it ran.
     fs::create_directory(folder / "bin");
@@ -187,7 +197,8 @@ TEST(OptimizeRun, ImageThatIsReallyAnotherFormatStartsNoHelperProgram) {
     EXPECT_FALSE(fs::exists(folder / "out.jpg"));
 }
 
-TEST(OptimizeRun, OutputThatCannotBeReplacedIsNoSuccess) {
+TEST(OptimizeRun, OutputThatCannotBeReplacedIsNoSuccess)
+{
     TempFolder folder;
     MakeImage(folder / "in.png", kPicture);
     EXPECT_FALSE(OptimizeFiles(folder / "in.png", "/proc/version"));
@@ -195,7 +206,8 @@ TEST(OptimizeRun, OutputThatCannotBeReplacedIsNoSuccess) {
     EXPECT_TRUE(fs::exists("/proc/version"));
 }
 
-TEST(OptimizeRun, AbandonedRunLeavesNoTemporaryFiles) {
+TEST(OptimizeRun, AbandonedRunLeavesNoTemporaryFiles)
+{
     TempFolder folder;
     std::string converter = folder / "library";
     MakeFakeConverter(converter, "for last; do :; done\n"
@@ -215,7 +227,8 @@ TEST(OptimizeRun, AbandonedRunLeavesNoTemporaryFiles) {
     EXPECT_EQ(folder.Entries(), (Names{"in.png", "library"}));
 }
 
-TEST(ConverterSourcePath, TrimsOnlyWhenTheTrimmedNameIsTheSameFile) {
+TEST(ConverterSourcePath, TrimsOnlyWhenTheTrimmedNameIsTheSameFile)
+{
     TempFolder folder;
     CurrentFolder inFolder(folder.Path());
     WriteFile(" padded.png", "the padded one");

@@ -21,7 +21,8 @@ const std::string kSection = "[HKEY_LOCAL_MACHINE\\Software\\TamarelLabs\\Brevan
 
 class Registry : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const char *old = std::getenv("XDG_CONFIG_HOME");
         saved_ = old ? old : "";
         ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
@@ -29,7 +30,8 @@ protected:
     void TearDown() override { ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1); }
 
     std::string Store() const { return folder / "config/Brevand/HKEY_LOCAL_MACHINE.reg"; }
-    void Stored(const std::string &text) {
+    void Stored(const std::string &text)
+    {
         fs::create_directories(folder / "config/Brevand");
         WriteFile(Store(), text);
     }
@@ -40,7 +42,8 @@ private:
     std::string saved_;
 };
 
-std::string Error(const std::function<void()> &action) {
+std::string Error(const std::function<void()> &action)
+{
     try {
         action();
     } catch (const ERegistryException &error) {
@@ -51,7 +54,8 @@ std::string Error(const std::function<void()> &action) {
 
 } // namespace
 
-TEST_F(Registry, StoredStatesReadAsTheSettingsExpect) {
+TEST_F(Registry, StoredStatesReadAsTheSettingsExpect)
+{
     struct Case {
         const char *name;
         std::optional<std::string> file;
@@ -89,7 +93,8 @@ TEST_F(Registry, StoredStatesReadAsTheSettingsExpect) {
     }
 }
 
-TEST_F(Registry, FirstWriteCreatesTheWholeKeyPath) {
+TEST_F(Registry, FirstWriteCreatesTheWholeKeyPath)
+{
     RegWriteBool(HKEY_LOCAL_MACHINE, kKey, "cbMinimize", true);
     EXPECT_EQ(ReadFile(Store()), kHeader +
                                      "[HKEY_LOCAL_MACHINE]\n\n[HKEY_LOCAL_MACHINE\\Software]\n\n"
@@ -104,7 +109,8 @@ TEST_F(Registry, FirstWriteCreatesTheWholeKeyPath) {
     EXPECT_FALSE(RegReadBool(HKEY_LOCAL_MACHINE, kKey, "cbMinimize"));
 }
 
-TEST_F(Registry, WritesKeepWhatTheProgramDoesNotKnow) {
+TEST_F(Registry, WritesKeepWhatTheProgramDoesNotKnow)
+{
     const std::string before = "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n"
                                "; kept by hand\r\n"
                                "[HKEY_LOCAL_MACHINE\\Software\\Other]\r\n"
@@ -130,7 +136,8 @@ TEST_F(Registry, WritesKeepWhatTheProgramDoesNotKnow) {
                 std::string::npos);
 }
 
-TEST_F(Registry, StoreThatCannotBeWrittenRaisesAndKeepsTheFile) {
+TEST_F(Registry, StoreThatCannotBeWrittenRaisesAndKeepsTheFile)
+{
     // Damaged: read as absent, never replaced.
     const std::string damaged = "this is not a registry file\n";
     Stored(damaged);
@@ -152,7 +159,8 @@ const std::string kWriter = BREVAND_TEST_BIN "/registry_writer";
 
 } // namespace
 
-TEST_F(Registry, TwoProgramsWritingAtOnceKeepBothValues) {
+TEST_F(Registry, TwoProgramsWritingAtOnceKeepBothValues)
+{
     ChildProcess first = ChildProcess::Start({kWriter, {"cbMinimize", "301"}, {}, {}});
     ChildProcess second = ChildProcess::Start({kWriter, {"cbxNotifyOnNewVersion", "300"}, {}, {}});
     ASSERT_TRUE(first.Started() && second.Started());
@@ -163,7 +171,8 @@ TEST_F(Registry, TwoProgramsWritingAtOnceKeepBothValues) {
     EXPECT_FALSE(RegReadBool(HKEY_LOCAL_MACHINE, kKey, "cbxNotifyOnNewVersion"));
 }
 
-TEST_F(Registry, ProgramKilledMidWriteLeavesAFileThatParses) {
+TEST_F(Registry, ProgramKilledMidWriteLeavesAFileThatParses)
+{
     for (int delayMs : {5, 20, 60}) {
         ChildProcess writer = ChildProcess::Start({kWriter, {"cbMinimize", "100000"}, {}, {}});
         ASSERT_TRUE(writer.Started());

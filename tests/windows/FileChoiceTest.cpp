@@ -23,18 +23,21 @@ namespace {
 // Puts variables in place for one test and restores them afterwards.
 class ScopedEnvironment {
 public:
-    void Set(const char *name, const std::optional<std::string> &value) {
+    void Set(const char *name, const std::optional<std::string> &value)
+    {
         const char *old = std::getenv(name);
         saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
         Apply(name, value);
     }
-    ~ScopedEnvironment() {
+    ~ScopedEnvironment()
+    {
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
             Apply(it->first.c_str(), it->second);
     }
 
 private:
-    static void Apply(const char *name, const std::optional<std::string> &value) {
+    static void Apply(const char *name, const std::optional<std::string> &value)
+    {
         if (value)
             ::setenv(name, value->c_str(), 1);
         else
@@ -57,7 +60,8 @@ struct SeenDialog {
 // what the dialog showed.
 class FileDialogAnswer : public QObject {
 public:
-    explicit FileDialogAnswer(QString name) : name_(std::move(name)) {
+    explicit FileDialogAnswer(QString name) : name_(std::move(name))
+    {
         qApp->installEventFilter(this);
     }
     ~FileDialogAnswer() override { qApp->removeEventFilter(this); }
@@ -65,7 +69,8 @@ public:
     QString question;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
         // The dialog's own question before it replaces a file: answered "Yes".
         if (auto *box = qobject_cast<QMessageBox *>(watched);
             box && event->type() == QEvent::Show) {
@@ -110,13 +115,15 @@ private:
 
 class FileChoice : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         fs::create_directories(folder / "home/Desktop");
         environment.Set("HOME", folder / "home");
         environment.Set("XDG_CONFIG_HOME", folder / "config");
     }
 
-    SeenDialog Browse(QPushButton *button, const std::string &answer, QString *question = nullptr) {
+    SeenDialog Browse(QPushButton *button, const std::string &answer, QString *question = nullptr)
+    {
         FileDialogAnswer dialog(QString::fromStdString(answer));
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_TRUE(dialog.seen.has_value());
@@ -125,7 +132,8 @@ protected:
         return dialog.seen.value_or(SeenDialog{});
     }
 
-    void Drop(QList<QUrl> urls) {
+    void Drop(QList<QUrl> urls)
+    {
         QMimeData data;
         data.setUrls(urls);
         QPoint at = windows.form1->ui->edOutputFile->geometry().center();
@@ -140,13 +148,15 @@ protected:
     ProgramWindows windows;
 };
 
-QString Q(const std::string &text) {
+QString Q(const std::string &text)
+{
     return QString::fromStdString(text);
 }
 
 } // namespace
 
-TEST_F(FileChoice, DesktopFolderFollowsTheUserDirectories) {
+TEST_F(FileChoice, DesktopFolderFollowsTheUserDirectories)
+{
     struct Case {
         const char *name;
         std::optional<std::string> dirs;
@@ -176,7 +186,8 @@ TEST_F(FileChoice, DesktopFolderFollowsTheUserDirectories) {
     }
 }
 
-TEST_F(FileChoice, SourceDialogRemembersItsFolderWhileItExists) {
+TEST_F(FileChoice, SourceDialogRemembersItsFolderWhileItExists)
+{
     fs::create_directory(folder / "photos");
     MakeImage(folder / "photos/one.png", {"-size", "4x4", "xc:red"});
 
@@ -201,7 +212,8 @@ TEST_F(FileChoice, SourceDialogRemembersItsFolderWhileItExists) {
     EXPECT_EQ(Browse(windows.form1->ui->Button4, "").folder, Q(folder / "home/Desktop"));
 }
 
-TEST_F(FileChoice, SaveDialogProposesANameAndAddsTheExtension) {
+TEST_F(FileChoice, SaveDialogProposesANameAndAddsTheExtension)
+{
     fs::create_directory(folder / "out");
     SeenDialog seen = Browse(windows.form1->ui->Button1, folder / "out/small");
     EXPECT_EQ(seen.title, QStringLiteral("Save file as..."));
@@ -225,7 +237,8 @@ TEST_F(FileChoice, SaveDialogProposesANameAndAddsTheExtension) {
     EXPECT_EQ(windows.form1->ui->edOutputFile->text(), Q(folder / "out/old.jpg"));
 }
 
-TEST_F(FileChoice, DropOfOneExistingFileFillsTheSourceField) {
+TEST_F(FileChoice, DropOfOneExistingFileFillsTheSourceField)
+{
     MakeImage(folder / "photo.png", {"-size", "4x4", "xc:red"});
     WriteFile(folder / "notes.txt", "any type is taken");
     fs::create_directory(folder / "a folder");

@@ -19,20 +19,23 @@ class FiltersDialog : public ::testing::Test {
 protected:
     Ui::TFrmFilters *ui() { return windows.frmFilters->ui; }
 
-    void Type(TSpinEdit *field, const QString &text) {
+    void Type(TSpinEdit *field, const QString &text)
+    {
         field->Edit()->clear();
         QTest::keyClicks(field, text);
         ASSERT_EQ(field->text(), text);
     }
 
-    static void LeaveField(TSpinEdit *field) {
+    static void LeaveField(TSpinEdit *field)
+    {
         QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(field, &leave);
     }
 
     // Presses "Optimize" with a converter that records its arguments; returns the
     // arguments between the source and the output.
-    std::vector<std::string> ArgumentsOfARun() {
+    std::vector<std::string> ArgumentsOfARun()
+    {
         std::string converter = folder / "library";
         MakeRecordingConverter(converter);
         MakeImage(folder / "in.png", {"-size", "8x8", "xc:red"});
@@ -53,7 +56,8 @@ protected:
 
 } // namespace
 
-TEST_F(FiltersDialog, LayoutAndDefaults) {
+TEST_F(FiltersDialog, LayoutAndDefaults)
+{
     EXPECT_EQ(windows.frmFilters->windowTitle(), QStringLiteral("Filters"));
     EXPECT_EQ(windows.frmFilters->size(), QSize(344, 350));
     EXPECT_EQ(windows.frmFilters->font().family(), QStringLiteral("Tahoma"));
@@ -123,7 +127,8 @@ TEST_F(FiltersDialog, LayoutAndDefaults) {
                                       ui()->cbFilter, ui()->cbFilterName}));
 }
 
-TEST_F(FiltersDialog, EveryStartBeginsWithTheDefaults) {
+TEST_F(FiltersDialog, EveryStartBeginsWithTheDefaults)
+{
     ui()->cbQuality->setChecked(false);
     ui()->spQuality->SetValue(10);
     ui()->cbFilterName->setCurrentIndex(0);
@@ -137,7 +142,8 @@ TEST_F(FiltersDialog, EveryStartBeginsWithTheDefaults) {
     EXPECT_EQ(options.filterName, "Lanczos2");
 }
 
-TEST_F(FiltersDialog, FieldTextsReadAsTypedAndComeBackInRangeOnLeaving) {
+TEST_F(FiltersDialog, FieldTextsReadAsTypedAndComeBackInRangeOnLeaving)
+{
     struct Case {
         const char *typed;
         long long readAsTyped;
@@ -165,7 +171,8 @@ TEST_F(FiltersDialog, FieldTextsReadAsTypedAndComeBackInRangeOnLeaving) {
     }
 }
 
-TEST_F(FiltersDialog, ArrowsStepByOneInsideTheRange) {
+TEST_F(FiltersDialog, ArrowsStepByOneInsideTheRange)
+{
     TSpinEdit *field = ui()->spImageWidth;
     struct Case {
         const char *typed;
@@ -194,7 +201,8 @@ TEST_F(FiltersDialog, ArrowsStepByOneInsideTheRange) {
     windows.frmFilters->close();
 }
 
-TEST_F(FiltersDialog, TypingTakesOnlyNumberKeys) {
+TEST_F(FiltersDialog, TypingTakesOnlyNumberKeys)
+{
     TSpinEdit *field = ui()->spFileSizeLimit;
     int refused = 0;
     QObject::connect(field, &TSpinEdit::KeyRefused, field, [&] { ++refused; });
@@ -225,7 +233,8 @@ TEST_F(FiltersDialog, TypingTakesOnlyNumberKeys) {
     EXPECT_EQ(field->text(), QStringLiteral("1"));
 }
 
-TEST_F(FiltersDialog, SwitchesDecideTheConverterArguments) {
+TEST_F(FiltersDialog, SwitchesDecideTheConverterArguments)
+{
     using Arguments = std::vector<std::string>;
     const Arguments fixed = {"-strip", "-interlace", "Plane"};
     auto with = [&](Arguments options) {
@@ -292,7 +301,8 @@ TEST_F(FiltersDialog, SwitchesDecideTheConverterArguments) {
     }
 }
 
-TEST_F(FiltersDialog, FiltersButtonShowsItModallyOverTheMainWindow) {
+TEST_F(FiltersDialog, FiltersButtonShowsItModallyOverTheMainWindow)
+{
     ASSERT_TRUE(QTest::qWaitForWindowExposed(windows.form1));
     bool modal = false;
     QPoint offset;

@@ -26,7 +26,8 @@ class MainWindow : public ::testing::Test {
 protected:
     void TearDown() override { ClosingRequested = 0; }
 
-    void Type(QLineEdit *edit, const std::string &text) {
+    void Type(QLineEdit *edit, const std::string &text)
+    {
         edit->clear();
         // QTest types only Latin-1; other characters arrive as key events with text.
         const QString typed = QString::fromStdString(text);
@@ -48,13 +49,15 @@ protected:
     }
 
     // Fills both fields by typing and presses "Optimize".
-    void Optimize(const std::string &input, const std::string &output) {
+    void Optimize(const std::string &input, const std::string &output)
+    {
         Type(windows.form1->ui->edInputFile, input);
         Type(windows.form1->ui->edOutputFile, output);
         QTest::mouseClick(windows.form1->ui->Button5, Qt::LeftButton);
     }
 
-    QString LastNotice() const {
+    QString LastNotice() const
+    {
         return notices.seen.empty() ? QString() : notices.seen.back().text;
     }
 
@@ -63,19 +66,22 @@ protected:
     TempFolder folder;
 };
 
-double ThreadCpuSeconds() {
+double ThreadCpuSeconds()
+{
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-bool ProcessAlive(pid_t pid) {
+bool ProcessAlive(pid_t pid)
+{
     return ::kill(pid, 0) == 0;
 }
 
 } // namespace
 
-TEST_F(MainWindow, LayoutFollowsTheDesign) {
+TEST_F(MainWindow, LayoutFollowsTheDesign)
+{
     TForm1 *form = windows.form1;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Brevand v1.0 [www.tamarellabs.com]"));
@@ -132,7 +138,8 @@ TEST_F(MainWindow, LayoutFollowsTheDesign) {
                            QStringLiteral("Help: Check for Updates, Homepage")}));
 }
 
-TEST_F(MainWindow, DialogsAreWindowsOfTheirOwn) {
+TEST_F(MainWindow, DialogsAreWindowsOfTheirOwn)
+{
     struct Expected {
         QDialog *dialog;
         const char *caption;
@@ -149,7 +156,8 @@ TEST_F(MainWindow, DialogsAreWindowsOfTheirOwn) {
     }
 }
 
-TEST_F(MainWindow, OptimizeWritesAProgressiveJpegFromEverySourceFormat) {
+TEST_F(MainWindow, OptimizeWritesAProgressiveJpegFromEverySourceFormat)
+{
     for (const char *name : {"Фото.png", "in.gif", "in.bmp", "in 1.jpg"}) {
         MakeImage(folder / name, kPicture);
         std::string output = folder / (std::string("out of ") + name + ".jpg");
@@ -165,7 +173,8 @@ TEST_F(MainWindow, OptimizeWritesAProgressiveJpegFromEverySourceFormat) {
     }
 }
 
-TEST_F(MainWindow, FieldsAreCheckedBeforeAnythingRuns) {
+TEST_F(MainWindow, FieldsAreCheckedBeforeAnythingRuns)
+{
     MakeImage(folder / "in.png", kPicture);
     WriteFile(folder / "broken.png", "not an image");
     fs::create_directory(folder / "a folder");
@@ -198,7 +207,8 @@ TEST_F(MainWindow, FieldsAreCheckedBeforeAnythingRuns) {
     }
 }
 
-TEST_F(MainWindow, WindowStaysLiveAndIdleWhileTheConverterRuns) {
+TEST_F(MainWindow, WindowStaysLiveAndIdleWhileTheConverterRuns)
+{
     std::string converter = folder / "library";
     MakeFakeConverter(converter, "sleep 1.5");
     windows.form1->SetConverterFolder(converter);
@@ -225,7 +235,8 @@ TEST_F(MainWindow, WindowStaysLiveAndIdleWhileTheConverterRuns) {
     EXPECT_EQ(LastNotice(), QStringLiteral("Failed to optimize the selected image file."));
 }
 
-TEST_F(MainWindow, WindowSystemCloseEndsTheWaitAndLeavesTheConverterRunning) {
+TEST_F(MainWindow, WindowSystemCloseEndsTheWaitAndLeavesTheConverterRunning)
+{
     std::string converter = folder / "library";
     MakeFakeConverter(converter, "echo $$ > \"$HERE/pid\"\nexec sleep 600");
     windows.form1->SetConverterFolder(converter);
@@ -249,7 +260,8 @@ TEST_F(MainWindow, WindowSystemCloseEndsTheWaitAndLeavesTheConverterRunning) {
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"in.png", "library"}));
 }
 
-TEST_F(MainWindow, ExitDuringARunWaitsForTheConverterThenCloses) {
+TEST_F(MainWindow, ExitDuringARunWaitsForTheConverterThenCloses)
+{
     std::string converter = folder / "library";
     MakeFakeConverter(converter, "for last; do :; done\n"
                                  "while [ ! -e \"$HERE/go\" ]; do sleep 0.05; done\n"
@@ -272,7 +284,8 @@ TEST_F(MainWindow, ExitDuringARunWaitsForTheConverterThenCloses) {
     EXPECT_FALSE(windows.form1->isVisible());
 }
 
-TEST_F(MainWindow, ClosingWhileIdleClosesAtOnce) {
+TEST_F(MainWindow, ClosingWhileIdleClosesAtOnce)
+{
     windows.form1->ui->Exit1->trigger();
     EXPECT_FALSE(windows.form1->isVisible());
     EXPECT_EQ(ClosingRequested, 0);
@@ -283,7 +296,8 @@ TEST_F(MainWindow, ClosingWhileIdleClosesAtOnce) {
     EXPECT_EQ(ClosingRequested, -1);
 }
 
-TEST_F(MainWindow, OnlyThisRunsOutputCountsAsSuccess) {
+TEST_F(MainWindow, OnlyThisRunsOutputCountsAsSuccess)
+{
     std::string converter = folder / "library";
     MakeFakeConverter(converter, "while [ ! -e \"$HERE/go\" ]; do sleep 0.05; done");
     windows.form1->SetConverterFolder(converter);

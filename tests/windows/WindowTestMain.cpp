@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
-int main(int argc, char **argv) {
+#include "support/TestSupport.h"
+
+int main(int argc, char **argv)
+{
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings and desktop folders of the tests' own, never the user's.
+    TempFolder home;
+    qputenv("HOME", QByteArray::fromStdString(home.Path().string()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home / ".config"));
     QApplication application(argc, argv);
     // Tests close windows; the application must outlive them.
     QApplication::setQuitOnLastWindowClosed(false);

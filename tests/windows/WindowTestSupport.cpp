@@ -8,28 +8,37 @@
 
 ProgramWindows::ProgramWindows()
     : form1(new TForm1), frmSettings(new TFrmSettings(form1)), frmUpdate(new TFrmUpdate(form1)),
-      frmFilters(new TFrmFilters(form1)) {
+      frmFilters(new TFrmFilters(form1))
+{
     form1->SetDialogs(frmSettings, frmUpdate, frmFilters);
     form1->show();
 }
 
-ProgramWindows::~ProgramWindows() {
+ProgramWindows::~ProgramWindows()
+{
     delete form1;
 }
 
-NoticeCatcher::NoticeCatcher() {
+NoticeCatcher::NoticeCatcher()
+{
     qApp->installEventFilter(this);
 }
 
-NoticeCatcher::~NoticeCatcher() {
+NoticeCatcher::~NoticeCatcher()
+{
     qApp->removeEventFilter(this);
 }
 
-bool NoticeCatcher::eventFilter(QObject *watched, QEvent *event) {
+bool NoticeCatcher::eventFilter(QObject *watched, QEvent *event)
+{
     auto *box = qobject_cast<QMessageBox *>(watched);
-    if (event->type() == QEvent::Show && box && box->objectName() == QStringLiteral("NoticeBox")) {
-        SeenNotice notice{box->windowTitle(), box->text(), box->icon(),
-                          box->windowFlags().testFlag(Qt::WindowStaysOnTopHint)};
+    const bool ours = box && (box->objectName() == QStringLiteral("NoticeBox") ||
+                              box->objectName() == QStringLiteral("ErrorBox"));
+    if (event->type() == QEvent::Show && ours) {
+        SeenNotice notice{
+            box->objectName(),  box->parentWidget(),
+            box->windowTitle(), box->text(),
+            box->icon(),        box->windowFlags().testFlag(Qt::WindowStaysOnTopHint)};
         seen.push_back(notice);
         if (onNotice)
             onNotice(notice);
@@ -39,11 +48,13 @@ bool NoticeCatcher::eventFilter(QObject *watched, QEvent *event) {
     return false;
 }
 
-void During(int milliseconds, std::function<void()> action) {
+void During(int milliseconds, std::function<void()> action)
+{
     QTimer::singleShot(milliseconds, qApp, std::move(action));
 }
 
-void WindowSystemClose(QWidget *window) {
+void WindowSystemClose(QWidget *window)
+{
     QCloseEvent request;
     QSpontaneKeyEvent::setSpontaneous(&request);
     QApplication::sendEvent(window->windowHandle(), &request);

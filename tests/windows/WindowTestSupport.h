@@ -24,13 +24,15 @@ struct ProgramWindows {
 };
 
 struct SeenNotice {
+    QString kind; // "NoticeBox" or "ErrorBox"
+    QWidget *owner;
     QString caption;
     QString text;
     QMessageBox::Icon icon;
     bool onTop;
 };
 
-// Answers every notice box with OK as soon as it shows, and keeps what it said. It
+// Answers every notice and error box with OK as soon as it shows, and keeps what it said. It
 // watches for the box to show rather than polling, so it costs nothing during a wait.
 class NoticeCatcher : public QObject {
 public:
