@@ -121,6 +121,56 @@ class Desktop(unittest.TestCase):
         self.x.activate(notice)
         self.x.key("Return")
 
+    def open_settings(self, window):
+        menu_height = self.x.geometry(window)["HEIGHT"] - 284
+        self.x.click(window, 65, menu_height // 2)
+        self.x.click(window, 85, menu_height + 12)
+        settings = self.x.find_window("^Settings$")
+        self.x.activate(settings)
+        return settings
+
+    def notify_box(self, settings):
+        return self.x.crop(settings, 22, 30, 20, 20)
+
+    def test_a_setting_closed_with_the_title_bar_button_is_kept_for_the_next_start(self):
+        process, window = self.launch(PROGRAM)
+        settings = self.open_settings(window)
+        ticked = self.notify_box(settings)
+        self.x.click(settings, 24 + 7, 32 + 8)
+        store = os.path.join(self.x.env["XDG_CONFIG_HOME"], "Brevand", "HKEY_LOCAL_MACHINE.reg")
+        self.x.wait_for(lambda: os.path.exists(store), "the setting to be stored")
+        with open(store) as text:
+            self.assertIn('"cbxNotifyOnNewVersion"=dword:00000000', text.read())
+        unticked = self.notify_box(settings)
+        self.assertNotEqual(ticked, unticked)
+        self.x.request_close(settings)
+        self.x.window_gone(settings)
+        self.x.request_close(window)
+        self.assertEqual(process.wait(15), 0)
+
+        process, window = self.launch(PROGRAM)
+        settings = self.open_settings(window)
+        self.assertEqual(self.notify_box(settings), unticked)
+        self.x.request_close(settings)
+        self.x.request_close(window)
+        self.assertEqual(process.wait(15), 0)
+
+    def test_minimized_at_start_only_without_arguments(self):
+        store = os.path.join(self.x.env["XDG_CONFIG_HOME"], "Brevand")
+        os.makedirs(store)
+        with open(os.path.join(store, "HKEY_LOCAL_MACHINE.reg"), "w") as out:
+            out.write("Windows Registry Editor Version 5.00\n\n"
+                      "[HKEY_LOCAL_MACHINE\\Software\\TamarelLabs\\Brevand]\n"
+                      '"cbMinimize"=dword:00000001\n')
+        for arguments, state in (((), "Iconic"), (("anything",), "Normal")):
+            process = self.x.start(PROGRAM, *arguments)
+            self.addCleanup(self.stop, process)
+            window = self.x.find_any_window(MAIN_WINDOW)
+            self.x.wait_for(lambda: self.x.wm_state(window) == state, "state " + state, seconds=10)
+            time.sleep(0.3)
+            self.assertEqual(self.x.wm_state(window), state)
+            self.stop(process)
+
     def test_window_close_during_a_run_ends_the_wait_and_leaves_the_converter(self):
         program = self.program_with_converter('echo $$ > "$HERE/pid"\nexec sleep 600')
         source = os.path.join(self.folder, "in.png")

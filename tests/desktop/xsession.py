@@ -59,6 +59,26 @@ class XSession:
             return ids[0] if ids else None
         return self.wait_for(found, "window " + name_pattern, seconds)
 
+    def find_any_window(self, name_pattern, seconds=30):
+        """Also a window that is not shown, such as a minimized one."""
+        def found():
+            result = self.run("xdotool", "search", "--name", name_pattern, check=False)
+            ids = result.stdout.split()
+            return ids[-1] if ids else None
+        return self.wait_for(found, "window " + name_pattern, seconds)
+
+    def wm_state(self, window):
+        """"Normal" or "Iconic", as the window manager keeps it."""
+        text = self.run("xprop", "-id", window, "WM_STATE", check=False).stdout
+        for line in text.splitlines():
+            if "window state:" in line:
+                return line.split(":")[1].strip()
+        return None
+
+    def crop(self, window, x, y, width, height):
+        return self.run("import", "-window", window, "-crop", "%dx%d+%d+%d" % (width, height, x, y),
+                        "-depth", "8", "txt:-").stdout
+
     def window_gone(self, window, seconds=30):
         def gone():
             result = self.run("xdotool", "search", "--onlyvisible", "--name", ".", check=False)
