@@ -1,12 +1,18 @@
 #pragma once
 
 #include <QDialog>
+#include <QTimer>
+
+#include "dialogs/UpdateProbe.h"
+#include "platform/workerwait.h"
 
 namespace Ui {
 class TFrmUpdate;
 }
+class TFrmSettings;
 
-// The update dialog: announces a newer version and offers the download page.
+// Asks the maker's server for the current version, by itself once five minutes after
+// start or from the menu, and offers the download page when another is announced.
 class TFrmUpdate : public QDialog {
     Q_OBJECT
 
@@ -14,5 +20,32 @@ public:
     explicit TFrmUpdate(QWidget *owner);
     ~TFrmUpdate() override;
 
+    // The settings dialog holds whether the automatic check may run.
+    void SetSettings(TFrmSettings *settings) { frmSettings_ = settings; }
+
+    // Tests point the probe at a server of their own.
+    void SetProbe(const UpdateProbe &probe) { probe_ = probe; }
+
+    // Runs one probe and waits for it, at most eight seconds, windows live meanwhile.
+    UpdateResult CheckForUpdates();
+    // The automatic path: the dialog only for an announced version, silent otherwise.
+    void RunCheckForUpdates();
+    // The menu's path: the dialog, or a notice for every other outcome.
+    void CheckForUpdatesByHand();
+
+    // Puts the announcement of this version into the dialog.
+    void Announce(const std::string &version);
+
     Ui::TFrmUpdate *ui;
+    QTimer Timer1;
+
+public slots:
+    void Timer1Timer();
+    void btnYesClick();
+    void btnNoClick();
+
+private:
+    TFrmSettings *frmSettings_ = nullptr;
+    UpdateProbe probe_;
+    WorkerWait wait_;
 };

@@ -1,5 +1,7 @@
 #include "uFunctions.h"
 
+#include "platform/fileversion_posix.h"
+#include "platform/shell_posix.h"
 #include "platform/specialfolders_posix.h"
 
 #include <filesystem>
@@ -56,4 +58,22 @@ bool NamesExistingFolder(const std::string &path)
         return false;
     std::error_code error;
     return fs::is_directory(fs::path(path), error);
+}
+
+void OpenWithShell(const std::string &target)
+{
+    try {
+        OpenWithDesktop(target);
+    } catch (...) {
+    }
+}
+
+std::string GetFileVersionText(const std::string &path)
+{
+    auto version = ReadFileVersion(path);
+    if (!version)
+        return " ";
+    const auto &[major, minor, patch, tweak] = *version;
+    return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch) + "." +
+           std::to_string(tweak);
 }

@@ -23,3 +23,10 @@ std::string FolderPart(const std::string &path);
 
 // Whether the path leads, following symbolic links, to a folder.
 bool NamesExistingFolder(const std::string &path);
+
+// Asks the desktop to open the target (a web address) in the user's browser. Nothing
+// that goes wrong on the way reaches the caller.
+void OpenWithShell(const std::string &target);
+
+// The file version of an executable as "%d.%d.%d.%d", or " " when the file has none.
+std::string GetFileVersionText(const std::string &path);

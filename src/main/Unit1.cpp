@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QLayout>
 #include <QMimeData>
+#include <QMouseEvent>
 
 #include <cstdio>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "dialogs/uFrmSettings.h"
 #include "dialogs/uFrmUpdate.h"
 #include "lib/AppInfo.h"
+#include "lib/WebAddresses.h"
 #include "lib/uFunctions.h"
 #include "platform/filedialogs.h"
 #include "platform/files_posix.h"
@@ -48,6 +50,9 @@ TForm1::TForm1(QWidget *parent)
     connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(ui->Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(ui->Configure1, &QAction::triggered, this, &TForm1::Configure1Click);
+    connect(ui->CheckforUpdates1, &QAction::triggered, this, &TForm1::CheckforUpdates1Click);
+    connect(ui->Homepage1, &QAction::triggered, this, &TForm1::Homepage1Click);
+    ui->imgFacebookLike->installEventFilter(this);
 
     Timer3.setObjectName(QStringLiteral("Timer3"));
     Timer3.setInterval(1);
@@ -74,6 +79,8 @@ void TForm1::SetDialogs(TFrmSettings *settings, TFrmUpdate *update, TFrmFilters 
     frmSettings_ = settings;
     frmUpdate_ = update;
     frmFilters_ = filters;
+    if (frmUpdate_)
+        frmUpdate_->SetSettings(frmSettings_);
 }
 
 namespace {
@@ -201,6 +208,34 @@ void TForm1::Configure1Click()
 {
     if (frmSettings_)
         ShowModalCentred(frmSettings_);
+}
+
+void TForm1::CheckforUpdates1Click()
+{
+    if (frmUpdate_)
+        frmUpdate_->CheckForUpdatesByHand();
+}
+
+void TForm1::Homepage1Click()
+{
+    OpenWithShell(HomepageUrl);
+}
+
+void TForm1::imgFacebookLikeClick()
+{
+    OpenWithShell(SocialPageUrl);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->imgFacebookLike && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+        ui->imgFacebookLike->rect().contains(
+            static_cast<QMouseEvent *>(event)->position().toPoint())) {
+        imgFacebookLikeClick();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::Exit1Click()

@@ -54,12 +54,16 @@ public slots:
     void Button2Click();
     void Exit1Click();
     void Configure1Click();
+    void CheckforUpdates1Click();
+    void Homepage1Click();
+    void imgFacebookLikeClick();
     void Timer3Timer();
 
     // A drop of exactly one existing local file fills the source field.
     void AcceptDroppedFiles(const QList<QUrl> &files);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;

@@ -7,13 +7,17 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-std::string ExecutableFolder()
+std::string ExecutablePath()
 {
     std::vector<char> buffer(PATH_MAX + 1);
     ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (length <= 0)
-        return {};
-    std::string path(buffer.data(), static_cast<std::size_t>(length));
+    return length > 0 ? std::string(buffer.data(), static_cast<std::size_t>(length))
+                      : std::string();
+}
+
+std::string ExecutableFolder()
+{
+    std::string path = ExecutablePath();
     return path.substr(0, path.rfind('/') + 1);
 }
 

@@ -3,7 +3,8 @@
 #include <optional>
 #include <string>
 
-// The folder of the running executable, with a trailing separator.
+// The running executable, and its folder with a trailing separator.
+std::string ExecutablePath();
 std::string ExecutableFolder();
 
 // Creates a new folder only we can use inside parent; nothing when it cannot be made.

@@ -12,8 +12,12 @@
 #include <sstream>
 #include <thread>
 
+#include <netinet/in.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -146,4 +150,90 @@ bool OptimizeFiles(const std::string &input, const std::string &output,
     OptimizeRun run(input, output, options, converterFolder);
     return run.Ready() && ConverterRunWorker(run.Request()) == ConverterOutcome::Ended &&
            run.Complete();
+}
+
+UpdateServer::UpdateServer(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(),
+                     {BREVAND_TEST_SOURCE "/support/update_server.py", "--log", folder_ / "log"});
+    ChildProcess server = ChildProcess::Start({"/usr/bin/python3", arguments, {}, {}});
+    if (!server.Started())
+        throw std::runtime_error("update server did not start");
+    std::string line;
+    char c;
+    while (server.ReadOutput(&c, 1) == 1 && c != '\n')
+        line += c;
+    pid_ = server.Pid();
+    port_ = std::atoi(line.c_str());
+    if (port_ <= 0)
+        throw std::runtime_error("update server said: " + line);
+    // The pipe closes with the object; the server writes nothing more to it.
+}
+
+UpdateServer::~UpdateServer()
+{
+    ::kill(pid_, SIGKILL);
+    int status;
+    ::waitpid(pid_, &status, 0);
+}
+
+std::string UpdateServer::Url(const std::string &path) const
+{
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::vector<std::string> UpdateServer::Requests() const
+{
+    std::vector<std::string> lines;
+    std::istringstream log(ReadFile(folder_ / "log"));
+    for (std::string line; std::getline(log, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+int ClosedPort()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+FakeOpener::FakeOpener() : savedPath_(std::getenv("PATH") ? std::getenv("PATH") : "")
+{
+    WriteFile(folder_ / "xdg-open",
+              "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + (folder_ / "opened") + "\"\n");
+    fs::permissions(folder_ / "xdg-open", fs::perms::owner_all);
+    ::setenv("PATH", (folder_.Path().string() + ":" + savedPath_).c_str(), 1);
+}
+
+FakeOpener::~FakeOpener()
+{
+    ::setenv("PATH", savedPath_.c_str(), 1);
+}
+
+std::vector<std::string> FakeOpener::Opened(std::size_t count) const
+{
+    std::vector<std::string> lines;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        lines.clear();
+        std::istringstream text(ReadFile(folder_ / "opened"));
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line);
+        if (lines.size() >= count)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < until);
+    return lines;
+}
+
+std::string ProgramPath()
+{
+    return BREVAND_TEST_BIN "/brevand";
 }

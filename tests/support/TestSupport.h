@@ -60,3 +60,44 @@ bool OptimizeFiles(const std::string &input, const std::string &output,
 
 // Names in a folder, sorted.
 std::vector<std::string> TempFolderEntries(const std::string &folder);
+
+// The update server's stand-in, started for one test and stopped with the object.
+class UpdateServer {
+public:
+    // Arguments as update_server.py takes them: "--body", "Version=1.0.0.1", ...
+    explicit UpdateServer(std::vector<std::string> arguments = {});
+    ~UpdateServer();
+    UpdateServer(const UpdateServer &) = delete;
+    UpdateServer &operator=(const UpdateServer &) = delete;
+
+    std::string Url(const std::string &path = "/check-updates/brevand") const;
+    // One line a request: path, User-Agent, Cache-Control and Pragma, tab-separated.
+    std::vector<std::string> Requests() const;
+
+private:
+    TempFolder folder_;
+    int pid_ = -1;
+    int port_ = 0;
+};
+
+// A port on 127.0.0.1 that nothing listens on.
+int ClosedPort();
+
+// An "xdg-open" of the test's own, first in PATH while the object lives, that records
+// each address it is given.
+class FakeOpener {
+public:
+    FakeOpener();
+    ~FakeOpener();
+    FakeOpener(const FakeOpener &) = delete;
+    FakeOpener &operator=(const FakeOpener &) = delete;
+    // Waits up to a few seconds for count addresses.
+    std::vector<std::string> Opened(std::size_t count) const;
+
+private:
+    TempFolder folder_;
+    std::string savedPath_;
+};
+
+// The built program, which carries the file version.
+std::string ProgramPath();
