@@ -1,0 +1,212 @@
+#include "WindowTestSupport.h"
+
+#include "lib/WebAddresses.h"
+#include "support/TestSupport.h"
+#include "ui_Unit1.h"
+#include "ui_uFrmSettings.h"
+#include "ui_uFrmUpdate.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers the update dialog when it shows, and keeps what it announced.
+class UpdateDialogAnswer : public QObject {
+public:
+    UpdateDialogAnswer(TFrmUpdate *dialog, bool yes) : dialog_(dialog), yes_(yes)
+    {
+        dialog->installEventFilter(this);
+    }
+    std::vector<QString> announced;
+    bool modal = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            announced.push_back(dialog_->ui->Label2->text());
+            QMetaObject::invokeMethod(
+                dialog_,
+                [this] {
+                    modal = QApplication::activeModalWidget() == dialog_;
+                    QTest::mouseClick(yes_ ? dialog_->ui->btnYes : dialog_->ui->btnNo,
+                                      Qt::LeftButton);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    TFrmUpdate *dialog_;
+    bool yes_;
+};
+
+class UpdateDialog : public ::testing::Test {
+protected:
+    void PointAt(const std::string &url) { windows.frmUpdate->SetProbe({url, ProgramPath()}); }
+
+    ProgramWindows windows;
+    NoticeCatcher notices;
+};
+
+} // namespace
+
+TEST_F(UpdateDialog, Layout)
+{
+    TFrmUpdate *dialog = windows.frmUpdate;
+    Ui::TFrmUpdate *ui = dialog->ui;
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Brevand"));
+    EXPECT_EQ(dialog->size(), QSize(541, 231));
+    EXPECT_EQ(dialog->palette().color(QPalette::Window), QColor(255, 255, 255));
+    EXPECT_EQ(ui->Label2->text(),
+              QStringLiteral("The new version v1.0.0.0 is available for download."));
+    EXPECT_TRUE(ui->Label2->font().bold());
+    EXPECT_EQ(ui->Label3->text(),
+              QStringLiteral("Would you like to visit the website to download it (recommended) ?"));
+    EXPECT_EQ(ui->Label4->text(),
+              QStringLiteral("Make sure to close the application before install the new version."));
+    EXPECT_EQ(ui->Label4->palette().color(QPalette::WindowText), QColor(210, 105, 0));
+    EXPECT_EQ(ui->Bevel1->geometry(), QRect(0, 164, 541, 2));
+    EXPECT_EQ(ui->Panel1->geometry(), QRect(0, 166, 541, 65));
+    EXPECT_EQ(ui->Panel1->palette().color(QPalette::Window), QColor(239, 239, 239));
+    EXPECT_EQ(ui->btnYes->geometry(), QRect(24, 20, 105, 25));
+    EXPECT_EQ(ui->btnNo->geometry(), QRect(135, 20, 105, 25));
+    EXPECT_EQ(ui->btnYes->text(), QStringLiteral("Yes"));
+    EXPECT_EQ(ui->btnNo->text(), QStringLiteral("No"));
+    EXPECT_TRUE(dialog->Timer1.isActive());
+    EXPECT_EQ(dialog->Timer1.interval(), 300000);
+    EXPECT_TRUE(dialog->Timer1.isSingleShot());
+}
+
+TEST_F(UpdateDialog, MenuCheckReportsEveryOutcome)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::string> server; // empty: no server at all
+        const char *notice;
+        QMessageBox::Icon icon;
+    };
+    const char *unable = "Unable to connect to the remote website...";
+    const Case cases[] = {
+        {"same version",
+         {"--body", "Version=1.0.0.0"},
+         "You already have the latest version.",
+         QMessageBox::Information},
+        {"not found", {"--status", "404"}, unable, QMessageBox::Warning},
+        {"redirect",
+         {"--status", "302", "--location", "http://127.0.0.1:1/"},
+         unable,
+         QMessageBox::Warning},
+        {"no server", {}, unable, QMessageBox::Warning},
+        {"no announcement", {"--body", "Hello"}, unable, QMessageBox::Warning},
+    };
+    for (const auto &c : cases) {
+        std::optional<UpdateServer> server;
+        if (c.server.empty()) {
+            PointAt("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/");
+        } else {
+            server.emplace(c.server);
+            PointAt(server->Url());
+        }
+        notices.seen.clear();
+        windows.form1->ui->CheckforUpdates1->trigger();
+        ASSERT_EQ(notices.seen.size(), 1u) << c.name;
+        EXPECT_EQ(notices.seen[0].text, QString::fromUtf8(c.notice)) << c.name;
+        EXPECT_EQ(notices.seen[0].icon, c.icon) << c.name;
+        EXPECT_FALSE(windows.frmUpdate->isVisible()) << c.name;
+    }
+}
+
+TEST_F(UpdateDialog, MenuCheckAnnouncesANewVersionAndYesOpensTheDownloadPage)
+{
+    FakeOpener opener;
+    UpdateServer server({"--body", "Version=1.0.0.1"});
+    PointAt(server.Url());
+    {
+        UpdateDialogAnswer answer(windows.frmUpdate, /*yes=*/true);
+        windows.form1->ui->CheckforUpdates1->trigger();
+        ASSERT_EQ(answer.announced.size(), 1u);
+        EXPECT_EQ(answer.announced[0],
+                  QStringLiteral("The new version v1.0.0.1 is available for download."));
+        EXPECT_TRUE(answer.modal);
+    }
+    EXPECT_FALSE(windows.frmUpdate->isVisible());
+    EXPECT_TRUE(notices.seen.empty());
+    EXPECT_EQ(opener.Opened(1), std::vector<std::string>{DownloadPageUrl});
+
+    UpdateDialogAnswer no(windows.frmUpdate, /*yes=*/false);
+    windows.form1->ui->CheckforUpdates1->trigger();
+    EXPECT_EQ(no.announced.size(), 1u);
+    EXPECT_FALSE(windows.frmUpdate->isVisible());
+    QTest::qWait(200);
+    EXPECT_EQ(opener.Opened(1).size(), 1u);
+}
+
+TEST_F(UpdateDialog, ServerSlowerThanTheWaitLimitIsNotReportedAsUpToDate)
+{
+    UpdateServer server({"--delay", "12", "--body", "Version=1.0.0.0"});
+    PointAt(server.Url());
+    auto start = std::chrono::steady_clock::now();
+    windows.form1->ui->CheckforUpdates1->trigger();
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(7900));
+    EXPECT_LT(waited, std::chrono::milliseconds(11000));
+    ASSERT_EQ(notices.seen.size(), 1u);
+    EXPECT_EQ(notices.seen[0].text, QStringLiteral("Unable to connect to the remote website..."));
+}
+
+TEST_F(UpdateDialog, AutomaticCheckShowsOnlyAnAnnouncedVersion)
+{
+    struct Case {
+        std::vector<std::string> server;
+        bool dialog;
+    };
+    for (const auto &c :
+         {Case{{"--body", "Version=1.0.0.1"}, true}, Case{{"--body", "Version=1.0.0.0"}, false},
+          Case{{"--status", "500"}, false}, Case{{"--body", "Hello"}, false}}) {
+        ProgramWindows fresh;
+        UpdateServer server(c.server);
+        fresh.frmUpdate->SetProbe({server.Url(), ProgramPath()});
+        UpdateDialogAnswer answer(fresh.frmUpdate, /*yes=*/false);
+        notices.seen.clear();
+        fresh.frmUpdate->Timer1.start(10);
+        QTest::qWait(100);
+        for (int i = 0; i < 100 && server.Requests().empty(); ++i)
+            QTest::qWait(20);
+        QTest::qWait(300);
+        EXPECT_EQ(server.Requests().size(), 1u) << c.server[1];
+        EXPECT_EQ(answer.announced.size(), c.dialog ? 1u : 0u) << c.server[1];
+        EXPECT_TRUE(notices.seen.empty()) << c.server[1];
+        EXPECT_FALSE(fresh.frmUpdate->Timer1.isActive());
+    }
+}
+
+TEST_F(UpdateDialog, AutomaticCheckUntickedWhenItIsDueNeverRuns)
+{
+    UpdateServer server({"--body", "Version=1.0.0.1"});
+    PointAt(server.Url());
+    windows.frmSettings->ui->cbxNotifyOnNewVersion->setChecked(false);
+    windows.frmUpdate->Timer1.start(10);
+    QTest::qWait(200);
+    windows.frmSettings->ui->cbxNotifyOnNewVersion->setChecked(true);
+    QTest::qWait(300);
+    EXPECT_FALSE(windows.frmUpdate->Timer1.isActive());
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(UpdateDialog, HomepageAndHeaderPictureOpenTheirPagesEveryTime)
+{
+    FakeOpener opener;
+    windows.form1->ui->Homepage1->trigger();
+    QTest::mouseClick(windows.form1->ui->imgFacebookLike, Qt::LeftButton);
+    QTest::mouseClick(windows.form1->ui->imgFacebookLike, Qt::LeftButton);
+    windows.form1->ui->Homepage1->trigger();
+    auto opened = opener.Opened(4);
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{SocialPageUrl, SocialPageUrl, HomepageUrl, HomepageUrl}));
+}
