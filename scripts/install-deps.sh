@@ -5,7 +5,7 @@ set -eu
 
 PACKAGES="cmake g++ make pkgconf
 qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-qpa-plugins fonts-dejavu-core
-libcurl4-openssl-dev
+libcurl4-openssl-dev ca-certificates
 imagemagick
 libgtest-dev libgmock-dev python3
 xvfb xauth xdotool x11-utils openbox wmctrl"
