@@ -45,6 +45,10 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
     : output_(AbsolutePath(outputText))
 {
     std::string source = ConverterSourcePath(inputText);
+    std::error_code sizeError;
+    sourceBytes_ = fs::file_size(fs::path(source), sizeError);
+    if (sizeError)
+        sourceBytes_ = 0;
     if (NamesExistingFile(outputText) && !NameSameFile(outputText, inputText)) {
         std::error_code ignored;
         fs::remove(fs::path(outputText), ignored);
@@ -86,6 +90,9 @@ bool OptimizeRun::Complete()
     if (!fs::is_regular_file(fs::symlink_status(fs::path(staged_), error)))
         return false;
     FlushFile(staged_);
+    outputBytes_ = fs::file_size(fs::path(staged_), error);
+    if (error)
+        return false;
     fs::rename(fs::path(staged_), fs::path(output_), error);
     return !error;
 }

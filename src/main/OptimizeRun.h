@@ -3,6 +3,7 @@
 #include "ConversionOptions.h"
 #include "platform/childprocess_posix.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -31,11 +32,17 @@ public:
     // when this run wrote the output.
     bool Complete();
 
+    // The source's size when the run began, and the output's after a completed run.
+    std::uintmax_t SourceBytes() const { return sourceBytes_; }
+    std::uintmax_t OutputBytes() const { return outputBytes_; }
+
 private:
     std::string output_;
     std::optional<std::string> staging_;
     std::string staged_;
     SpawnRequest request_;
+    std::uintmax_t sourceBytes_ = 0;
+    std::uintmax_t outputBytes_ = 0;
 };
 
 // The path handed to the converter for the source typed as inputText: absolute, and

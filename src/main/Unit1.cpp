@@ -12,6 +12,7 @@
 
 #include "ConverterRunner.h"
 #include "OptimizeRun.h"
+#include "SizeReport.h"
 #include "dialogs/DialogSupport.h"
 #include "dialogs/uFrmFilters.h"
 #include "dialogs/uFrmSettings.h"
@@ -166,15 +167,24 @@ void TForm1::Button5Click()
     }
 
     ui->Button5->setEnabled(false);
+    ui->lblResult->clear();
+    setCursor(Qt::BusyCursor);
     converting_ = true;
     bool optimized = false;
+    QString sizeChange;
     {
         ConversionOptions options = frmFilters_ ? frmFilters_->Options() : ConversionOptions{};
         OptimizeRun run(input, output, options, converterFolder_);
         optimized = run.Ready() && RunConverterAndWait(run.Request()) && run.Complete();
+        if (optimized)
+            sizeChange = QString::fromStdString(DescribeSizeChange(
+                run.SourceBytes(), run.OutputBytes(),
+                options.limitFileSize ? std::optional(options.fileSizeLimitKb) : std::nullopt));
     }
     converting_ = false;
+    unsetCursor();
     ui->Button5->setEnabled(true);
+    ui->lblResult->setText(sizeChange);
 
     if (optimized)
         ShowNotice(QStringLiteral("Image file optimized successfully."), NoticeKind::Information);

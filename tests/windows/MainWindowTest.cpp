@@ -2,9 +2,11 @@
 
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
+#include "ui_uFrmFilters.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -311,4 +313,55 @@ TEST_F(MainWindow, OnlyThisRunsOutputCountsAsSuccess)
     });
     Optimize(folder / "in.png", folder / "out.jpg");
     EXPECT_EQ(LastNotice(), QStringLiteral("Failed to optimize the selected image file."));
+}
+
+TEST_F(MainWindow, ResultLineSaysWhatHappenedToTheSize)
+{
+    QLabel *line = windows.form1->ui->lblResult;
+    Ui::TFrmFilters *filters = windows.frmFilters->ui;
+    MakeImage(folder / "photo.png", {"-size", "400x300", "plasma:fractal"});
+    MakeImage(folder / "rough.jpg", {"-size", "400x300", "plasma:fractal", "-quality", "5"});
+
+    Optimize(folder / "photo.png", folder / "smaller.jpg");
+    EXPECT_TRUE(line->text().contains(QStringLiteral("\u2192"))) << line->text().toStdString();
+    EXPECT_TRUE(line->text().contains(QStringLiteral("(\u2212"))) << line->text().toStdString();
+    EXPECT_FALSE(line->text().contains(QStringLiteral("larger")));
+
+    filters->spQuality->SetValue(100);
+    Optimize(folder / "rough.jpg", folder / "larger.jpg");
+    EXPECT_TRUE(line->text().contains(QStringLiteral("larger than the source")))
+        << line->text().toStdString();
+
+    filters->cbLimitFileSize->setChecked(true);
+    filters->spFileSizeLimit->SetValue(1);
+    Optimize(folder / "photo.png", folder / "limited.jpg");
+    EXPECT_TRUE(line->text().contains(QStringLiteral("over the 1 KB limit")))
+        << line->text().toStdString();
+    EXPECT_EQ(LastNotice(), QStringLiteral("Image file optimized successfully."));
+
+    WriteFile(folder / "broken.png", "not an image");
+    Optimize(folder / "broken.png", folder / "none.jpg");
+    EXPECT_TRUE(line->text().isEmpty());
+}
+
+TEST_F(MainWindow, BusyCursorWhileTheConverterRuns)
+{
+    std::string converter = folder / "library";
+    MakeFakeConverter(converter, "while [ ! -e \"$HERE/go\" ]; do sleep 0.05; done");
+    windows.form1->SetConverterFolder(converter);
+    MakeImage(folder / "in.png", kPicture);
+
+    for (bool closeRequest : {false, true}) {
+        std::remove((converter + "/go").c_str());
+        Qt::CursorShape during = Qt::ArrowCursor;
+        During(100, [&] {
+            during = windows.form1->cursor().shape();
+            if (closeRequest)
+                WindowSystemClose(windows.form1);
+            WriteFile(converter + "/go", "");
+        });
+        Optimize(folder / "in.png", folder / "out.jpg");
+        EXPECT_EQ(during, Qt::BusyCursor) << closeRequest;
+        EXPECT_EQ(windows.form1->cursor().shape(), Qt::ArrowCursor) << closeRequest;
+    }
 }

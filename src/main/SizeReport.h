@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// A size as people read it: bytes, KB or MB (1 KB = 1024 bytes, as the size limit
+// counts), in UTF-8.
+std::string ReadableSize(std::uintmax_t bytes);
+
+// What a run did to the size, such as "2.4 MB → 312 KB (−87 %)". It says when the
+// output came out larger than the source, and when it is over the size limit that was
+// set (the converter then still writes its smallest attempt).
+std::string DescribeSizeChange(std::uintmax_t sourceBytes, std::uintmax_t outputBytes,
+                               std::optional<long long> limitKb);
