@@ -3,7 +3,7 @@
 # packages that are already there are not fetched again.
 set -eu
 
-PACKAGES="cmake g++ make pkgconf
+PACKAGES="cmake g++ make pkgconf dpkg-dev
 qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-qpa-plugins fonts-dejavu-core
 libcurl4-openssl-dev ca-certificates
 imagemagick

@@ -1,0 +1,84 @@
+"""Builds the Debian package, installs it with apt-get, starts the installed program
+from its launcher under Xvfb and converts one image with it."""
+
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from xsession import XSession
+
+BUILD = None
+SKIP = 77
+
+
+def installed_version():
+    result = subprocess.run(["dpkg-query", "-W", "-f=${Status} ${Version}", "brevand"],
+                            text=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return result.stdout if result.returncode == 0 and "install ok installed" in result.stdout else None
+
+
+class Package(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="brevand-package-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+
+    def test_installed_package_converts_an_image(self):
+        subprocess.run(["cpack", "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"),
+                        "-B", self.folder], check=True, stdout=subprocess.DEVNULL)
+        package = glob.glob(os.path.join(self.folder, "brevand_*.deb"))[0]
+        info = subprocess.run(["dpkg-deb", "-f", package, "Depends", "Version"], text=True,
+                              stdout=subprocess.PIPE, check=True).stdout
+        self.assertIn("imagemagick", info)
+        self.assertIn("libqt6widgets6", info)
+        self.assertIn("Version: 1.0.0.0", info)
+
+        was_installed = installed_version()
+        environment = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+        subprocess.run(["apt-get", "install", "-y", "--no-install-recommends", package],
+                       check=True, env=environment, stdout=subprocess.DEVNULL)
+        if not was_installed:
+            self.addCleanup(subprocess.run, ["apt-get", "remove", "-y", "brevand"], env=environment,
+                            stdout=subprocess.DEVNULL)
+
+        self.assertEqual(os.path.realpath("/usr/bin/brevand"), "/usr/lib/brevand/brevand")
+        self.assertTrue(os.path.exists("/usr/lib/brevand/library/policy.xml"))
+        self.assertEqual(os.readlink("/usr/lib/brevand/library/convert"), "/usr/bin/convert")
+        self.assertTrue(os.path.exists("/usr/share/icons/hicolor/48x48/apps/brevand.png"))
+        with open("/usr/share/applications/brevand.desktop") as entry:
+            text = entry.read()
+        self.assertIn("Categories=Graphics;", text)
+        self.assertIn("Icon=brevand", text)
+        self.assertIn("Exec=brevand\n", text)
+        self.assertNotIn("MimeType", text)
+
+        x = XSession()
+        self.addCleanup(x.close)
+        source = os.path.join(self.folder, "photo.png")
+        output = os.path.join(self.folder, "photo small.jpg")
+        subprocess.run(["convert", "-size", "64x48", "plasma:", source], check=True)
+        program = x.start("brevand")
+        self.addCleanup(program.kill)
+        window = x.find_window(r"^Brevand v1\.0 ")
+        x.activate(window)
+        x.type(source)
+        x.key("Tab", "Tab", "Tab")
+        x.type(output)
+        x.key("shift+Tab", "space")
+        notice = x.find_window("^Brevand$")
+        x.wait_for(lambda: os.path.exists(output), "the output")
+        x.activate(notice)
+        x.key("Return")
+        x.request_close(window)
+        self.assertEqual(program.wait(15), 0)
+
+
+if __name__ == "__main__":
+    BUILD = os.path.abspath(sys.argv.pop(1))
+    if os.geteuid() != 0 or not shutil.which("apt-get"):
+        print("installing a package needs root and apt-get; skipped")
+        sys.exit(SKIP)
+    unittest.main(verbosity=2)
