@@ -8,7 +8,8 @@ qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-qpa-plugins fonts-dejavu-c
 libcurl4-openssl-dev ca-certificates
 imagemagick
 libgtest-dev libgmock-dev python3
-xvfb xauth xdotool x11-utils openbox wmctrl"
+xvfb xauth xdotool x11-utils openbox wmctrl
+dbus at-spi2-core python3-gi gir1.2-atspi-2.0"
 
 missing=""
 for package in $PACKAGES; do
