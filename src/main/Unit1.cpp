@@ -7,7 +7,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
-#include <cstdio>
 #include <memory>
 
 #include "ConverterRunner.h"

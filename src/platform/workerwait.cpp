@@ -17,6 +17,8 @@ bool WorkerWait::Run(std::function<void()> job, std::optional<std::chrono::milli
         QTimer deadline;
         if (limit) {
             deadline.setSingleShot(true);
+            // A coarse timer may fire up to 5 % early; the wait must last the whole limit.
+            deadline.setTimerType(Qt::PreciseTimer);
             QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
             deadline.start(*limit);
         }

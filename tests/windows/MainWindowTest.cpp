@@ -365,3 +365,14 @@ TEST_F(MainWindow, BusyCursorWhileTheConverterRuns)
         EXPECT_EQ(windows.form1->cursor().shape(), Qt::ArrowCursor) << closeRequest;
     }
 }
+
+TEST_F(MainWindow, MissingConverterReportsFailureAtOnce)
+{
+    windows.form1->SetConverterFolder(folder / "library");
+    MakeImage(folder / "in.png", kPicture);
+    auto start = std::chrono::steady_clock::now();
+    Optimize(folder / "in.png", folder / "out.jpg");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(LastNotice(), QStringLiteral("Failed to optimize the selected image file."));
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"in.png"});
+}
