@@ -4,6 +4,8 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include <utility>
+
 bool WorkerWait::Run(std::function<void()> job, std::optional<std::chrono::milliseconds> limit)
 {
     try {
