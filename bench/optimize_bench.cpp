@@ -58,27 +58,30 @@ int main(int argc, char **argv)
 
     const int rounds = 5;
     std::vector<double> bare, optimize, cpuShare;
-    for (int round = 0; round < rounds; ++round) {
+    // The argument list the program builds: the first frame of the source.
+    const auto bareArguments =
+        BuildConverterArguments(source + "[0]", ConversionOptions{}, folder / "bare.jpg");
+    auto runBare = [&] {
         double start = Now();
-        ConverterRunWorker(
-            {BREVAND_CONVERTER,
-             BuildConverterArguments(source, ConversionOptions{}, folder / "bare.jpg"),
-             RealConverterFolder(),
-             {}});
+        ConverterRunWorker({BREVAND_CONVERTER, bareArguments, RealConverterFolder(), {}});
         bare.push_back(Now() - start);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        // Side by side, each going first in turn, so neither gains from running second.
+        if (round % 2 == 0)
+            runBare();
 
         notices.seen.clear();
-        // The wait ends when the notice shows; what the box itself costs is not the wait's.
+        // The user has the answer when the notice shows; what the box itself costs is
+        // not the wait's.
         double waitEnd = 0, cpuEnd = 0;
         notices.onNotice = [&](const SeenNotice &) {
             waitEnd = Now();
             cpuEnd = ThreadCpu();
         };
         double cpuStart = ThreadCpu();
-        start = Now();
+        double start = Now();
         QTest::mouseClick(windows.form1->ui->Button5, Qt::LeftButton);
-        double wall = Now() - start;
-        // The user has the answer when the notice shows.
         optimize.push_back(waitEnd - start);
         cpuShare.push_back(100.0 * (cpuEnd - cpuStart) / (waitEnd - start));
         if (notices.seen.empty() ||
@@ -86,9 +89,11 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "round %d: the conversion failed\n", round + 1);
             return 1;
         }
-        std::printf("round %d: bare %.3f s, Optimize %.3f s to the notice (%.3f s with it), "
-                    "user-interface thread %.2f %%\n",
-                    round + 1, bare.back(), optimize.back(), wall, cpuShare.back());
+
+        if (round % 2 == 1)
+            runBare();
+        std::printf("round %d: bare %.3f s, Optimize %.3f s, user-interface thread %.2f %%\n",
+                    round + 1, bare.back(), optimize.back(), cpuShare.back());
     }
     std::printf("Optimize wall time / bare convert (median of %d): %.3f (target <= 1.02)\n", rounds,
                 Median(optimize) / Median(bare));

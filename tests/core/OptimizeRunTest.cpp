@@ -210,10 +210,9 @@ TEST(OptimizeRun, AbandonedRunLeavesNoTemporaryFiles)
 {
     TempFolder folder;
     std::string converter = folder / "library";
-    MakeFakeConverter(converter, "for last; do :; done\n"
-                                 "while [ ! -e \"$HERE/go\" ]; do sleep 0.05; done\n"
-                                 "printf 'late result' > \"$last\"\n"
-                                 "touch \"$HERE/done\"");
+    MakeFakeConverter(converter, "for last; do :; done\n" + std::string(kWaitForGo) +
+                                     "printf 'late result' > \"$last\"\n"
+                                     "touch \"$HERE/done\"");
     MakeImage(folder / "in.png", kPicture);
     std::thread worker;
     {

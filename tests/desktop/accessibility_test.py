@@ -5,6 +5,7 @@ Runs on a session bus of its own (dbus-run-session) under Xvfb."""
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -36,11 +37,21 @@ class Accessibility(unittest.TestCase):
         self.x = XSession()
         self.addCleanup(self.x.close)
         self.x.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        # The launcher starts a bus daemon of its own; both go with their process group.
         bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                               env=self.x.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(bus.kill)
+                               env=self.x.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               start_new_session=True)
+        self.addCleanup(self.stop_group, bus)
         self.folder = tempfile.mkdtemp(prefix="brevand-a11y-")
         self.addCleanup(shutil.rmtree, self.folder, True)
+
+    @staticmethod
+    def stop_group(process):
+        try:
+            os.killpg(process.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        process.wait()
 
     def application(self):
         def found():

@@ -41,6 +41,11 @@ void WriteFile(const std::string &path, const std::string &text);
 // The script sees its own folder as $HERE.
 void MakeFakeConverter(const std::string &folder, const std::string &body);
 
+// Shell lines for a fake converter: wait until the test creates $HERE/go, at most 20 s,
+// so that a converter the program gave up on never outlives the test for long.
+inline constexpr char kWaitForGo[] =
+    "i=0; while [ ! -e \"$HERE/go\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n";
+
 // A fake converter that records its arguments (NUL-separated) in $HERE/arguments and
 // its working directory in $HERE/cwd, then ends without writing anything.
 void MakeRecordingConverter(const std::string &folder);

@@ -265,9 +265,8 @@ TEST_F(MainWindow, WindowSystemCloseEndsTheWaitAndLeavesTheConverterRunning)
 TEST_F(MainWindow, ExitDuringARunWaitsForTheConverterThenCloses)
 {
     std::string converter = folder / "library";
-    MakeFakeConverter(converter, "for last; do :; done\n"
-                                 "while [ ! -e \"$HERE/go\" ]; do sleep 0.05; done\n"
-                                 "printf 'converted' > \"$last\"");
+    MakeFakeConverter(converter, "for last; do :; done\n" + std::string(kWaitForGo) +
+                                     "printf 'converted' > \"$last\"");
     windows.form1->SetConverterFolder(converter);
     MakeImage(folder / "in.png", kPicture);
 
@@ -301,7 +300,7 @@ TEST_F(MainWindow, ClosingWhileIdleClosesAtOnce)
 TEST_F(MainWindow, OnlyThisRunsOutputCountsAsSuccess)
 {
     std::string converter = folder / "library";
-    MakeFakeConverter(converter, "while [ ! -e \"$HERE/go\" ]; do sleep 0.05; done");
+    MakeFakeConverter(converter, kWaitForGo);
     windows.form1->SetConverterFolder(converter);
     MakeImage(folder / "in.png", kPicture);
     WriteFile(folder / "old.jpg", "an old output");
@@ -347,7 +346,7 @@ TEST_F(MainWindow, ResultLineSaysWhatHappenedToTheSize)
 TEST_F(MainWindow, BusyCursorWhileTheConverterRuns)
 {
     std::string converter = folder / "library";
-    MakeFakeConverter(converter, "while [ ! -e \"$HERE/go\" ]; do sleep 0.05; done");
+    MakeFakeConverter(converter, kWaitForGo);
     windows.form1->SetConverterFolder(converter);
     MakeImage(folder / "in.png", kPicture);
 
