@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include <sys/resource.h>
+
 namespace {
 
 double Now()
@@ -29,6 +31,17 @@ double ThreadCpu()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// CPU time of the children we have waited for: the converter's own work.
+double ChildrenCpu()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](const timeval &t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 double Median(std::vector<double> values)
@@ -57,14 +70,16 @@ int main(int argc, char **argv)
     windows.form1->ui->edOutputFile->setText(QString::fromStdString(folder / "optimized.jpg"));
 
     const int rounds = 5;
-    std::vector<double> bare, optimize, cpuShare;
+    std::vector<double> bare, optimize, ratio, cpuShare, bareWork, optimizeWork;
     // The argument list the program builds: the first frame of the source.
     const auto bareArguments =
         BuildConverterArguments(source + "[0]", ConversionOptions{}, folder / "bare.jpg");
     auto runBare = [&] {
+        double work = ChildrenCpu();
         double start = Now();
         ConverterRunWorker({BREVAND_CONVERTER, bareArguments, RealConverterFolder(), {}});
         bare.push_back(Now() - start);
+        bareWork.push_back(ChildrenCpu() - work);
     };
     for (int round = 0; round < rounds; ++round) {
         // Side by side, each going first in turn, so neither gains from running second.
@@ -79,10 +94,12 @@ int main(int argc, char **argv)
             waitEnd = Now();
             cpuEnd = ThreadCpu();
         };
+        double work = ChildrenCpu();
         double cpuStart = ThreadCpu();
         double start = Now();
         QTest::mouseClick(windows.form1->ui->Button5, Qt::LeftButton);
         optimize.push_back(waitEnd - start);
+        optimizeWork.push_back(ChildrenCpu() - work);
         cpuShare.push_back(100.0 * (cpuEnd - cpuStart) / (waitEnd - start));
         if (notices.seen.empty() ||
             notices.seen.back().text != QStringLiteral("Image file optimized successfully.")) {
@@ -92,13 +109,29 @@ int main(int argc, char **argv)
 
         if (round % 2 == 1)
             runBare();
-        std::printf("round %d: bare %.3f s, Optimize %.3f s, user-interface thread %.2f %%\n",
-                    round + 1, bare.back(), optimize.back(), cpuShare.back());
+        ratio.push_back(optimize.back() / bare.back());
+        std::printf(
+            "round %d: bare %.3f s, Optimize %.3f s (%.3f), converter CPU %.3f s and %.3f s, "
+            "user-interface thread %.2f %%\n",
+            round + 1, bare.back(), optimize.back(), ratio.back(), bareWork.back(),
+            optimizeWork.back(), cpuShare.back());
     }
-    std::printf("Optimize wall time / bare convert (median of %d): %.3f (target <= 1.02)\n", rounds,
-                Median(optimize) / Median(bare));
+    std::printf(
+        "Optimize wall time / bare convert (median of %d, side by side): %.3f (target <= 1.02)\n",
+        rounds, Median(ratio));
     std::printf(
         "user-interface thread CPU during the wait (median of %d): %.2f %% (target <= 1 %%)\n",
         rounds, Median(cpuShare));
+    // Wall time per second of converter work: what the program adds, with the machine's
+    // own swings in speed taken out.
+    std::vector<double> overhead;
+    for (int round = 0; round < rounds; ++round)
+        overhead.push_back((optimize[round] / optimizeWork[round]) /
+                           (bare[round] / bareWork[round]));
+    std::printf("wall time per converter CPU second, Optimize / bare (median of %d): %.3f\n",
+                rounds, Median(overhead));
+    std::printf(
+        "for reference: ratio of the medians %.3f; converter CPU time, Optimize / bare %.3f\n",
+        Median(optimize) / Median(bare), Median(optimizeWork) / Median(bareWork));
     return 0;
 }
