@@ -1,8 +1,8 @@
 #include "uFunctions.h"
 
+#include "platform/desktopfolder_posix.h"
 #include "platform/fileversion_posix.h"
 #include "platform/shell_posix.h"
-#include "platform/specialfolders_posix.h"
 
 #include <filesystem>
 #include <system_error>

@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -85,12 +86,19 @@ void TForm1::SetDialogs(TFrmSettings *settings, TFrmUpdate *update, TFrmFilters 
 
 namespace {
 
-// A remembered folder counts only while it still exists; the desktop otherwise.
-QString InitialFolder(const QString &remembered)
+// Runs the dialog from the remembered folder, which counts only while it still exists
+// (the desktop otherwise). A confirmed choice fills the field and is remembered.
+void ChooseFile(FileDialogRequest request, QString &remembered, QLineEdit *field)
 {
-    if (NamesExistingFolder(remembered.toStdString()))
-        return remembered;
-    return QString::fromStdString(GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY));
+    request.initialFolder =
+        NamesExistingFolder(remembered.toStdString())
+            ? remembered
+            : QString::fromStdString(GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY));
+    const QString chosen = RunFileDialog(request);
+    if (chosen.isEmpty())
+        return;
+    remembered = QString::fromStdString(FolderPart(chosen.toStdString()));
+    field->setText(chosen);
 }
 
 } // namespace
@@ -100,12 +108,7 @@ void TForm1::Button4Click()
     FileDialogRequest request;
     request.title = QStringLiteral("Select image file...");
     request.filter = QStringLiteral("Image File|*.jpg;*.jpeg;*.png;*.bmp;*.gif;");
-    request.initialFolder = InitialFolder(LastSourceFolder);
-    const QString chosen = RunFileDialog(request);
-    if (chosen.isEmpty())
-        return;
-    LastSourceFolder = QString::fromStdString(FolderPart(chosen.toStdString()));
-    ui->edInputFile->setText(chosen);
+    ChooseFile(request, LastSourceFolder, ui->edInputFile);
 }
 
 void TForm1::Button1Click()
@@ -116,12 +119,7 @@ void TForm1::Button1Click()
     request.filter = QStringLiteral("JPEG Image File|*.jpg;*.jpeg;");
     request.proposedName = QStringLiteral("Optimized_Image");
     request.defaultExtension = QStringLiteral("jpg");
-    request.initialFolder = InitialFolder(LastOutputFolder);
-    const QString chosen = RunFileDialog(request);
-    if (chosen.isEmpty())
-        return;
-    LastOutputFolder = QString::fromStdString(FolderPart(chosen.toStdString()));
-    ui->edOutputFile->setText(chosen);
+    ChooseFile(request, LastOutputFolder, ui->edOutputFile);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent *event)

@@ -21,13 +21,7 @@ const std::string kSection = "[HKEY_LOCAL_MACHINE\\Software\\TamarelLabs\\Brevan
 
 class Registry : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const char *old = std::getenv("XDG_CONFIG_HOME");
-        saved_ = old ? old : "";
-        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    }
-    void TearDown() override { ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1); }
+    void SetUp() override { environment.Set("XDG_CONFIG_HOME", folder / "config"); }
 
     std::string Store() const { return folder / "config/Brevand/HKEY_LOCAL_MACHINE.reg"; }
     void Stored(const std::string &text)
@@ -37,9 +31,7 @@ protected:
     }
 
     TempFolder folder;
-
-private:
-    std::string saved_;
+    ScopedEnvironment environment;
 };
 
 std::string Error(const std::function<void()> &action)
@@ -147,7 +139,7 @@ TEST_F(Registry, StoreThatCannotBeWrittenRaisesAndKeepsTheFile)
 
     // A configuration folder that cannot be made.
     WriteFile(folder / "plain file", "");
-    ::setenv("XDG_CONFIG_HOME", (folder / "plain file/config").c_str(), 1);
+    environment.Set("XDG_CONFIG_HOME", folder / "plain file/config");
     EXPECT_EQ(Error([] { RegWriteBool(HKEY_LOCAL_MACHINE, kKey, "cbxNotifyOnNewVersion", true); }),
               "Failed to set data for 'cbxNotifyOnNewVersion'");
     EXPECT_FALSE(RegValueExists(HKEY_LOCAL_MACHINE, kKey, "cbxNotifyOnNewVersion"));

@@ -3,7 +3,9 @@
 #include "main/ConversionOptions.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A folder of the test's own, removed with everything in it at the end.
@@ -106,3 +108,29 @@ private:
 
 // The built program, which carries the file version.
 std::string ProgramPath();
+
+// Puts variables in place for one test and restores them afterwards.
+class ScopedEnvironment {
+public:
+    void Set(const char *name, const std::optional<std::string> &value)
+    {
+        const char *old = std::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        Apply(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+            Apply(it->first.c_str(), it->second);
+    }
+
+private:
+    static void Apply(const char *name, const std::optional<std::string> &value)
+    {
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};

@@ -20,32 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Puts variables in place for one test and restores them afterwards.
-class ScopedEnvironment {
-public:
-    void Set(const char *name, const std::optional<std::string> &value)
-    {
-        const char *old = std::getenv(name);
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        Apply(name, value);
-    }
-    ~ScopedEnvironment()
-    {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
-            Apply(it->first.c_str(), it->second);
-    }
-
-private:
-    static void Apply(const char *name, const std::optional<std::string> &value)
-    {
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 struct SeenDialog {
     QString title;
     QStringList filters;

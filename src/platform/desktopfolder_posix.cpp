@@ -1,4 +1,4 @@
-#include "specialfolders_posix.h"
+#include "desktopfolder_posix.h"
 
 #include <cstdlib>
 #include <fstream>
