@@ -156,6 +156,7 @@ bool TRegistry::OpenKeyReadOnly(const std::string &keyPath)
     if (Load(StorePath(root_), file) != Stored::Read || !file->HasKey(FullPath(root_, keyPath)))
         return false;
     key_ = FullPath(root_, keyPath);
+    read_ = std::move(file);
     return true;
 }
 
@@ -164,6 +165,11 @@ bool TRegistry::OpenKey(const std::string &keyPath, bool canCreate)
     CloseKey();
     if (!canCreate && !OpenKeyReadOnly(keyPath))
         return false;
+    if (!read_) {
+        std::optional<RegFile> file;
+        if (Load(StorePath(root_), file) == Stored::Read)
+            read_ = std::move(file);
+    }
     key_ = FullPath(root_, keyPath);
     writable_ = true;
     return true;
@@ -172,21 +178,20 @@ bool TRegistry::OpenKey(const std::string &keyPath, bool canCreate)
 void TRegistry::CloseKey()
 {
     key_.reset();
+    read_.reset();
     writable_ = false;
 }
 
 bool TRegistry::ValueExists(const std::string &name) const
 {
-    std::optional<RegFile> file;
-    return key_ && Load(StorePath(root_), file) == Stored::Read && file->Value(*key_, name);
+    return key_ && read_ && read_->Value(*key_, name);
 }
 
 std::int32_t TRegistry::ReadInteger(const std::string &name) const
 {
-    std::optional<RegFile> file;
-    if (!key_ || Load(StorePath(root_), file) != Stored::Read)
+    if (!key_ || !read_)
         throw ERegistryException(Quote("Failed to get data for", name));
-    std::optional<RegData> data = file->Value(*key_, name);
+    std::optional<RegData> data = read_->Value(*key_, name);
     if (!data)
         throw ERegistryException(Quote("Failed to get data for", name));
     if (data->type != REG_DWORD)
@@ -220,4 +225,5 @@ void TRegistry::WriteInteger(const std::string &name, std::int32_t value)
     file->SetDword(*key_, name, static_cast<std::uint32_t>(value));
     if (!Replace(path, file->Text()))
         throw failed;
+    read_ = std::move(file);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "regfile.h"
+
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -47,5 +49,7 @@ public:
 private:
     HKEY root_;
     std::optional<std::string> key_;
+    // The root's file as it was when the key was opened for reading.
+    std::optional<RegFile> read_;
     bool writable_ = false;
 };
