@@ -34,7 +34,6 @@ public:
 
     // The folder holding "convert"; beside the executable unless a test says otherwise.
     void SetConverterFolder(const std::string &folder) { converterFolder_ = folder; }
-    const std::string &ConverterFolder() const { return converterFolder_; }
 
     bool Converting() const { return converting_; }
 

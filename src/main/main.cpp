@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <memory>
+
 #include "dialogs/uFrmFilters.h"
 #include "dialogs/uFrmSettings.h"
 #include "dialogs/uFrmUpdate.h"
@@ -11,20 +13,18 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/brevand.png")));
 
     // The main window first; it owns the dialogs, which are created in this order.
-    auto *form1 = new TForm1;
-    auto *frmSettings = new TFrmSettings(form1);
-    auto *frmUpdate = new TFrmUpdate(form1);
-    auto *frmFilters = new TFrmFilters(form1);
+    auto form1 = std::make_unique<TForm1>();
+    auto *frmSettings = new TFrmSettings(form1.get());
+    auto *frmUpdate = new TFrmUpdate(form1.get());
+    auto *frmFilters = new TFrmFilters(form1.get());
     form1->SetDialogs(frmSettings, frmUpdate, frmFilters);
+    QApplication::setWindowIcon(form1->windowIcon());
 
     form1->adjustSize();
     if (QScreen *screen = form1->screen())
         form1->move(screen->availableGeometry().center() - form1->rect().center());
     form1->show();
-    int result = application.exec();
-    delete form1;
-    return result;
+    return application.exec();
 }
