@@ -57,7 +57,8 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
     staging_ = MakePrivateFolder(fs::path(output_).parent_path().string(), ".brevand-");
     if (!staging_)
         return;
-    staged_ = *staging_ + "/" + PlainName("output", output_);
+    // Blanks around the name do not change which format was meant.
+    staged_ = *staging_ + "/" + PlainName("output", TrimText(output_));
 
     // The converter reads patterns in a source name too, so it reads the source through
     // a link with a plain name where the file system has links.

@@ -68,6 +68,15 @@ TEST(OptimizeRun, ConverterGetsTheCheckedSourceAndAPlainOutputName)
     EXPECT_EQ(ReadFile(converter + "/cwd"), converter + "\n");
 }
 
+TEST(OptimizeRun, OutputNameWithBlanksKeepsThemAndItsFormat)
+{
+    TempFolder folder;
+    MakeImage(folder / "in.png", kPicture);
+    ASSERT_TRUE(OptimizeFiles(folder / "in.png", folder / " out.jpg  "));
+    EXPECT_EQ(folder.Entries(), (Names{" out.jpg  ", "in.png"}));
+    EXPECT_EQ(Identify(folder / " out.jpg  ", "%m"), "JPEG");
+}
+
 TEST(OptimizeRun, RelativePathsMeanTheProgramsWorkingFolder)
 {
     TempFolder folder;
