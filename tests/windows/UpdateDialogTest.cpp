@@ -146,6 +146,18 @@ TEST_F(UpdateDialog, MenuCheckAnnouncesANewVersionAndYesOpensTheDownloadPage)
     EXPECT_EQ(opener.Opened(1).size(), 1u);
 }
 
+TEST_F(UpdateDialog, AnnouncementIsShownAsPlainText)
+{
+    UpdateServer server({"--body", "Version=<i>1.</i>"});
+    PointAt(server.Url());
+    UpdateDialogAnswer answer(windows.frmUpdate, /*yes=*/false);
+    windows.form1->ui->CheckforUpdates1->trigger();
+    ASSERT_EQ(answer.announced.size(), 1u);
+    EXPECT_EQ(answer.announced[0],
+              QStringLiteral("The new version v<i>1.</ is available for download."));
+    EXPECT_EQ(windows.frmUpdate->ui->Label2->textFormat(), Qt::PlainText);
+}
+
 TEST_F(UpdateDialog, ServerSlowerThanTheWaitLimitIsNotReportedAsUpToDate)
 {
     UpdateServer server({"--delay", "12", "--body", "Version=1.0.0.0"});
