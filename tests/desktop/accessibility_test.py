@@ -91,7 +91,7 @@ class Accessibility(unittest.TestCase):
         # Drive it as a screen reader would: fill the fields, press "Optimize".
         source = os.path.join(self.folder, "photo.png")
         output = os.path.join(self.folder, "photo.jpg")
-        subprocess.run(["convert", "-size", "40x30", "plasma:", source], check=True)
+        subprocess.run(["/usr/bin/convert", "-size", "40x30", "plasma:", source], check=True)
         nodes = {(n.get_role_name(), n.get_name()): n for n in walk(frame)}
         nodes[expected[2]].get_editable_text_iface().set_text_contents(source)
         nodes[expected[4]].get_editable_text_iface().set_text_contents(output)

@@ -22,7 +22,7 @@ def identify(path, fmt):
     try:
         link = os.path.join(link_folder, "probe")
         os.symlink(path, link)
-        return subprocess.run(["identify", "-format", fmt, link], text=True,
+        return subprocess.run(["/usr/bin/identify", "-format", fmt, link], text=True,
                               stdout=subprocess.PIPE).stdout
     finally:
         shutil.rmtree(link_folder)
@@ -71,7 +71,7 @@ class Desktop(unittest.TestCase):
         for name in ("holiday photo.png", "anim.gif", "scan.bmp", "camera.jpg"):
             source = os.path.join(self.folder, name)
             output = os.path.join(self.folder, "small " + name + ".jpg")
-            subprocess.run(["convert", "-size", "120x80", "plasma:", source], check=True)
+            subprocess.run(["/usr/bin/convert", "-size", "120x80", "plasma:", source], check=True)
             # Focus starts in the source field; Tab goes Browse..., Optimize, output field.
             self.x.key("ctrl+a")
             self.x.type(source)
@@ -92,7 +92,7 @@ class Desktop(unittest.TestCase):
     def test_a_file_dropped_from_another_program_fills_the_source_field(self):
         source = os.path.join(self.folder, "dropped photo.png")
         output = os.path.join(self.folder, "from the drop.jpg")
-        subprocess.run(["convert", "-size", "90x60", "plasma:", source], check=True)
+        subprocess.run(["/usr/bin/convert", "-size", "90x60", "plasma:", source], check=True)
         process, window = self.launch(PROGRAM)
         self.x.run("xdotool", "windowmove", window, "300", "100")
 
@@ -174,7 +174,7 @@ class Desktop(unittest.TestCase):
     def test_window_close_during_a_run_ends_the_wait_and_leaves_the_converter(self):
         program = self.program_with_converter('echo $$ > "$HERE/pid"\nexec sleep 600')
         source = os.path.join(self.folder, "in.png")
-        subprocess.run(["convert", "-size", "20x20", "xc:red", source], check=True)
+        subprocess.run(["/usr/bin/convert", "-size", "20x20", "xc:red", source], check=True)
         process, window = self.launch(program)
         self.x.type(source)
         self.x.key("Tab", "Tab", "Tab")

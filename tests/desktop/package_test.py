@@ -59,7 +59,7 @@ class Package(unittest.TestCase):
         self.addCleanup(x.close)
         source = os.path.join(self.folder, "photo.png")
         output = os.path.join(self.folder, "photo small.jpg")
-        subprocess.run(["convert", "-size", "64x48", "plasma:", source], check=True)
+        subprocess.run(["/usr/bin/convert", "-size", "64x48", "plasma:", source], check=True)
         program = x.start("brevand")
         self.addCleanup(program.kill)
         window = x.find_window(r"^Brevand v1\.0 ")

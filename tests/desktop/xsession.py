@@ -76,7 +76,7 @@ class XSession:
         return None
 
     def crop(self, window, x, y, width, height):
-        return self.run("import", "-window", window, "-crop", "%dx%d+%d+%d" % (width, height, x, y),
+        return self.run("/usr/bin/import", "-window", window, "-crop", "%dx%d+%d+%d" % (width, height, x, y),
                         "-depth", "8", "txt:-").stdout
 
     def window_gone(self, window, seconds=30):
@@ -93,7 +93,7 @@ class XSession:
         return values
 
     def pixel(self, window, x, y):
-        text = self.run("import", "-window", window, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-").stdout
+        text = self.run("/usr/bin/import", "-window", window, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-").stdout
         # "0,0: (86,66,138)  #56428A  srgb(86,66,138)"
         return text.splitlines()[-1].split("#")[1][:6].upper()
 
