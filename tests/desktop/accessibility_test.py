@@ -42,6 +42,11 @@ class Accessibility(unittest.TestCase):
                                env=self.x.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                start_new_session=True)
         self.addCleanup(self.stop_group, bus)
+        # The program looks for the bus when it starts: it must be there first.
+        self.x.wait_for(lambda: subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+             "org.a11y.Bus.GetAddress"], env=self.x.env, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL).returncode == 0, "the accessibility bus")
         self.folder = tempfile.mkdtemp(prefix="brevand-a11y-")
         self.addCleanup(shutil.rmtree, self.folder, True)
 

@@ -21,9 +21,23 @@ class XSession:
                         XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                         XDG_RUNTIME_DIR=self.home)
         self.env.pop("QT_QPA_PLATFORM", None)
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.wait_for(lambda: self.run("wmctrl", "-m", check=False).returncode == 0, "window manager")
+        self.wait_for(lambda: self.run("xdotool", "getdisplaygeometry", check=False).returncode == 0,
+                      "the X server on " + self.display)
+        self.wm_log = os.path.join(self.home, "wm.log")
+        self.wm = None
+
+        def wm_ready():
+            # A window manager that could not take the display is started again.
+            if self.wm is None or self.wm.poll() is not None:
+                with open(self.wm_log, "a") as log:
+                    self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                               stdout=log, stderr=subprocess.STDOUT)
+            return self.run("wmctrl", "-m", check=False).returncode == 0
+        try:
+            self.wait_for(wm_ready, "window manager")
+        except AssertionError:
+            with open(self.wm_log) as log:
+                raise AssertionError("no window manager on %s; its log: %s" % (self.display, log.read()))
 
     def close(self):
         for process in (self.wm, self.server):
