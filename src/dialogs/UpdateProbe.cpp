@@ -92,6 +92,5 @@ UpdateProbe DefaultUpdateProbe()
 
 void UpdateCheckWorker(const UpdateProbe &probe, UpdateResultSlot &slot)
 {
-    slot.Set({UpdateResult::Kind::NotFinished, ""});
     slot.Set(Probe(probe));
 }

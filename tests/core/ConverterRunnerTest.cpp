@@ -45,9 +45,11 @@ TEST(ConverterRunner, SetsRequestedEnvironmentOverOurOwn)
     TempFolder folder;
     std::string converter = folder / "library";
     MakeFakeConverter(converter, "printf '%s' \"$MAGICK_CONFIGURE_PATH\" > \"$HERE/env\"");
-    ::setenv("MAGICK_CONFIGURE_PATH", "/elsewhere", 1);
-    ConverterRunWorker(
-        {converter + "/convert", {}, converter, {{"MAGICK_CONFIGURE_PATH", converter}}});
-    ::unsetenv("MAGICK_CONFIGURE_PATH");
+    {
+        ScopedEnvironment environment;
+        environment.Set("MAGICK_CONFIGURE_PATH", "/elsewhere");
+        ConverterRunWorker(
+            {converter + "/convert", {}, converter, {{"MAGICK_CONFIGURE_PATH", converter}}});
+    }
     EXPECT_EQ(ReadFile(converter + "/env"), converter);
 }

@@ -196,10 +196,12 @@ TEST(OptimizeRun, ImageThatIsReallyAnotherFormatStartsNoHelperProgram)
     fs::permissions(folder / "bin/rsvg-convert", fs::perms::owner_all);
     WriteFile(folder / "drawing.png", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" "
                                       "height=\"10\"><rect width=\"10\" height=\"10\"/></svg>");
-    std::string path = ::getenv("PATH");
-    ::setenv("PATH", ((folder / "bin") + ":" + path).c_str(), 1);
-    bool optimized = OptimizeFiles(folder / "drawing.png", folder / "out.jpg");
-    ::setenv("PATH", path.c_str(), 1);
+    bool optimized = false;
+    {
+        ScopedEnvironment environment;
+        environment.Set("PATH", (folder / "bin") + ":" + std::getenv("PATH"));
+        optimized = OptimizeFiles(folder / "drawing.png", folder / "out.jpg");
+    }
 
     EXPECT_FALSE(optimized);
     EXPECT_FALSE(fs::exists(folder / "helper-ran"));

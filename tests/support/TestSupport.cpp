@@ -204,17 +204,13 @@ int ClosedPort()
     return ntohs(address.sin_port);
 }
 
-FakeOpener::FakeOpener() : savedPath_(std::getenv("PATH") ? std::getenv("PATH") : "")
+FakeOpener::FakeOpener()
 {
     WriteFile(folder_ / "xdg-open",
               "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + (folder_ / "opened") + "\"\n");
     fs::permissions(folder_ / "xdg-open", fs::perms::owner_all);
-    ::setenv("PATH", (folder_.Path().string() + ":" + savedPath_).c_str(), 1);
-}
-
-FakeOpener::~FakeOpener()
-{
-    ::setenv("PATH", savedPath_.c_str(), 1);
+    const char *path = std::getenv("PATH");
+    environment_.Set("PATH", folder_.Path().string() + ":" + (path ? path : ""));
 }
 
 std::vector<std::string> FakeOpener::Opened(std::size_t count) const

@@ -87,28 +87,6 @@ private:
     int port_ = 0;
 };
 
-// A port on 127.0.0.1 that nothing listens on.
-int ClosedPort();
-
-// An "xdg-open" of the test's own, first in PATH while the object lives, that records
-// each address it is given.
-class FakeOpener {
-public:
-    FakeOpener();
-    ~FakeOpener();
-    FakeOpener(const FakeOpener &) = delete;
-    FakeOpener &operator=(const FakeOpener &) = delete;
-    // Waits up to a few seconds for count addresses.
-    std::vector<std::string> Opened(std::size_t count) const;
-
-private:
-    TempFolder folder_;
-    std::string savedPath_;
-};
-
-// The built program, which carries the file version.
-std::string ProgramPath();
-
 // Puts variables in place for one test and restores them afterwards.
 class ScopedEnvironment {
 public:
@@ -134,3 +112,24 @@ private:
     }
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
+
+// A port on 127.0.0.1 that nothing listens on.
+int ClosedPort();
+
+// An "xdg-open" of the test's own, first in PATH while the object lives, that records
+// each address it is given.
+class FakeOpener {
+public:
+    FakeOpener();
+    FakeOpener(const FakeOpener &) = delete;
+    FakeOpener &operator=(const FakeOpener &) = delete;
+    // Waits up to a few seconds for count addresses.
+    std::vector<std::string> Opened(std::size_t count) const;
+
+private:
+    TempFolder folder_;
+    ScopedEnvironment environment_;
+};
+
+// The built program, which carries the file version.
+std::string ProgramPath();
