@@ -2,21 +2,21 @@
 // large image and arguments, and measures what the user-interface thread spends
 // while it waits.
 
-#include "main/ConverterArguments.h"
-#include "main/ConverterRunner.h"
-#include "support/TestSupport.h"
-#include "ui_Unit1.h"
-#include "windows/WindowTestSupport.h"
-
-#include <QApplication>
-#include <QTest>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 
 #include <sys/resource.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "core/ConverterArguments.h"
+#include "core/ConverterRunner.h"
+#include "support/TestSupport.h"
+#include "ui_Unit1.h"
+#include "windows/WindowTestSupport.h"
 
 namespace {
 

@@ -34,6 +34,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.tamarellabs.com/brevand/")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "imagemagick")
+# libcurl is loaded only when the update check runs, so shlibdeps cannot see it; the
+# check needs the system's certificate store too.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "imagemagick, libcurl4, ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

@@ -1,6 +1,6 @@
-#include "support/TestSupport.h"
-
 #include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "main/ConverterArguments.h"
+#include "core/ConverterArguments.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ TEST(ConverterArguments, ValueOfASwitchedOffOptionIsIgnored)
               (Arguments{"SRC", "-strip", "-interlace", "Plane", "OUT"}));
 }
 
-#include "main/SizeReport.h"
+#include "core/SizeReport.h"
 
 TEST(SizeReport, SaysWhatHappenedToTheSize)
 {

@@ -1,10 +1,10 @@
-#include "main/ConverterRunner.h"
+#include "core/ConverterRunner.h"
 
-#include "support/TestSupport.h"
+#include <chrono>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include "support/TestSupport.h"
 
 TEST(ConverterRunner, DrainsAFloodOfOutputOnBothStreams)
 {

@@ -1,13 +1,13 @@
-#include "main/OptimizeRun.h"
-#include "main/ConverterRunner.h"
-
-#include "support/TestSupport.h"
-
-#include <gtest/gtest.h>
+#include "core/OptimizeRun.h"
 
 #include <thread>
 
 #include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/ConverterRunner.h"
+#include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;

@@ -1,15 +1,14 @@
-#include "lib/uRegistryFunctions.h"
-#include "platform/childprocess_posix.h"
-#include "platform/regfile.h"
-
-#include "support/TestSupport.h"
-
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <thread>
 
 #include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "core/platform/childprocess.h"
+#include "core/platform/regfile.h"
+#include "core/uRegistryFunctions.h"
+#include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -156,8 +155,8 @@ TEST_F(Registry, TwoProgramsWritingAtOnceKeepBothValues)
     ChildProcess first = ChildProcess::Start({kWriter, {"cbMinimize", "301"}, {}, {}});
     ChildProcess second = ChildProcess::Start({kWriter, {"cbxNotifyOnNewVersion", "300"}, {}, {}});
     ASSERT_TRUE(first.Started() && second.Started());
-    EXPECT_EQ(first.Wait(), 0);
-    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_TRUE(first.Wait().Succeeded());
+    EXPECT_TRUE(second.Wait().Succeeded());
     EXPECT_TRUE(RegReadBool(HKEY_LOCAL_MACHINE, kKey, "cbMinimize"));
     EXPECT_TRUE(RegValueExists(HKEY_LOCAL_MACHINE, kKey, "cbxNotifyOnNewVersion"));
     EXPECT_FALSE(RegReadBool(HKEY_LOCAL_MACHINE, kKey, "cbxNotifyOnNewVersion"));
@@ -169,7 +168,7 @@ TEST_F(Registry, ProgramKilledMidWriteLeavesAFileThatParses)
         ChildProcess writer = ChildProcess::Start({kWriter, {"cbMinimize", "100000"}, {}, {}});
         ASSERT_TRUE(writer.Started());
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        ::kill(writer.Pid(), SIGKILL);
+        writer.Kill();
         writer.Wait();
         if (fs::exists(Store())) {
             EXPECT_TRUE(RegFile::Parse(ReadFile(Store()))) << delayMs;

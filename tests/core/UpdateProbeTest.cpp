@@ -1,11 +1,11 @@
-#include "dialogs/UpdateProbe.h"
-#include "lib/uFunctions.h"
+#include "core/UpdateProbe.h"
 
-#include "support/TestSupport.h"
+#include <thread>
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include "core/uFunctions.h"
+#include "support/TestSupport.h"
 
 using Kind = UpdateResult::Kind;
 

@@ -1,11 +1,5 @@
 #include "TestSupport.h"
 
-#include "main/ConverterRunner.h"
-#include "main/OptimizeRun.h"
-#include "platform/childprocess_posix.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -18,6 +12,12 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/ConverterRunner.h"
+#include "core/OptimizeRun.h"
+#include "core/platform/childprocess.h"
 
 namespace fs = std::filesystem;
 
@@ -61,8 +61,8 @@ std::pair<int, std::string> Capture(const std::string &program,
     char piece[4096];
     while (std::size_t count = child.ReadOutput(piece, sizeof piece))
         output.append(piece, count);
-    int status = child.Wait();
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    const ChildExit exit = child.Wait();
+    return {exit.kind == ChildExit::Kind::Exited ? exit.code : -1, output};
 }
 
 } // namespace
@@ -148,7 +148,7 @@ bool OptimizeFiles(const std::string &input, const std::string &output,
                    const ConversionOptions &options, const std::string &converterFolder)
 {
     OptimizeRun run(input, output, options, converterFolder);
-    return run.Ready() && ConverterRunWorker(run.Request()) == ConverterOutcome::Ended &&
+    return run.Ready() && ConverterRunWorker(run.Request()) == ConverterOutcome::Succeeded &&
            run.Complete();
 }
 
@@ -163,7 +163,7 @@ UpdateServer::UpdateServer(std::vector<std::string> arguments)
     char c;
     while (server.ReadOutput(&c, 1) == 1 && c != '\n')
         line += c;
-    pid_ = server.Pid();
+    pid_ = static_cast<int>(server.Id());
     port_ = std::atoi(line.c_str());
     if (port_ <= 0)
         throw std::runtime_error("update server said: " + line);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "main/ConversionOptions.h"
-
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "core/ConversionOptions.h"
 
 // A folder of the test's own, removed with everything in it at the end.
 class TempFolder {

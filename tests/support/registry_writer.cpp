@@ -1,10 +1,10 @@
 // Writes one setting over and over, as a second running copy of the program would.
 // Usage: registry_writer NAME COUNT
 
-#include "lib/uRegistryFunctions.h"
-
 #include <cstdio>
 #include <cstdlib>
+
+#include "core/uRegistryFunctions.h"
 
 int main(int argc, char **argv)
 {

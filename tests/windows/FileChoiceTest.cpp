@@ -1,8 +1,4 @@
-#include "WindowTestSupport.h"
-
-#include "lib/uFunctions.h"
-#include "support/TestSupport.h"
-#include "ui_Unit1.h"
+#include <optional>
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -11,10 +7,13 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
-#include <optional>
+#include "WindowTestSupport.h"
+#include "core/uFunctions.h"
+#include "windows/desktopservices.h"
+#include "support/TestSupport.h"
+#include "ui_Unit1.h"
 
 namespace fs = std::filesystem;
 
@@ -144,7 +143,7 @@ TEST_F(FileChoice, DesktopFolderFollowsTheUserDirectories)
         {"under home", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n",
          true, home + "/Schreibtisch/"},
         {"no file", std::nullopt, true, home + "/Desktop/"},
-        {"no HOME", std::nullopt, false, ""},
+        {"no HOME", std::nullopt, false, "/Desktop/"},
         {"no HOME, absolute entry", "XDG_DESKTOP_DIR=\"/desk\"\n", false, "/desk/"},
     };
     for (const auto &c : cases) {

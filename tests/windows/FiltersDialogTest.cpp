@@ -1,17 +1,15 @@
-#include "WindowTestSupport.h"
-
-#include "support/TestSupport.h"
-#include "ui_Unit1.h"
-#include "ui_uFrmFilters.h"
-
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyleOptionSpinBox>
 #include <QTest>
-
 #include <gtest/gtest.h>
+
+#include "WindowTestSupport.h"
+#include "support/TestSupport.h"
+#include "ui_Unit1.h"
+#include "ui_uFrmFilters.h"
 
 namespace {
 

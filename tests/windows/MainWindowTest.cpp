@@ -1,8 +1,5 @@
-#include "WindowTestSupport.h"
-
-#include "support/TestSupport.h"
-#include "ui_Unit1.h"
-#include "ui_uFrmFilters.h"
+#include <csignal>
+#include <ctime>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -12,11 +9,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
-
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <ctime>
+#include "WindowTestSupport.h"
+#include "support/TestSupport.h"
+#include "ui_Unit1.h"
+#include "ui_uFrmFilters.h"
 
 namespace fs = std::filesystem;
 

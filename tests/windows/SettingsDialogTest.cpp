@@ -1,18 +1,16 @@
-#include "WindowTestSupport.h"
-
-#include "lib/uRegistryFunctions.h"
-#include "platform/errorbox.h"
-#include "support/TestSupport.h"
-#include "ui_Unit1.h"
-#include "ui_uFrmSettings.h"
+#include <memory>
+#include <optional>
 
 #include <QApplication>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <optional>
+#include "WindowTestSupport.h"
+#include "core/uRegistryFunctions.h"
+#include "support/TestSupport.h"
+#include "ui_Unit1.h"
+#include "ui_uFrmSettings.h"
+#include "windows/errorbox.h"
 
 namespace fs = std::filesystem;
 

@@ -1,15 +1,13 @@
-#include "WindowTestSupport.h"
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
 
-#include "lib/WebAddresses.h"
+#include "WindowTestSupport.h"
+#include "core/WebAddresses.h"
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
 #include "ui_uFrmSettings.h"
 #include "ui_uFrmUpdate.h"
-
-#include <QApplication>
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -7,10 +7,9 @@
 #include <QtTest/qtestspontaneevent.h>
 
 ProgramWindows::ProgramWindows()
-    : form1(new TForm1), frmSettings(new TFrmSettings(form1)), frmUpdate(new TFrmUpdate(form1)),
-      frmFilters(new TFrmFilters(form1))
+    : form1(new TForm1), frmSettings(form1->FrmSettings()), frmUpdate(form1->FrmUpdate()),
+      frmFilters(form1->FrmFilters())
 {
-    form1->SetDialogs(frmSettings, frmUpdate, frmFilters);
     form1->show();
 }
 

@@ -1,17 +1,17 @@
 #pragma once
 
-#include <QMessageBox>
-#include <QString>
-#include <QTimer>
-
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "dialogs/uFrmFilters.h"
-#include "dialogs/uFrmSettings.h"
-#include "dialogs/uFrmUpdate.h"
-#include "main/Unit1.h"
+#include <QMessageBox>
+#include <QString>
+#include <QTimer>
+
+#include "windows/Unit1.h"
+#include "windows/uFrmFilters.h"
+#include "windows/uFrmSettings.h"
+#include "windows/uFrmUpdate.h"
 
 // The program's windows, created in the program's order.
 struct ProgramWindows {

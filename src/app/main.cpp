@@ -1,0 +1,27 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QScreen>
+
+#include "core/AppInfo.h"
+#include "windows/Unit1.h"
+
+int main(int argc, char *argv[])
+{
+    // The arguments as given: Qt takes its own options out of argv.
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+
+    // The main window creates its dialogs and owns them.
+    auto form1 = std::make_unique<TForm1>(arguments);
+    QApplication::setWindowIcon(form1->windowIcon());
+
+    form1->adjustSize();
+    if (QScreen *screen = form1->screen())
+        form1->move(screen->availableGeometry().center() - form1->rect().center());
+    form1->show();
+    return application.exec();
+}

@@ -1,0 +1,99 @@
+#include "core/OptimizeRun.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "core/ConverterArguments.h"
+#include "core/platform/files.h"
+#include "core/uFunctions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string AbsolutePath(const std::string &path)
+{
+    std::error_code error;
+    fs::path absolute = fs::absolute(fs::path(path), error);
+    return error ? path : absolute.string();
+}
+
+// A name the converter cannot read as a pattern, keeping the file's extension, which
+// tells the converter the format to write.
+std::string PlainName(const std::string &stem, const std::string &path)
+{
+    std::string extension = fs::path(path).extension().string();
+    bool plain =
+        extension.size() > 1 && std::all_of(extension.begin() + 1, extension.end(),
+                                            [](unsigned char c) { return std::isalnum(c); });
+    return plain ? stem + extension : stem;
+}
+
+} // namespace
+
+std::string ConverterSourcePath(const std::string &inputText)
+{
+    std::string trimmed = TrimText(inputText);
+    bool sameFile = trimmed == inputText || NameSameFile(trimmed, inputText);
+    return AbsolutePath(sameFile ? trimmed : inputText);
+}
+
+OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &outputText,
+                         const ConversionOptions &options, const std::string &converterFolder)
+    : output_(AbsolutePath(outputText))
+{
+    std::string source = ConverterSourcePath(inputText);
+    std::error_code sizeError;
+    sourceBytes_ = fs::file_size(fs::path(source), sizeError);
+    if (sizeError)
+        sourceBytes_ = 0;
+    if (NamesExistingFile(outputText) && !NameSameFile(outputText, inputText)) {
+        std::error_code ignored;
+        fs::remove(fs::path(outputText), ignored);
+    }
+
+    staging_ = MakePrivateFolder(fs::path(output_).parent_path().string(), ".brevand-");
+    if (!staging_)
+        return;
+    // Blanks around the name do not change which format was meant.
+    staged_ = *staging_ + "/" + PlainName("output", TrimText(output_));
+
+    // The converter reads patterns in a source name too, so it reads the source through
+    // a link with a plain name where the file system has links.
+    std::string sourceLink = *staging_ + "/" + PlainName("source", source);
+    std::error_code error;
+    fs::create_symlink(fs::path(source), fs::path(sourceLink), error);
+    if (!error)
+        source = sourceLink;
+
+    request_.program = converterFolder + "/convert";
+    request_.arguments = BuildConverterArguments(source + "[0]", options, staged_);
+    request_.workingDirectory = converterFolder;
+    // The policy beside the converter keeps it to the four image formats, no helpers.
+    request_.environment = {{"MAGICK_CONFIGURE_PATH", converterFolder}};
+}
+
+OptimizeRun::~OptimizeRun()
+{
+    if (staging_) {
+        std::error_code ignored;
+        fs::remove_all(fs::path(*staging_), ignored);
+    }
+}
+
+bool OptimizeRun::Complete()
+{
+    if (!staging_)
+        return false;
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(fs::path(staged_), error)))
+        return false;
+    FlushFile(staged_);
+    outputBytes_ = fs::file_size(fs::path(staged_), error);
+    if (error)
+        return false;
+    fs::rename(fs::path(staged_), fs::path(output_), error);
+    return !error;
+}

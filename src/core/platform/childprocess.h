@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// What to start: the program, its arguments (each handed over unchanged, no shell in
+// between), the folder it runs in, and variables set on top of our own environment.
+struct SpawnRequest {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string workingDirectory;
+    std::vector<std::pair<std::string, std::string>> environment;
+};
+
+// How a child ended.
+struct ChildExit {
+    enum class Kind {
+        Exited,  // by itself; code is its exit status
+        Killed,  // by a signal: whatever it wrote may be cut short
+        Unknown, // never started, or could not be waited for
+    };
+    Kind kind = Kind::Unknown;
+    int code = -1;
+
+    bool Succeeded() const { return kind == Kind::Exited && code == 0; }
+};
+
+// A child process whose standard output and standard error share one pipe that the
+// owner reads. Its standard input is ours; it inherits no other handle of ours.
+// Destroying the object closes our end of the pipe; a child that was not waited for
+// is left running.
+class ChildProcess {
+public:
+    // An object that did not start a child when the pipe or the process could not be made.
+    static ChildProcess Start(const SpawnRequest &request);
+
+    ChildProcess(ChildProcess &&other) noexcept;
+    ChildProcess &operator=(ChildProcess &&other) noexcept;
+    ~ChildProcess();
+
+    bool Started() const;
+    // The system's number for the process.
+    long Id() const;
+
+    // Reads what the child wrote; 0 at the end of its output or on an error.
+    std::size_t ReadOutput(char *buffer, std::size_t size);
+
+    // Waits without a time limit for the child to end.
+    ChildExit Wait();
+
+    // Ends the child at once; it still has to be waited for.
+    void Kill();
+
+private:
+    struct State;
+    explicit ChildProcess(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};

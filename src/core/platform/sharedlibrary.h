@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+// A library loaded while the program runs, for a part that most runs never need.
+// Loaded once and kept until the process ends.
+class SharedLibrary {
+public:
+    // Nothing is loaded when the library cannot be found or loaded.
+    explicit SharedLibrary(const std::string &name);
+    SharedLibrary(const SharedLibrary &) = delete;
+    SharedLibrary &operator=(const SharedLibrary &) = delete;
+
+    bool Loaded() const { return handle_ != nullptr; }
+    // The address of a function of the library, or null.
+    void *Symbol(const char *name) const;
+
+private:
+    void *handle_ = nullptr;
+};

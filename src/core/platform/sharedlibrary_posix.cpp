@@ -1,0 +1,13 @@
+#include <dlfcn.h>
+
+#include "core/platform/sharedlibrary.h"
+
+SharedLibrary::SharedLibrary(const std::string &name)
+    : handle_(::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL))
+{
+}
+
+void *SharedLibrary::Symbol(const char *name) const
+{
+    return handle_ ? ::dlsym(handle_, name) : nullptr;
+}

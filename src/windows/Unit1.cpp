@@ -1,0 +1,281 @@
+#include "windows/Unit1.h"
+
+#include <memory>
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+
+#include "core/AppInfo.h"
+#include "core/ConverterRunner.h"
+#include "core/OptimizeRun.h"
+#include "core/SizeReport.h"
+#include "core/WebAddresses.h"
+#include "core/platform/files.h"
+#include "core/uFunctions.h"
+#include "ui_Unit1.h"
+#include "windows/DialogSupport.h"
+#include "windows/desktopservices.h"
+#include "windows/filedialogs.h"
+#include "windows/noticebox.h"
+#include "windows/uFrmFilters.h"
+#include "windows/uFrmSettings.h"
+#include "windows/uFrmUpdate.h"
+
+int ClosingRequested = 0;
+
+// The pictures are compiled into this library, which Qt does not register by itself.
+static void LoadPictures()
+{
+    Q_INIT_RESOURCE(brevand);
+}
+
+TForm1::TForm1(std::vector<std::string> arguments)
+    : QMainWindow(nullptr), ui(new Ui::TForm1), converterFolder_(ExecutableFolder() + "library"),
+      startedWithArguments_(!arguments.empty())
+{
+    LoadPictures();
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("Brevand v1.0 [%1]").arg(QString::fromUtf8(kMakerHost)));
+    setWindowFlags(Qt::Window | kFixedWindowButtons);
+    AutoSizeLabels(this);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(ui->Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(ui->Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+    connect(ui->Configure1, &QAction::triggered, this, &TForm1::Configure1Click);
+    connect(ui->CheckforUpdates1, &QAction::triggered, this, &TForm1::CheckforUpdates1Click);
+    connect(ui->Homepage1, &QAction::triggered, this, &TForm1::Homepage1Click);
+    ui->imgFacebookLike->installEventFilter(this);
+
+    FormCreate();
+
+    // The dialogs in the program's order: the settings load theirs, the update check
+    // starts counting its five minutes.
+    frmSettings_ = new TFrmSettings(this);
+    frmUpdate_ = new TFrmUpdate(this, *frmSettings_);
+    frmFilters_ = new TFrmFilters(this);
+
+    // Started only now, so it first fires in the message loop and never inside a box the
+    // settings may have shown while loading.
+    Timer3.setObjectName(QStringLiteral("Timer3"));
+    Timer3.setSingleShot(true);
+    Timer3.setInterval(1);
+    connect(&Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
+    Timer3.start();
+}
+
+void TForm1::FormCreate()
+{
+    // The fields would take a drop as text; the window takes it as a file.
+    ui->edInputFile->setAcceptDrops(false);
+    ui->edOutputFile->setAcceptDrops(false);
+    setAcceptDrops(true);
+}
+
+TForm1::~TForm1()
+{
+    delete ui;
+}
+
+namespace {
+
+// Runs the dialog from the remembered folder, which counts only while it still exists
+// (the desktop otherwise). A confirmed choice fills the field and is remembered.
+void ChooseFile(FileDialogRequest request, QString &remembered, QLineEdit *field)
+{
+    request.initialFolder =
+        NamesExistingFolder(remembered.toStdString())
+            ? remembered
+            : QString::fromStdString(GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY));
+    const QString chosen = RunFileDialog(request);
+    if (chosen.isEmpty())
+        return;
+    remembered = QString::fromStdString(FolderPart(chosen.toStdString()));
+    field->setText(chosen);
+}
+
+} // namespace
+
+void TForm1::Button4Click()
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("Select image file...");
+    request.filter = QStringLiteral("Image File|*.jpg;*.jpeg;*.png;*.bmp;*.gif;");
+    ChooseFile(request, LastSourceFolder, ui->edInputFile);
+}
+
+void TForm1::Button1Click()
+{
+    FileDialogRequest request;
+    request.save = true;
+    request.title = QStringLiteral("Save file as...");
+    request.filter = QStringLiteral("JPEG Image File|*.jpg;*.jpeg;");
+    request.proposedName = QStringLiteral("Optimized_Image");
+    request.defaultExtension = QStringLiteral("jpg");
+    ChooseFile(request, LastOutputFolder, ui->edOutputFile);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    AcceptDroppedFiles(event->mimeData()->urls());
+    event->acceptProposedAction();
+}
+
+void TForm1::AcceptDroppedFiles(const QList<QUrl> &files)
+{
+    if (files.size() != 1 || !files.front().isLocalFile())
+        return;
+    const QString path = files.front().toLocalFile();
+    if (NamesExistingFile(path.toStdString()))
+        ui->edInputFile->setText(path);
+}
+
+void TForm1::Button5Click()
+{
+    const std::string input = ui->edInputFile->text().toStdString();
+    if (!NamesExistingFile(input)) {
+        ShowNotice(QStringLiteral("The source image file does not exist."), NoticeKind::Warning);
+        return;
+    }
+    const std::string output = ui->edOutputFile->text().toStdString();
+    if (TrimText(output).empty()) {
+        ShowNotice(QStringLiteral("You need to select the output image file."),
+                   NoticeKind::Warning);
+        return;
+    }
+
+    ui->Button5->setEnabled(false);
+    ui->lblResult->clear();
+    setCursor(Qt::BusyCursor);
+    converting_ = true;
+    bool optimized = false;
+    QString sizeChange;
+    {
+        ConversionOptions options = frmFilters_->Options();
+        OptimizeRun run(input, output, options, converterFolder_);
+        optimized = run.Ready() && RunConverterAndWait(run.Request()) && run.Complete();
+        if (optimized)
+            sizeChange = QString::fromStdString(DescribeSizeChange(
+                run.SourceBytes(), run.OutputBytes(),
+                options.limitFileSize ? std::optional(options.fileSizeLimitKb) : std::nullopt));
+    }
+    converting_ = false;
+    unsetCursor();
+    ui->Button5->setEnabled(true);
+    ui->lblResult->setText(sizeChange);
+
+    if (optimized)
+        ShowNotice(QStringLiteral("Image file optimized successfully."), NoticeKind::Information);
+    else
+        ShowNotice(QStringLiteral("Failed to optimize the selected image file."),
+                   NoticeKind::Warning);
+
+    // A close that came during the run takes effect now that it has been reported.
+    if (closeWhenIdle_)
+        close();
+}
+
+bool TForm1::RunConverterAndWait(const SpawnRequest &request)
+{
+    if (ClosingRequested)
+        return false;
+    // The worker's verdict is read only after the wait saw it finish.
+    auto outcome = std::make_shared<ConverterOutcome>(ConverterOutcome::NotStarted);
+    bool finished =
+        converterWait_.Run([request, outcome] { *outcome = ConverterRunWorker(request); });
+    return finished && *outcome == ConverterOutcome::Succeeded;
+}
+
+void TForm1::Button2Click()
+{
+    ShowModalCentred(frmFilters_);
+}
+
+void TForm1::Configure1Click()
+{
+    ShowModalCentred(frmSettings_);
+}
+
+void TForm1::CheckforUpdates1Click()
+{
+    frmUpdate_->CheckForUpdatesByHand();
+}
+
+void TForm1::Homepage1Click()
+{
+    OpenWithShell(HomepageUrl);
+}
+
+void TForm1::imgFacebookLikeClick()
+{
+    OpenWithShell(SocialPageUrl);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->imgFacebookLike && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+        ui->imgFacebookLike->rect().contains(
+            static_cast<QMouseEvent *>(event)->position().toPoint())) {
+        imgFacebookLikeClick();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::Exit1Click()
+{
+    close();
+}
+
+void TForm1::Timer3Timer()
+{
+    Timer3.stop();
+    if (startedWithArguments_)
+        return;
+    if (frmSettings_->MinimizeAtStart())
+        showMinimized();
+}
+
+void TForm1::WMSysCommand()
+{
+    ClosingRequested = -1;
+    converterWait_.Interrupt();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // Only the window system's close (title-bar button, Alt+F4, window menu) arrives
+    // as a spontaneous event; "Exit" closes from the program.
+    if (event->spontaneous())
+        WMSysCommand();
+    // A check for updates has nothing left to tell once the window is gone.
+    if (frmUpdate_->Checking())
+        frmUpdate_->Abandon();
+    if (converting_) {
+        closeWhenIdle_ = true;
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

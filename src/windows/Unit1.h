@@ -1,0 +1,90 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+#include <QTimer>
+#include <QUrl>
+
+#include "core/platform/childprocess.h"
+#include "windows/workerwait.h"
+
+namespace Ui {
+class TForm1;
+}
+class TFrmSettings;
+class TFrmUpdate;
+class TFrmFilters;
+
+// Set to -1 by a close that comes from the window system, never reset; it ends a
+// conversion's wait at once.
+extern int ClosingRequested;
+
+// The main window: the two path fields, "Optimize", "Filters" and the menu.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // arguments: the program's command line after its name, as it was given.
+    explicit TForm1(std::vector<std::string> arguments = {});
+    ~TForm1() override;
+
+    // The dialogs, created right after the main window and owned by it.
+    TFrmSettings *FrmSettings() const { return frmSettings_; }
+    TFrmUpdate *FrmUpdate() const { return frmUpdate_; }
+    TFrmFilters *FrmFilters() const { return frmFilters_; }
+
+    // The folder holding "convert"; beside the executable unless a test says otherwise.
+    void SetConverterFolder(const std::string &folder) { converterFolder_ = folder; }
+
+    bool Converting() const { return converting_; }
+
+    // Any command-line argument keeps the window from starting minimized.
+    void SetStartedWithArguments(bool started) { startedWithArguments_ = started; }
+
+    Ui::TForm1 *ui;
+
+    // Remembered for this run only: the folders of the last paths chosen in the dialogs.
+    QString LastSourceFolder;
+    QString LastOutputFolder;
+
+public slots:
+    void Button4Click();
+    void Button1Click();
+    void Button5Click();
+    void Button2Click();
+    void Exit1Click();
+    void Configure1Click();
+    void CheckforUpdates1Click();
+    void Homepage1Click();
+    void imgFacebookLikeClick();
+    void Timer3Timer();
+
+    // A drop of exactly one existing local file fills the source field.
+    void AcceptDroppedFiles(const QList<QUrl> &files);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void FormCreate();
+    void WMSysCommand();
+    // True when the converter ran and ended by itself within the wait.
+    bool RunConverterAndWait(const SpawnRequest &request);
+
+    TFrmSettings *frmSettings_;
+    TFrmUpdate *frmUpdate_;
+    TFrmFilters *frmFilters_;
+    std::string converterFolder_;
+    QTimer Timer3;
+    WorkerWait converterWait_;
+    bool converting_ = false;
+    bool closeWhenIdle_ = false;
+    bool startedWithArguments_ = false;
+};

@@ -1,0 +1,33 @@
+#include "windows/desktopservices.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include "core/uFunctions.h"
+
+std::string GetSpecialFolderPath(int folderId)
+{
+    if (folderId != CSIDL_DESKTOPDIRECTORY)
+        return {};
+    // The XDG desktop folder of user-dirs.dirs, else ~/Desktop.
+    std::string path =
+        QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
+            .toStdString();
+    if (TrimText(path).empty())
+        return {};
+    if (path.back() != '/')
+        path += '/';
+    return path;
+}
+
+void OpenWithShell(const std::string &target)
+{
+    try {
+        // Detached: the opener and the browser it starts live on without us.
+        QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(target)});
+    } catch (...) {
+    }
+}

@@ -1,0 +1,17 @@
+#include "windows/noticebox.h"
+
+#include <QMessageBox>
+
+#include "core/AppInfo.h"
+
+void ShowNotice(const QString &text, NoticeKind kind)
+{
+    QMessageBox box(kind == NoticeKind::Warning ? QMessageBox::Warning : QMessageBox::Information,
+                    QString::fromUtf8(kApplicationTitle), text, QMessageBox::Ok);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.setObjectName(QStringLiteral("NoticeBox"));
+    box.show();
+    box.raise();
+    box.activateWindow();
+    box.exec();
+}

@@ -1,0 +1,44 @@
+#include "windows/uFrmFilters.h"
+
+#include "ui_uFrmFilters.h"
+#include "windows/DialogSupport.h"
+
+TFrmFilters::TFrmFilters(QWidget *owner) : QDialog(owner), ui(new Ui::TFrmFilters)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | kFixedWindowButtons);
+    AutoSizeLabels(this);
+
+    ui->spQuality->SetRange(1, 100);
+    ui->spQuality->SetValue(65);
+    ui->spFileSizeLimit->SetRange(1, 1000000);
+    ui->spFileSizeLimit->SetValue(250);
+    ui->spImageWidth->SetRange(1, 6000);
+    ui->spImageWidth->SetValue(800);
+}
+
+TFrmFilters::~TFrmFilters()
+{
+    delete ui;
+}
+
+ConversionOptions TFrmFilters::Options() const
+{
+    ConversionOptions options;
+    options.changeQuality = ui->cbQuality->isChecked();
+    options.quality = ui->spQuality->Value();
+    options.limitFileSize = ui->cbLimitFileSize->isChecked();
+    options.fileSizeLimitKb = ui->spFileSizeLimit->Value();
+    options.resizeWidth = ui->cbResizeWidth->isChecked();
+    options.imageWidth = ui->spImageWidth->Value();
+    options.customFilter = ui->cbFilter->isChecked();
+    options.filterName = ui->cbFilterName->currentText().toStdString();
+    return options;
+}
+
+void TFrmFilters::done(int result)
+{
+    for (TSpinEdit *field : {ui->spQuality, ui->spFileSizeLimit, ui->spImageWidth})
+        field->PutInRange();
+    QDialog::done(result);
+}

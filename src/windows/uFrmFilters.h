@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDialog>
+
+#include "core/ConversionOptions.h"
+
+namespace Ui {
+class TFrmFilters;
+}
+
+// The conversion options. Its controls hold them for as long as the program runs;
+// there is no OK or Cancel, every change counts at once.
+class TFrmFilters : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TFrmFilters(QWidget *owner);
+    ~TFrmFilters() override;
+
+    // The options as the controls hold them now.
+    ConversionOptions Options() const;
+
+    // Closing puts every number back inside its range, so a run never reads one outside.
+    void done(int result) override;
+
+    Ui::TFrmFilters *ui;
+};

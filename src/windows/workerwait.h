@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "core/platform/workerthread.h"
+
+class QEventLoop;
+
+// Runs a job on a worker thread while the user-interface thread sleeps in a nested
+// event loop, so windows stay live and other handlers can run inside the wait. The
+// wait ends when the job finishes, when Interrupt() is called, or at the time limit;
+// a job still running then goes on to its end and tells no one.
+class WorkerWait {
+public:
+    WorkerWait() = default;
+    WorkerWait(const WorkerWait &) = delete;
+    WorkerWait &operator=(const WorkerWait &) = delete;
+
+    // True when the job finished within the wait. False also when no thread could be
+    // started.
+    bool Run(std::function<void()> job,
+             std::optional<std::chrono::milliseconds> limit = std::nullopt);
+
+    // Ends a wait that is under way; does nothing otherwise.
+    void Interrupt();
+
+    bool Waiting() const { return loop_ != nullptr; }
+
+private:
+    QEventLoop *loop_ = nullptr;
+};
