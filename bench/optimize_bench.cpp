@@ -26,13 +26,6 @@ double Now()
         .count();
 }
 
-double ThreadCpu()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 // CPU time of the children we have waited for: the converter's own work.
 double ChildrenCpu()
 {
@@ -92,10 +85,10 @@ int main(int argc, char **argv)
         double waitEnd = 0, cpuEnd = 0;
         notices.onNotice = [&](const SeenNotice &) {
             waitEnd = Now();
-            cpuEnd = ThreadCpu();
+            cpuEnd = ThreadCpuSeconds();
         };
         double work = ChildrenCpu();
-        double cpuStart = ThreadCpu();
+        double cpuStart = ThreadCpuSeconds();
         double start = Now();
         QTest::mouseClick(windows.form1->ui->Button5, Qt::LeftButton);
         optimize.push_back(waitEnd - start);

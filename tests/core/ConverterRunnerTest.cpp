@@ -22,9 +22,9 @@ TEST(ConverterRunner, MissingConverterEndsAtOnce)
 {
     TempFolder folder;
     auto start = std::chrono::steady_clock::now();
-    ConverterRunWorker({folder / "library/convert", {"a", "b"}, folder / "library", {}});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_EQ(folder.Entries(), std::vector<std::string>{});
+    EXPECT_EQ(ConverterRunWorker({folder / "library/convert", {"a", "b"}, folder / "library", {}}),
+              ConverterOutcome::NotStarted);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST(ConverterRunner, PassesEachArgumentUnchangedWithoutAShell)

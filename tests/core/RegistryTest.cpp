@@ -23,11 +23,6 @@ protected:
     void SetUp() override { environment.Set("XDG_CONFIG_HOME", folder / "config"); }
 
     std::string Store() const { return folder / "config/Brevand/HKEY_LOCAL_MACHINE.reg"; }
-    void Stored(const std::string &text)
-    {
-        fs::create_directories(folder / "config/Brevand");
-        WriteFile(Store(), text);
-    }
 
     TempFolder folder;
     ScopedEnvironment environment;
@@ -74,7 +69,7 @@ TEST_F(Registry, StoredStatesReadAsTheSettingsExpect)
     for (const auto &c : cases) {
         fs::remove_all(folder / "config");
         if (c.file)
-            Stored(*c.file);
+            WriteStore(*c.file);
         EXPECT_EQ(RegValueExists(HKEY_LOCAL_MACHINE, kKey, "cbMinimize"), c.exists) << c.name;
         std::string read = Error([&] {
             throw ERegistryException(RegReadBool(HKEY_LOCAL_MACHINE, kKey, "cbMinimize") ? "yes"
@@ -111,7 +106,7 @@ TEST_F(Registry, WritesKeepWhatTheProgramDoesNotKnow)
                                "[HKEY_LOCAL_MACHINE\\Software\\TamarelLabs\\Brevand]\r\n"
                                "\"cbMinimize\"=dword:00000002\r\n"
                                "\"Later\"=hex(b):01,00,00,00,00,00,00,00\r\n\r\n";
-    Stored(before);
+    WriteStore(before);
     RegWriteBool(HKEY_LOCAL_MACHINE, kKey, "cbMinimize", true);
     std::string expected = before.substr(3);
     expected.replace(expected.find("dword:00000002"), 14, "dword:00000001");
@@ -131,7 +126,7 @@ TEST_F(Registry, StoreThatCannotBeWrittenRaisesAndKeepsTheFile)
 {
     // Damaged: read as absent, never replaced.
     const std::string damaged = "this is not a registry file\n";
-    Stored(damaged);
+    WriteStore(damaged);
     EXPECT_EQ(Error([] { RegWriteBool(HKEY_LOCAL_MACHINE, kKey, "cbMinimize", true); }),
               "Failed to set data for 'cbMinimize'");
     EXPECT_EQ(ReadFile(Store()), damaged);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "core/ConverterRunner.h"
 #include "core/OptimizeRun.h"
 #include "core/platform/childprocess.h"
+#include "core/platform/registry.h"
 
 namespace fs = std::filesystem;
 
@@ -232,4 +234,18 @@ std::vector<std::string> FakeOpener::Opened(std::size_t count) const
 std::string ProgramPath()
 {
     return BREVAND_TEST_BIN "/brevand";
+}
+
+void WriteStore(const std::string &text)
+{
+    const fs::path store = TRegistry::StorePath(HKEY_LOCAL_MACHINE);
+    fs::create_directories(store.parent_path());
+    WriteFile(store, text);
+}
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }

@@ -133,3 +133,9 @@ private:
 
 // The built program, which carries the file version.
 std::string ProgramPath();
+
+// Puts this text in the settings store's place, as a user or another program would.
+void WriteStore(const std::string &text);
+
+// CPU time the calling thread has used.
+double ThreadCpuSeconds();

@@ -11,9 +11,9 @@
 
 #include "WindowTestSupport.h"
 #include "core/uFunctions.h"
-#include "windows/desktopservices.h"
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
+#include "windows/desktopservices.h"
 
 namespace fs = std::filesystem;
 

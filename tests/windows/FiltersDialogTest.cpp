@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,16 +111,7 @@ TEST_F(FiltersDialog, LayoutAndDefaults)
     EXPECT_EQ(ui()->cbFilterName->currentIndex(), 8);
 
     // Tab order: file size, quality, resize, filter.
-    std::vector<QWidget *> order;
-    QWidget *widget = ui()->cbLimitFileSize;
-    do {
-        // A spin edit's own text field is part of it, not a stop of its own.
-        bool inner = qobject_cast<QAbstractSpinBox *>(widget->parentWidget()) != nullptr;
-        if (widget->focusPolicy() & Qt::TabFocus && !inner)
-            order.push_back(widget);
-        widget = widget->nextInFocusChain();
-    } while (widget != ui()->cbLimitFileSize);
-    EXPECT_EQ(order,
+    EXPECT_EQ(TabStops(ui()->cbLimitFileSize),
               (std::vector<QWidget *>{ui()->cbLimitFileSize, ui()->spFileSizeLimit, ui()->cbQuality,
                                       ui()->spQuality, ui()->cbResizeWidth, ui()->spImageWidth,
                                       ui()->cbFilter, ui()->cbFilterName}));
@@ -234,63 +226,44 @@ TEST_F(FiltersDialog, TypingTakesOnlyNumberKeys)
 TEST_F(FiltersDialog, SwitchesDecideTheConverterArguments)
 {
     using Arguments = std::vector<std::string>;
+    using Switch = QCheckBox *Ui::TFrmFilters::*;
     const Arguments fixed = {"-strip", "-interlace", "Plane"};
     auto with = [&](Arguments options) {
         options.insert(options.end(), fixed.begin(), fixed.end());
         return options;
     };
+    EXPECT_EQ(ArgumentsOfARun(), with({"-quality", "65"})) << "defaults";
+
+    // Every value is edited; only the switched-on ones count.
     struct Case {
         const char *name;
-        std::function<void(Ui::TFrmFilters *)> set;
+        std::vector<Switch> on;
         Arguments expected;
     };
-    auto none = [](Ui::TFrmFilters *u) {
-        u->cbQuality->setChecked(false);
-        // Edited while switched off: ignored.
+    const Case cases[] = {
+        {"nothing on", {}, with({})},
+        {"quality", {&Ui::TFrmFilters::cbQuality}, with({"-quality", "12"})},
+        {"size limit", {&Ui::TFrmFilters::cbLimitFileSize}, with({"-define", "jpeg:extent=99kb"})},
+        {"width", {&Ui::TFrmFilters::cbResizeWidth}, with({"-resize", "321"})},
+        {"filter", {&Ui::TFrmFilters::cbFilter}, with({"-filter", "Bessel"})},
+        {"everything",
+         {&Ui::TFrmFilters::cbQuality, &Ui::TFrmFilters::cbLimitFileSize,
+          &Ui::TFrmFilters::cbResizeWidth, &Ui::TFrmFilters::cbFilter},
+         with({"-define", "jpeg:extent=99kb", "-quality", "12", "-filter", "Bessel", "-resize",
+               "321"})},
+    };
+    for (const auto &c : cases) {
+        ProgramWindows fresh;
+        Ui::TFrmFilters *u = fresh.frmFilters->ui;
+        for (Switch each : {&Ui::TFrmFilters::cbQuality, &Ui::TFrmFilters::cbLimitFileSize,
+                            &Ui::TFrmFilters::cbResizeWidth, &Ui::TFrmFilters::cbFilter})
+            (u->*each)->setChecked(false);
         u->spQuality->Edit()->setText(QStringLiteral("12"));
         u->spFileSizeLimit->Edit()->setText(QStringLiteral("99"));
         u->spImageWidth->Edit()->setText(QStringLiteral("321"));
         u->cbFilterName->setCurrentIndex(0);
-    };
-    const Case cases[] = {
-        {"defaults", [](Ui::TFrmFilters *) {}, with({"-quality", "65"})},
-        {"nothing on", none, with({})},
-        {"quality alone",
-         [&](Ui::TFrmFilters *u) {
-             none(u);
-             u->cbQuality->setChecked(true);
-         },
-         with({"-quality", "12"})},
-        {"size limit alone",
-         [&](Ui::TFrmFilters *u) {
-             none(u);
-             u->cbLimitFileSize->setChecked(true);
-         },
-         with({"-define", "jpeg:extent=99kb"})},
-        {"width alone",
-         [&](Ui::TFrmFilters *u) {
-             none(u);
-             u->cbResizeWidth->setChecked(true);
-         },
-         with({"-resize", "321"})},
-        {"filter alone",
-         [&](Ui::TFrmFilters *u) {
-             none(u);
-             u->cbFilter->setChecked(true);
-         },
-         with({"-filter", "Bessel"})},
-        {"everything on",
-         [](Ui::TFrmFilters *u) {
-             u->cbLimitFileSize->setChecked(true);
-             u->cbResizeWidth->setChecked(true);
-             u->cbFilter->setChecked(true);
-         },
-         with({"-define", "jpeg:extent=250kb", "-quality", "65", "-filter", "Lanczos2", "-resize",
-               "800"})},
-    };
-    for (const auto &c : cases) {
-        ProgramWindows fresh;
-        c.set(fresh.frmFilters->ui);
+        for (Switch each : c.on)
+            (u->*each)->setChecked(true);
         std::swap(windows.form1, fresh.form1);
         std::swap(windows.frmFilters, fresh.frmFilters);
         EXPECT_EQ(ArgumentsOfARun(), c.expected) << c.name;

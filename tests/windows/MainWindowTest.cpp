@@ -56,6 +56,16 @@ protected:
         QTest::mouseClick(windows.form1->ui->Button5, Qt::LeftButton);
     }
 
+    // The window runs a converter of ours from this body, on the source in.png.
+    std::string UseFakeConverter(const std::string &body)
+    {
+        const std::string converter = folder / "library";
+        MakeFakeConverter(converter, body);
+        windows.form1->SetConverterFolder(converter);
+        MakeImage(folder / "in.png", kPicture);
+        return converter;
+    }
+
     QString LastNotice() const
     {
         return notices.seen.empty() ? QString() : notices.seen.back().text;
@@ -65,13 +75,6 @@ protected:
     NoticeCatcher notices;
     TempFolder folder;
 };
-
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 bool ProcessAlive(pid_t pid)
 {
@@ -116,15 +119,9 @@ TEST_F(MainWindow, LayoutFollowsTheDesign)
     EXPECT_TRUE(ui->edOutputFile->text().isEmpty());
 
     // Tab order: the source row, then "Optimize", then the output row and "Filters".
-    std::vector<QWidget *> order;
-    QWidget *widget = ui->edInputFile;
-    do {
-        if (widget->focusPolicy() & Qt::TabFocus && widget->isVisibleTo(form))
-            order.push_back(widget);
-        widget = widget->nextInFocusChain();
-    } while (widget != ui->edInputFile);
-    EXPECT_EQ(order, (std::vector<QWidget *>{ui->edInputFile, ui->Button4, ui->Button5,
-                                             ui->edOutputFile, ui->Button1, ui->Button2}));
+    EXPECT_EQ(TabStops(ui->edInputFile),
+              (std::vector<QWidget *>{ui->edInputFile, ui->Button4, ui->Button5, ui->edOutputFile,
+                                      ui->Button1, ui->Button2}));
 
     QStringList menus;
     for (QAction *top : form->menuBar()->actions()) {
@@ -209,10 +206,7 @@ TEST_F(MainWindow, FieldsAreCheckedBeforeAnythingRuns)
 
 TEST_F(MainWindow, WindowStaysLiveAndIdleWhileTheConverterRuns)
 {
-    std::string converter = folder / "library";
-    MakeFakeConverter(converter, "sleep 1.5");
-    windows.form1->SetConverterFolder(converter);
-    MakeImage(folder / "in.png", kPicture);
+    const std::string converter = UseFakeConverter("sleep 1.5");
 
     bool disabledDuringRun = false;
     bool handlerRanInside = false;
@@ -237,10 +231,7 @@ TEST_F(MainWindow, WindowStaysLiveAndIdleWhileTheConverterRuns)
 
 TEST_F(MainWindow, WindowSystemCloseEndsTheWaitAndLeavesTheConverterRunning)
 {
-    std::string converter = folder / "library";
-    MakeFakeConverter(converter, "echo $$ > \"$HERE/pid\"\nexec sleep 600");
-    windows.form1->SetConverterFolder(converter);
-    MakeImage(folder / "in.png", kPicture);
+    const std::string converter = UseFakeConverter("echo $$ > \"$HERE/pid\"\nexec sleep 600");
 
     During(50, [&] {
         ASSERT_TRUE(WaitForFile(converter + "/pid", 10));
@@ -262,11 +253,8 @@ TEST_F(MainWindow, WindowSystemCloseEndsTheWaitAndLeavesTheConverterRunning)
 
 TEST_F(MainWindow, ExitDuringARunWaitsForTheConverterThenCloses)
 {
-    std::string converter = folder / "library";
-    MakeFakeConverter(converter, "for last; do :; done\n" + std::string(kWaitForGo) +
-                                     "printf 'converted' > \"$last\"");
-    windows.form1->SetConverterFolder(converter);
-    MakeImage(folder / "in.png", kPicture);
+    const std::string converter = UseFakeConverter(
+        "for last; do :; done\n" + std::string(kWaitForGo) + "printf 'converted' > \"$last\"");
 
     bool stillWaitingAfterExit = false;
     During(100, [&] {
@@ -297,10 +285,7 @@ TEST_F(MainWindow, ClosingWhileIdleClosesAtOnce)
 
 TEST_F(MainWindow, OnlyThisRunsOutputCountsAsSuccess)
 {
-    std::string converter = folder / "library";
-    MakeFakeConverter(converter, kWaitForGo);
-    windows.form1->SetConverterFolder(converter);
-    MakeImage(folder / "in.png", kPicture);
+    const std::string converter = UseFakeConverter(kWaitForGo);
     WriteFile(folder / "old.jpg", "an old output");
 
     // The field now names a file that exists, but this run wrote nothing.
@@ -343,10 +328,7 @@ TEST_F(MainWindow, ResultLineSaysWhatHappenedToTheSize)
 
 TEST_F(MainWindow, BusyCursorWhileTheConverterRuns)
 {
-    std::string converter = folder / "library";
-    MakeFakeConverter(converter, kWaitForGo);
-    windows.form1->SetConverterFolder(converter);
-    MakeImage(folder / "in.png", kPicture);
+    const std::string converter = UseFakeConverter(kWaitForGo);
 
     for (bool closeRequest : {false, true}) {
         std::remove((converter + "/go").c_str());

@@ -25,11 +25,6 @@ protected:
     void TearDown() override { fs::remove_all(fs::path(Store()).parent_path()); }
 
     static std::string Store() { return TRegistry::StorePath(HKEY_LOCAL_MACHINE); }
-    static void Stored(const std::string &text)
-    {
-        fs::create_directories(fs::path(Store()).parent_path());
-        WriteFile(Store(), text);
-    }
 
     NoticeCatcher boxes;
 };
@@ -57,14 +52,7 @@ TEST_F(SettingsDialog, LayoutAndDefaults)
     EXPECT_EQ(ui->btnOK->parentWidget(), ui->Panel1);
     EXPECT_EQ(ui->btnOK->geometry(), QRect(24, 16, 97, 25));
     EXPECT_EQ(ui->btnOK->text(), QStringLiteral("OK"));
-    std::vector<QWidget *> order;
-    QWidget *widget = ui->btnOK;
-    do {
-        if (widget->focusPolicy() & Qt::TabFocus)
-            order.push_back(widget);
-        widget = widget->nextInFocusChain();
-    } while (widget != ui->btnOK);
-    EXPECT_EQ(order,
+    EXPECT_EQ(TabStops(ui->btnOK),
               (std::vector<QWidget *>{ui->btnOK, ui->cbxNotifyOnNewVersion, ui->cbMinimize}));
 
     // First start: the defaults, and nothing is written until a box changes.
@@ -104,7 +92,7 @@ TEST_F(SettingsDialog, StoredStatesLoadAsTheBoxesShow)
     for (const auto &c : cases) {
         fs::remove_all(fs::path(Store()).parent_path());
         if (c.file)
-            Stored(*c.file);
+            WriteStore(*c.file);
         boxes.seen.clear();
         ProgramWindows windows;
         EXPECT_EQ(windows.frmSettings->ui->cbxNotifyOnNewVersion->isChecked(), c.notify) << c.name;
@@ -162,7 +150,7 @@ TEST_F(SettingsDialog, EveryChangeIsStoredAtOnceHoweverTheDialogCloses)
 TEST_F(SettingsDialog, FailedWriteShowsTheErrorAndKeepsTheBoxTicked)
 {
     const std::string damaged = "not a registry file\n";
-    Stored(damaged);
+    WriteStore(damaged);
     ProgramWindows windows;
     EXPECT_TRUE(boxes.seen.empty());
     windows.frmSettings->ui->cbMinimize->setChecked(true);
@@ -188,7 +176,7 @@ TEST_F(SettingsDialog, ErrorTextGetsAFullStopUnlessItEndsInPunctuation)
 
 TEST_F(SettingsDialog, StartsMinimizedOnlyWithoutArguments)
 {
-    Stored(kSection + "\"cbMinimize\"=dword:00000001\n");
+    WriteStore(kSection + "\"cbMinimize\"=dword:00000001\n");
     for (bool withArguments : {false, true}) {
         ProgramWindows windows;
         windows.form1->SetStartedWithArguments(withArguments);
@@ -196,7 +184,7 @@ TEST_F(SettingsDialog, StartsMinimizedOnlyWithoutArguments)
         QTest::qWait(20);
         EXPECT_EQ(windows.form1->isMinimized(), !withArguments);
     }
-    Stored(kSection + "\"cbMinimize\"=dword:00000000\n");
+    WriteStore(kSection + "\"cbMinimize\"=dword:00000000\n");
     ProgramWindows windows;
     windows.form1->SetStartedWithArguments(false);
     QTest::qWait(20);

@@ -1,5 +1,6 @@
 #include "WindowTestSupport.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPushButton>
@@ -50,6 +51,19 @@ bool NoticeCatcher::eventFilter(QObject *watched, QEvent *event)
 void During(int milliseconds, std::function<void()> action)
 {
     QTimer::singleShot(milliseconds, qApp, std::move(action));
+}
+
+std::vector<QWidget *> TabStops(QWidget *first)
+{
+    std::vector<QWidget *> stops;
+    QWidget *widget = first;
+    do {
+        const bool inner = qobject_cast<QAbstractSpinBox *>(widget->parentWidget()) != nullptr;
+        if (widget->focusPolicy() & Qt::TabFocus && widget->isVisibleTo(first->window()) && !inner)
+            stops.push_back(widget);
+        widget = widget->nextInFocusChain();
+    } while (widget != first);
+    return stops;
 }
 
 void WindowSystemClose(QWidget *window)

@@ -46,6 +46,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
+// The controls that Tab stops at, starting from first, in their order. A spin edit's
+// own text field is part of it, not a stop of its own.
+std::vector<QWidget *> TabStops(QWidget *first);
+
 // A close request as the window system makes it (title-bar button, Alt+F4).
 void WindowSystemClose(QWidget *window);
 
