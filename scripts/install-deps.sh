@@ -6,7 +6,7 @@ set -eu
 PACKAGES="cmake g++ make pkgconf dpkg-dev
 qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-qpa-plugins fonts-dejavu-core
 libcurl4-openssl-dev ca-certificates
-imagemagick
+imagemagick colord-data
 libgtest-dev libgmock-dev python3
 xvfb xauth xdotool x11-utils openbox wmctrl
 dbus at-spi2-core python3-gi gir1.2-atspi-2.0"

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "core/AppInfo.h"
+#include "core/platform/termination.h"
 #include "windows/Unit1.h"
 
 int main(int argc, char *argv[])
@@ -13,6 +14,8 @@ int main(int argc, char *argv[])
     // The arguments as given: Qt takes its own options out of argv.
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     QApplication application(argc, argv);
+    // Logging out must not leave a run's private folders behind.
+    CleanUpOnTermination();
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
 
     // The main window creates its dialogs and owns them.

@@ -4,7 +4,9 @@ std::vector<std::string> BuildConverterArguments(const std::string &source,
                                                  const ConversionOptions &options,
                                                  const std::string &output)
 {
-    std::vector<std::string> arguments{source};
+    std::vector<std::string> arguments{source,        "-auto-orient", "-profile", kSrgbProfile,
+                                       "-background", "white",        "-alpha",   "remove",
+                                       "-alpha",      "off"};
     if (options.limitFileSize) {
         arguments.emplace_back("-define");
         arguments.push_back("jpeg:extent=" + std::to_string(options.fileSizeLimitKb) + "kb");

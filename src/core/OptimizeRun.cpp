@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "core/ConverterArguments.h"
-#include "core/platform/files.h"
 #include "core/uFunctions.h"
 
 namespace fs = std::filesystem;
@@ -54,38 +53,38 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
         fs::remove(fs::path(outputText), ignored);
     }
 
-    staging_ = MakePrivateFolder(fs::path(output_).parent_path().string(), ".brevand-");
-    if (!staging_)
+    const std::string outputFolder = fs::path(output_).parent_path().string();
+    RemoveAbandonedFolders(outputFolder, kPrivateFolderPrefix);
+    RemoveAbandonedFolders(RuntimeFolder(), kPrivateFolderPrefix);
+    writing_ = std::make_unique<PrivateFolder>(outputFolder, kPrivateFolderPrefix);
+    reading_ = std::make_unique<PrivateFolder>(RuntimeFolder(), kPrivateFolderPrefix);
+    if (!writing_->Made() || !reading_->Made())
         return;
     // Blanks around the name do not change which format was meant.
-    staged_ = *staging_ + "/" + PlainName("output", TrimText(output_));
+    staged_ = writing_->Path() + "/" + PlainName("output", TrimText(output_));
 
-    // The converter reads patterns in a source name too, so it reads the source through
-    // a link with a plain name where the file system has links.
-    std::string sourceLink = *staging_ + "/" + PlainName("source", source);
+    // Where no link can be made, a copy is read, never the name itself.
+    const std::string plainSource = reading_->Path() + "/" + PlainName("source", source);
     std::error_code error;
-    fs::create_symlink(fs::path(source), fs::path(sourceLink), error);
-    if (!error)
-        source = sourceLink;
+    fs::create_symlink(fs::path(source), fs::path(plainSource), error);
+    if (error && !fs::copy_file(fs::path(source), fs::path(plainSource), error))
+        return;
+    cleanup_ = std::make_unique<RemovedOnTermination>(
+        std::vector<std::string>{staged_, writing_->Path(), plainSource, reading_->Path()});
 
     request_.program = converterFolder + "/convert";
-    request_.arguments = BuildConverterArguments(source + "[0]", options, staged_);
+    request_.arguments = BuildConverterArguments(plainSource + "[0]", options, staged_);
     request_.workingDirectory = converterFolder;
     // The policy beside the converter keeps it to the four image formats, no helpers.
     request_.environment = {{"MAGICK_CONFIGURE_PATH", converterFolder}};
+    ready_ = true;
 }
 
-OptimizeRun::~OptimizeRun()
-{
-    if (staging_) {
-        std::error_code ignored;
-        fs::remove_all(fs::path(*staging_), ignored);
-    }
-}
+OptimizeRun::~OptimizeRun() = default;
 
 bool OptimizeRun::Complete()
 {
-    if (!staging_)
+    if (!ready_)
         return false;
     std::error_code error;
     if (!fs::is_regular_file(fs::symlink_status(fs::path(staged_), error)))

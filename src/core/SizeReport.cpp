@@ -3,16 +3,22 @@
 #include <cmath>
 #include <cstdio>
 
+namespace {
+
+constexpr std::uintmax_t kBytesPerKb = 1000;
+
+} // namespace
+
 std::string ReadableSize(std::uintmax_t bytes)
 {
     char text[64];
-    const double kb = static_cast<double>(bytes) / 1024.0;
-    if (bytes < 1024)
+    const double kb = static_cast<double>(bytes) / kBytesPerKb;
+    if (bytes < kBytesPerKb)
         std::snprintf(text, sizeof text, "%ju bytes", bytes);
-    else if (kb < 1000)
-        std::snprintf(text, sizeof text, "%.0f KB", std::max(1.0, std::round(kb)));
+    else if (std::round(kb) < 1000)
+        std::snprintf(text, sizeof text, "%.0f KB", std::round(kb));
     else
-        std::snprintf(text, sizeof text, "%.1f MB", kb / 1024.0);
+        std::snprintf(text, sizeof text, "%.1f MB", kb / 1000.0);
     return text;
 }
 
@@ -25,15 +31,16 @@ std::string DescribeSizeChange(std::uintmax_t sourceBytes, std::uintmax_t output
             ? 0.0
             : 100.0 * (static_cast<double>(outputBytes) - static_cast<double>(sourceBytes)) /
                   static_cast<double>(sourceBytes);
-    const long long percent = std::llround(change);
-    if (percent < 0)
-        text += "\u2212" + std::to_string(-percent) + " %";
+    // The sign is the real difference's, however small.
+    const std::string percent = std::to_string(std::llround(std::abs(change))) + " %";
+    if (outputBytes < sourceBytes)
+        text += "\u2212" + percent;
+    else if (outputBytes > sourceBytes)
+        text += "+" + percent + ", larger than the source";
     else
-        text += "+" + std::to_string(percent) + " %";
-    if (outputBytes > sourceBytes)
-        text += ", larger than the source";
-    if (limitKb && outputBytes > static_cast<std::uintmax_t>(*limitKb) * 1024)
-        text +=
-            ", over the " + ReadableSize(static_cast<std::uintmax_t>(*limitKb) * 1024) + " limit";
+        text += percent;
+    const auto limitBytes = limitKb ? static_cast<std::uintmax_t>(*limitKb) * kBytesPerKb : 0;
+    if (limitKb && outputBytes > limitBytes)
+        text += ", over the " + ReadableSize(limitBytes) + " limit";
     return text + ")";
 }

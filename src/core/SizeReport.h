@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-// A size as people read it: bytes, KB or MB (1 KB = 1024 bytes, as the size limit
-// counts), in UTF-8.
+// A size as people read it: bytes, KB or MB, in UTF-8. A KB is 1000 bytes, as the
+// converter counts the size limit, so an output at the limit reads as the limit.
 std::string ReadableSize(std::uintmax_t bytes);
 
 // What a run did to the size, such as "2.4 MB → 312 KB (−87 %)". It says when the

@@ -22,8 +22,8 @@ bool NamesExistingFile(const std::string &path)
     if (path.empty())
         return false;
     std::error_code error;
-    auto status = fs::status(fs::path(path), error);
-    return !error && fs::exists(status) && !fs::is_directory(status);
+    // A pipe, a device or a socket would leave the converter waiting for ever.
+    return fs::is_regular_file(fs::path(path), error) && !error;
 }
 
 bool NameSameFile(const std::string &first, const std::string &second)

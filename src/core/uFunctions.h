@@ -6,7 +6,7 @@
 // The text without leading and trailing characters whose code is 32 or less.
 std::string TrimText(std::string_view text);
 
-// Whether the path leads, following symbolic links, to something that is not a folder.
+// Whether the path leads, following symbolic links, to a regular file.
 bool NamesExistingFile(const std::string &path);
 
 // Whether two paths lead to the same file, however they are spelled or linked.

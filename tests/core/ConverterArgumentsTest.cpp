@@ -28,6 +28,16 @@ struct ArgumentCase {
 
 } // namespace
 
+// The fixed arguments around the options.
+Arguments Around(Arguments options)
+{
+    Arguments full = {"SRC",   "-auto-orient", "-profile", kSrgbProfile, "-background",
+                      "white", "-alpha",       "remove",   "-alpha",     "off"};
+    full.insert(full.end(), options.begin(), options.end());
+    full.insert(full.end(), {"-strip", "-interlace", "Plane", "OUT"});
+    return full;
+}
+
 TEST(ConverterArguments, FollowTheSwitchesInTheirOrder)
 {
     ConversionOptions edited = AllOn();
@@ -45,24 +55,20 @@ TEST(ConverterArguments, FollowTheSwitchesInTheirOrder)
     onlyResize.imageWidth = 1;
 
     const ArgumentCase cases[] = {
-        {"defaults",
+        {"defaults, in full",
          ConversionOptions{},
-         {"SRC", "-quality", "65", "-strip", "-interlace", "Plane", "OUT"}},
-        {"nothing on", AllOff(), {"SRC", "-strip", "-interlace", "Plane", "OUT"}},
-        {"values of switched-off options",
-         editedButOff,
-         {"SRC", "-strip", "-interlace", "Plane", "OUT"}},
-        {"everything on",
-         AllOn(),
-         {"SRC", "-define", "jpeg:extent=250kb", "-quality", "65", "-filter", "Lanczos2", "-resize",
-          "800", "-strip", "-interlace", "Plane", "OUT"}},
-        {"edited values",
-         edited,
-         {"SRC", "-define", "jpeg:extent=1000000kb", "-quality", "30", "-filter", "Welch",
-          "-resize", "6000", "-strip", "-interlace", "Plane", "OUT"}},
-        {"resize alone",
-         onlyResize,
-         {"SRC", "-resize", "1", "-strip", "-interlace", "Plane", "OUT"}},
+         {"SRC", "-auto-orient", "-profile", "/usr/share/color/icc/colord/sRGB.icc", "-background",
+          "white", "-alpha", "remove", "-alpha", "off", "-quality", "65", "-strip", "-interlace",
+          "Plane", "OUT"}},
+        {"nothing on", AllOff(), Around({})},
+        {"values of switched-off options", editedButOff, Around({})},
+        {"everything on", AllOn(),
+         Around({"-define", "jpeg:extent=250kb", "-quality", "65", "-filter", "Lanczos2", "-resize",
+                 "800"})},
+        {"edited values", edited,
+         Around({"-define", "jpeg:extent=1000000kb", "-quality", "30", "-filter", "Welch",
+                 "-resize", "6000"})},
+        {"resize alone", onlyResize, Around({"-resize", "1"})},
     };
     for (const auto &c : cases)
         EXPECT_EQ(BuildConverterArguments("SRC", c.options, "OUT"), c.expected) << c.name;

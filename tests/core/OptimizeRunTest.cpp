@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ConverterArguments.h"
 #include "core/ConverterRunner.h"
+#include "core/platform/files.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -55,15 +57,20 @@ TEST(OptimizeRun, ConverterGetsTheCheckedSourceAndAPlainOutputName)
         ConverterRunWorker(run.Request());
     }
     Names arguments = RecordedArguments(converter);
-    ASSERT_EQ(arguments.size(), 7u);
+    Names expected = BuildConverterArguments("SOURCE", ConversionOptions{}, "OUTPUT");
+    ASSERT_EQ(arguments.size(), expected.size());
     EXPECT_EQ(Names(arguments.begin() + 1, arguments.end() - 1),
-              (Names{"-quality", "65", "-strip", "-interlace", "Plane"}));
+              Names(expected.begin() + 1, expected.end() - 1));
     fs::path staged(arguments.back());
     EXPECT_EQ(staged.filename(), "output.jpg");
     EXPECT_EQ(staged.parent_path().parent_path(), folder / "work");
     EXPECT_TRUE(staged.parent_path().filename().string().starts_with(".brevand-"));
-    // The first frame of the checked file, read through a link of a plain name.
-    EXPECT_EQ(arguments[0], (staged.parent_path() / "source.png").string() + "[0]");
+    // The first frame of the checked file, read through a link of a plain name in a
+    // private folder of the runtime folder.
+    fs::path link(arguments[0].substr(0, arguments[0].size() - 3));
+    EXPECT_EQ(arguments[0].substr(arguments[0].size() - 3), "[0]");
+    EXPECT_EQ(link.filename(), "source.png");
+    EXPECT_EQ(link.parent_path().parent_path(), RuntimeFolder());
     EXPECT_EQ(ReadFile(converter + "/source-link"), (folder / "work/in.png") + "\n");
     EXPECT_EQ(ReadFile(converter + "/cwd"), converter + "\n");
 }

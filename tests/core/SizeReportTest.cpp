@@ -9,17 +9,24 @@ TEST(SizeReport, SaysWhatHappenedToTheSize)
         std::optional<long long> limitKb;
         const char *text;
     };
+    // A KB is 1000 bytes here, as the converter reads "jpeg:extent=250kb".
     const Case cases[] = {
-        {2516582, 319488, std::nullopt, "2.4 MB \u2192 312 KB (\u221287 %)"},
-        {120 * 1024, 150 * 1024, std::nullopt,
-         "120 KB \u2192 150 KB (+25 %, larger than the source)"},
-        {500 * 1024, 60 * 1024, 40, "500 KB \u2192 60 KB (\u221288 %, over the 40 KB limit)"},
-        {500 * 1024, 40 * 1024, 40, "500 KB \u2192 40 KB (\u221292 %)"},
+        {2516582, 319488, std::nullopt, "2.5 MB \u2192 319 KB (\u221287 %)"},
+        {120000, 150000, std::nullopt, "120 KB \u2192 150 KB (+25 %, larger than the source)"},
+        {500000, 60000, 40, "500 KB \u2192 60 KB (\u221288 %, over the 40 KB limit)"},
         {900, 300, std::nullopt, "900 bytes \u2192 300 bytes (\u221267 %)"},
-        {1000, 1000, std::nullopt, "1000 bytes \u2192 1000 bytes (+0 %)"},
-        {3 * 1024 * 1024, 1536 * 1024, 250,
-         "3.0 MB \u2192 1.5 MB (\u221250 %, over the 250 KB limit)"},
+        {3000000, 1500000, 250, "3.0 MB \u2192 1.5 MB (\u221250 %, over the 250 KB limit)"},
+        // At, just under and just over a limit.
+        {500000, 250000, 250, "500 KB \u2192 250 KB (\u221250 %)"},
+        {500000, 249999, 250, "500 KB \u2192 250 KB (\u221250 %)"},
+        {500000, 250001, 250, "500 KB \u2192 250 KB (\u221250 %, over the 250 KB limit)"},
+        // What rounds to 0 % keeps the sign of the real change, or has none.
+        {1000000, 996000, std::nullopt, "1.0 MB \u2192 996 KB (\u22120 %)"},
+        {1000000, 1004000, std::nullopt, "1.0 MB \u2192 1.0 MB (+0 %, larger than the source)"},
+        {1000, 1000, std::nullopt, "1 KB \u2192 1 KB (0 %)"},
+        {999499, 999500, std::nullopt, "999 KB \u2192 1.0 MB (+0 %, larger than the source)"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(DescribeSizeChange(c.source, c.output, c.limitKb), c.text);
+        EXPECT_EQ(DescribeSizeChange(c.source, c.output, c.limitKb), c.text)
+            << c.source << " " << c.output;
 }

@@ -8,11 +8,19 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
+#include "core/ConverterArguments.h"
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
 #include "ui_uFrmFilters.h"
 
 namespace {
+
+ConversionOptions AllSwitchedOff()
+{
+    ConversionOptions options;
+    options.changeQuality = false;
+    return options;
+}
 
 class FiltersDialog : public ::testing::Test {
 protected:
@@ -42,10 +50,13 @@ protected:
         windows.form1->ui->edInputFile->setText(QString::fromStdString(folder / "in.png"));
         windows.form1->ui->edOutputFile->setText(QString::fromStdString(folder / "out.jpg"));
         QTest::mouseClick(windows.form1->ui->Button5, Qt::LeftButton);
+        // Between the fixed arguments that set the picture's look and the output.
+        const std::size_t look = BuildConverterArguments("in", AllSwitchedOff(), "out").size() - 4;
         auto arguments = RecordedArguments(converter);
-        return arguments.size() < 2
+        return arguments.size() < look + 1
                    ? arguments
-                   : std::vector<std::string>(arguments.begin() + 1, arguments.end() - 1);
+                   : std::vector<std::string>(arguments.begin() + static_cast<long>(look),
+                                              arguments.end() - 1);
     }
 
     ProgramWindows windows;

@@ -7,8 +7,32 @@
 std::string ExecutablePath();
 std::string ExecutableFolder();
 
-// Creates a new folder only we can use inside parent; nothing when it cannot be made.
-std::optional<std::string> MakePrivateFolder(const std::string &parent, const std::string &prefix);
+// The user's folder for files of a running program: the runtime folder, else the
+// temporary folder.
+std::string RuntimeFolder();
+
+// A new folder only we can use, inside parent, named prefix and six random
+// characters. It is held for as long as the object lives, so that another run can tell
+// it from one left by a run that died; it goes with whatever it holds when the object
+// goes.
+class PrivateFolder {
+public:
+    // Made() is false when the folder could not be made.
+    PrivateFolder(const std::string &parent, const std::string &prefix);
+    PrivateFolder(const PrivateFolder &) = delete;
+    PrivateFolder &operator=(const PrivateFolder &) = delete;
+    ~PrivateFolder();
+
+    bool Made() const { return !path_.empty(); }
+    const std::string &Path() const { return path_; }
+
+private:
+    std::string path_;
+    int hold_ = -1;
+};
+
+// Removes the folders of that prefix in parent that no living run holds.
+void RemoveAbandonedFolders(const std::string &parent, const std::string &prefix);
 
 // Pushes a file's data to the disk before it takes another file's place.
 void FlushFile(const std::string &path);

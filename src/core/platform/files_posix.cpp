@@ -1,12 +1,20 @@
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/platform/filedescriptor_posix.h"
 #include "core/platform/files.h"
+
+namespace fs = std::filesystem;
 
 std::string ExecutablePath()
 {
@@ -22,15 +30,73 @@ std::string ExecutableFolder()
     return path.substr(0, path.rfind('/') + 1);
 }
 
-std::optional<std::string> MakePrivateFolder(const std::string &parent, const std::string &prefix)
+std::string RuntimeFolder()
 {
-    std::string pattern = parent;
-    if (!pattern.empty() && pattern.back() != '/')
-        pattern += '/';
-    pattern += prefix + "XXXXXX";
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code error;
+    if (runtime && runtime[0] == '/' && fs::is_directory(runtime, error))
+        return runtime;
+    fs::path temporary = fs::temp_directory_path(error);
+    return error ? std::string("/tmp") : temporary.string();
+}
+
+namespace {
+
+// A folder is held by a lock on the folder itself, which ends with the process that
+// holds it however that process ends.
+FileDescriptor Hold(const std::string &path, bool wait)
+{
+    FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    if (folder.Valid() && ::flock(folder.Get(), LOCK_EX | (wait ? 0 : LOCK_NB)) != 0)
+        folder.Reset();
+    return folder;
+}
+
+} // namespace
+
+PrivateFolder::PrivateFolder(const std::string &parent, const std::string &prefix)
+{
+    std::string base = parent;
+    if (!base.empty() && base.back() != '/')
+        base += '/';
+    // Made under a name no sweep looks at, and given its own name only once held, so no
+    // other run ever takes it for abandoned.
+    std::string pattern = base + prefix + "new-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
-        return std::nullopt;
-    return pattern;
+        return;
+    FileDescriptor held = Hold(pattern, true);
+    const std::string name = base + prefix + pattern.substr(pattern.size() - 6);
+    if (!held.Valid() ||
+        ::renameat2(AT_FDCWD, pattern.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
+        ::rmdir(pattern.c_str());
+        return;
+    }
+    path_ = name;
+    hold_ = held.Release();
+}
+
+PrivateFolder::~PrivateFolder()
+{
+    if (!Made())
+        return;
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+    FileDescriptor(hold_).Reset();
+}
+
+void RemoveAbandonedFolders(const std::string &parent, const std::string &prefix)
+{
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(parent, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix) ||
+            !entry.is_directory(error) || entry.is_symlink(error))
+            continue;
+        // Held while we remove it, so a run that finds it at the same time leaves it be.
+        FileDescriptor held = Hold(entry.path().string(), false);
+        if (held.Valid())
+            fs::remove_all(entry.path(), error);
+    }
 }
 
 void FlushFile(const std::string &path)
