@@ -1,11 +1,10 @@
 #include "windows/desktopservices.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QString>
-#include <QStringList>
 
+#include "core/platform/opener.h"
 #include "core/uFunctions.h"
 
 std::string GetSpecialFolderPath(int folderId)
@@ -26,8 +25,7 @@ std::string GetSpecialFolderPath(int folderId)
 void OpenWithShell(const std::string &target)
 {
     try {
-        // Detached: the opener and the browser it starts live on without us.
-        QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(target)});
+        OpenWithDesktop(target);
     } catch (...) {
     }
 }

@@ -1,0 +1,199 @@
+// The files people really shrink: phone photos with an orientation and a colour
+// profile, logos with transparency, a stick that fills up.
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/ConverterArguments.h"
+#include "core/ConverterRunner.h"
+#include "core/OptimizeRun.h"
+#include "core/platform/files.h"
+#include "core/uFunctions.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+namespace {
+
+const char kAdobeRgb[] = "/usr/share/color/icc/colord/AdobeRGB1998.icc";
+
+// An EXIF block holding only an orientation, put right after the JPEG's start.
+std::string WithOrientation(const std::string &jpeg, int orientation)
+{
+    std::string exif = std::string("\xFF\xE1\x00\x22"
+                                   "Exif\0\0"
+                                   "MM\x00\x2A\x00\x00\x00\x08"
+                                   "\x00\x01"
+                                   "\x01\x12\x00\x03\x00\x00\x00\x01",
+                                   28) +
+                       std::string{'\0', static_cast<char>(orientation), '\0', '\0'} +
+                       std::string(4, '\0');
+    return jpeg.substr(0, 2) + exif + jpeg.substr(2);
+}
+
+// How far two pictures are apart, as a share of the full range of a channel (0 to 1).
+double MeanDifference(const std::string &a, const std::string &b)
+{
+    TempFolder scratch;
+    std::string difference = scratch / "difference.txt";
+    // The mean of the absolute difference, read from a picture of the differences.
+    EXPECT_TRUE(RunRealConverter({a, b, "-compose", "difference", "-composite", "-colorspace",
+                                  "gray", "-format", "%[fx:mean]", "info:" + difference}));
+    return std::atof(ReadFile(difference).c_str());
+}
+
+} // namespace
+
+TEST(RealPhotos, EveryOrientationComesOutUpright)
+{
+    TempFolder folder;
+    // Lopsided, so every turn and mirror shows.
+    MakeImage(folder / "plain.jpg", {"-size", "64x48", "gradient:red-blue", "-fill", "black",
+                                     "-draw", "rectangle 0,0 20,10", "-quality", "95"});
+    const std::string plain = ReadFile(folder / "plain.jpg");
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const std::string photo = folder / ("photo" + std::to_string(orientation) + ".jpg");
+        const std::string viewed = folder / ("viewed" + std::to_string(orientation) + ".png");
+        const std::string output = folder / ("out" + std::to_string(orientation) + ".jpg");
+        WriteFile(photo, WithOrientation(plain, orientation));
+        ASSERT_TRUE(RunRealConverter({photo, "-auto-orient", viewed})) << orientation;
+
+        ConversionOptions options;
+        options.quality = 95;
+        ASSERT_TRUE(OptimizeFiles(photo, output, options)) << orientation;
+        const char *size = orientation >= 5 ? "48x64" : "64x48";
+        EXPECT_EQ(Identify(output, "%wx%h"), size) << orientation;
+        EXPECT_EQ(Identify(output, "%[orientation]"), "Undefined") << orientation;
+        EXPECT_LT(MeanDifference(output, viewed), 0.02) << orientation;
+    }
+}
+
+TEST(RealPhotos, WidthIsTheWidthOfTheUprightPicture)
+{
+    TempFolder folder;
+    MakeImage(folder / "plain.jpg", {"-size", "400x300", "gradient:red-blue"});
+    WriteFile(folder / "portrait.jpg", WithOrientation(ReadFile(folder / "plain.jpg"), 6));
+    ConversionOptions options;
+    options.resizeWidth = true;
+    options.imageWidth = 150;
+    ASSERT_TRUE(OptimizeFiles(folder / "portrait.jpg", folder / "out.jpg", options));
+    EXPECT_EQ(Identify(folder / "out.jpg", "%wx%h"), "150x200");
+}
+
+TEST(RealPhotos, TransparencyBecomesWhite)
+{
+    for (const char *name : {"logo.png", "logo.gif"}) {
+        TempFolder folder;
+        MakeImage(folder / name,
+                  {"-size", "64x64", "xc:none", "-fill", "red", "-draw", "circle 32,32 32,22"});
+        ASSERT_TRUE(OptimizeFiles(folder / name, folder / "out.jpg")) << name;
+        for (const char *corner : {"p{0,0}", "p{63,0}", "p{0,63}", "p{63,63}"}) {
+            const std::string lightness =
+                Identify(folder / "out.jpg", std::string("%[fx:int(255*min(") + corner + ".r,min(" +
+                                                 corner + ".g," + corner + ".b)))]");
+            // Black, as before, reads 0.
+            EXPECT_GE(std::atoi(lightness.c_str()), 245) << name << " " << corner;
+        }
+        EXPECT_LT(std::atoi(Identify(folder / "out.jpg", "%[fx:int(255*p{32,32}.g)]").c_str()), 30)
+            << name << ": the circle stays red";
+    }
+}
+
+TEST(RealPhotos, ColoursInAnotherProfileLookTheSame)
+{
+    TempFolder folder;
+    // A photo whose numbers are Adobe RGB, with the profile that says so.
+    MakeImage(folder / "srgb.png", {"-size", "320x240", "plasma:fractal", "-blur", "0x1"});
+    ASSERT_TRUE(RunRealConverter({folder / "srgb.png", "-profile", kSrgbProfile, "-profile",
+                                  kAdobeRgb, "-quality", "95", folder / "adobe.jpg"}));
+    // What a viewer shows: the numbers read through their profile.
+    ASSERT_TRUE(
+        RunRealConverter({folder / "adobe.jpg", "-profile", kSrgbProfile, folder / "seen.png"}));
+
+    ConversionOptions options;
+    options.quality = 95;
+    ASSERT_TRUE(OptimizeFiles(folder / "adobe.jpg", folder / "out.jpg", options));
+    EXPECT_EQ(ReadFile(folder / "out.jpg").find("ICC_PROFILE"), std::string::npos);
+    // Stripping the profile alone, as before, reads Adobe RGB numbers as sRGB.
+    ASSERT_TRUE(RunRealConverter(
+        {folder / "adobe.jpg", "-quality", "95", "-strip", folder / "stripped.jpg"}));
+
+    const double converted = MeanDifference(folder / "out.jpg", folder / "seen.png");
+    const double stripped = MeanDifference(folder / "stripped.jpg", folder / "seen.png");
+    std::printf("mean difference from the source as seen: converted %.2f %%, only stripped "
+                "%.2f %% of the full range\n",
+                100 * converted, 100 * stripped);
+    // About one step in a hundred is below what a person notices side by side.
+    EXPECT_LT(converted, 0.01);
+    EXPECT_GT(stripped, 2 * converted);
+}
+
+TEST(RealPhotos, PlainSrgbPhotoDoesNotGrow)
+{
+    TempFolder folder;
+    MakeImage(folder / "photo.png", {"-size", "640x480", "plasma:fractal", "-blur", "0x0.5"});
+    ASSERT_TRUE(RunRealConverter(
+        {folder / "photo.png", "-profile", kSrgbProfile, "-quality", "90", folder / "tagged.jpg"}));
+    for (const char *name : {"photo.png", "tagged.jpg"}) {
+        ASSERT_TRUE(OptimizeFiles(folder / name, folder / "new.jpg")) << name;
+        // The arguments before photos were turned upright and converted to sRGB.
+        ASSERT_TRUE(RunRealConverter({(folder / name) + "[0]", "-quality", "65", "-strip",
+                                      "-interlace", "Plane", folder / "old.jpg"}));
+        EXPECT_LE(fs::file_size(folder / "new.jpg"), fs::file_size(folder / "old.jpg")) << name;
+    }
+}
+
+TEST(RealPhotos, FullDiskIsAFailureThatLeavesNothing)
+{
+    TempFolder folder;
+    // Noise: no JPEG of it fits in 64 KiB.
+    MakeImage(folder / "photo.png", {"-size", "800x600", "xc:gray", "+noise", "Random"});
+
+    struct Case {
+        const char *name;
+        std::string converterFolder;
+    };
+    // The converter's own words and status on a full disk, for where no file system
+    // can be mounted.
+    MakeFakeConverter(folder / "full", "for last; do :; done\n"
+                                       "head -c 65536 /dev/urandom > \"$last\"\n"
+                                       "echo 'Output file write error --- out of disk space?' >&2\n"
+                                       "exit 1");
+    fs::create_directory(folder / "stick");
+    const bool mounted = ::mount("tmpfs", (folder / "stick").c_str(), "tmpfs", 0, "size=64k") == 0;
+    std::vector<Case> cases = {{"converter that reports a full disk", folder / "full"}};
+    if (mounted)
+        cases.push_back({"64 KiB file system", RealConverterFolder()});
+    else
+        std::printf("no tmpfs could be mounted here; the real full disk is not tried\n");
+
+    for (const auto &c : cases) {
+        const std::string output = folder / "stick/photo.jpg";
+        EXPECT_FALSE(OptimizeFiles(folder / "photo.png", output, {}, c.converterFolder)) << c.name;
+        EXPECT_EQ(TempFolderEntries(folder / "stick"), Names{}) << c.name;
+    }
+    if (mounted)
+        ::umount((folder / "stick").c_str());
+}
+
+TEST(RealPhotos, OnlyARegularFileIsASource)
+{
+    TempFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "x.png").c_str(), 0600), 0);
+    WriteFile(folder / "real.png", "data");
+    fs::create_symlink(folder / "real.png", folder / "link.png");
+    fs::create_symlink(folder / "x.png", folder / "fifo-link.png");
+    EXPECT_FALSE(NamesExistingFile(folder / "x.png"));
+    EXPECT_FALSE(NamesExistingFile(folder / "fifo-link.png"));
+    EXPECT_FALSE(NamesExistingFile("/dev/null"));
+    EXPECT_FALSE(NamesExistingFile(folder.Path().string()));
+    EXPECT_TRUE(NamesExistingFile(folder / "real.png"));
+    EXPECT_TRUE(NamesExistingFile(folder / "link.png"));
+}
