@@ -1,5 +1,7 @@
 #include "core/OptimizeRun.h"
 
+#include <csignal>
+#include <algorithm>
 #include <thread>
 
 #include <unistd.h>
@@ -256,4 +258,54 @@ TEST(ConverterSourcePath, TrimsOnlyWhenTheTrimmedNameIsTheSameFile)
     fs::create_symlink("padded.png", " padded.png");
     EXPECT_EQ(ConverterSourcePath(" padded.png"), folder / "padded.png");
     EXPECT_EQ(ConverterSourcePath(folder / "padded.png\t"), folder / "padded.png\t");
+}
+
+TEST(OptimizeRun, ProgramEndedFromOutsideLeavesNoPrivateFolder)
+{
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        TempFolder folder, runtime;
+        ScopedEnvironment environment;
+        environment.Set("XDG_RUNTIME_DIR", runtime.Path().string());
+        const std::string converter = folder / "library";
+        MakeFakeConverter(converter, "for last; do :; done\n"
+                                     "printf 'half' > \"$last\"\n"
+                                     "touch \"$HERE/started\"\n" +
+                                         std::string(kWaitForGo));
+        MakeImage(folder / "in.png", kPicture);
+        ChildProcess program =
+            ChildProcess::Start({BREVAND_TEST_BIN "/optimize_once",
+                                 {converter, folder / "in.png", folder / "out.jpg"},
+                                 {},
+                                 {}});
+        ASSERT_TRUE(WaitForFile(converter + "/started", 10));
+        ::kill(static_cast<pid_t>(program.Id()), signal);
+        EXPECT_EQ(program.Wait().kind, ChildExit::Kind::Killed) << signal;
+        WriteFile(converter + "/go", "");
+        EXPECT_EQ(folder.Entries(), (Names{"in.png", "library"})) << signal;
+        EXPECT_EQ(runtime.Entries(), Names{}) << signal;
+    }
+}
+
+TEST(OptimizeRun, FoldersOfDeadRunsAreSweptAndLiveOnesKept)
+{
+    TempFolder folder, runtime;
+    ScopedEnvironment environment;
+    environment.Set("XDG_RUNTIME_DIR", runtime.Path().string());
+    MakeImage(folder / "in.png", kPicture);
+    // What a run killed mid-conversion leaves: its folder with a half-written output.
+    fs::create_directory(folder / ".brevand-dead01");
+    WriteFile(folder / ".brevand-dead01/output.jpg", "half");
+    fs::create_directory(runtime / ".brevand-dead02");
+    fs::create_symlink(folder / "in.png", runtime / ".brevand-dead02/source.png");
+    // A user's own folder of a similar name, and another run's that is still going.
+    fs::create_directory(folder / ".brevand-notes-of-mine");
+    PrivateFolder live(folder.Path().string(), ".brevand-");
+    ASSERT_TRUE(live.Made());
+
+    ASSERT_TRUE(OptimizeFiles(folder / "in.png", folder / "out.jpg"));
+    Names expected = {".brevand-notes-of-mine", fs::path(live.Path()).filename().string(),
+                      "in.png", "out.jpg"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folder.Entries(), expected);
+    EXPECT_EQ(runtime.Entries(), Names{});
 }
