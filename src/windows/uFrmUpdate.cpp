@@ -45,6 +45,7 @@ TFrmUpdate::~TFrmUpdate()
 
 UpdateResult TFrmUpdate::CheckForUpdates()
 {
+    abandoned_ = false;
     // The slot outlives a wait that gives up; the worker then writes into it unread.
     auto slot = std::make_shared<UpdateResultSlot>();
     if (!wait_.Run([slot, probe = probe_] { UpdateCheckWorker(probe, *slot); }, kWaitLimit))

@@ -1,6 +1,8 @@
 #include <csignal>
 #include <ctime>
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -186,6 +188,9 @@ TEST_F(MainWindow, FieldsAreCheckedBeforeAnythingRuns)
         {folder / "a folder", folder / "out.jpg", "The source image file does not exist.",
          QMessageBox::Warning},
         {"", folder / "out.jpg", "The source image file does not exist.", QMessageBox::Warning},
+        // The converter would wait for ever on a pipe.
+        {folder / "pipe.png", folder / "out.jpg", "The source image file does not exist.",
+         QMessageBox::Warning},
         {folder / "in.png", "  \t ", "You need to select the output image file.",
          QMessageBox::Warning},
         {folder / "broken.png", folder / "out.jpg", "Failed to optimize the selected image file.",
@@ -194,6 +199,7 @@ TEST_F(MainWindow, FieldsAreCheckedBeforeAnythingRuns)
         {folder / "in.png", "/proc/version", "Failed to optimize the selected image file.",
          QMessageBox::Warning},
     };
+    ASSERT_EQ(::mkfifo((folder / "pipe.png").c_str(), 0600), 0);
     for (const auto &c : cases) {
         notices.seen.clear();
         Optimize(c.input, c.output);

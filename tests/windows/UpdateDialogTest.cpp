@@ -1,3 +1,7 @@
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -8,6 +12,8 @@
 #include "ui_Unit1.h"
 #include "ui_uFrmSettings.h"
 #include "ui_uFrmUpdate.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -219,4 +225,80 @@ TEST_F(UpdateDialog, HomepageAndHeaderPictureOpenTheirPagesEveryTime)
     std::sort(opened.begin(), opened.end());
     EXPECT_EQ(opened,
               (std::vector<std::string>{SocialPageUrl, SocialPageUrl, HomepageUrl, HomepageUrl}));
+}
+
+namespace {
+
+std::size_t ThreadCount()
+{
+    return TempFolderEntries("/proc/self/task").size();
+}
+
+} // namespace
+
+TEST_F(UpdateDialog, ClosingDuringAMenuCheckEndsItSilentlyAndLeavesNoProbeRunning)
+{
+    UpdateServer server({"--delay", "30", "--body", "Version=1.0.0.1"});
+    const std::size_t threadsBefore = ThreadCount();
+    for (bool byExit : {false, true}) {
+        auto program = std::make_unique<ProgramWindows>();
+        program->frmUpdate->SetProbe({server.Url(), ProgramPath()});
+        During(300, [&] {
+            if (byExit)
+                program->form1->ui->Exit1->trigger();
+            else
+                WindowSystemClose(program->form1);
+        });
+        auto start = std::chrono::steady_clock::now();
+        program->form1->ui->CheckforUpdates1->trigger();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << byExit;
+        EXPECT_FALSE(program->form1->isVisible()) << byExit;
+        EXPECT_TRUE(notices.seen.empty()) << byExit;
+        program.reset();
+        // The probe's thread has left libcurl and ended.
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (ThreadCount() > threadsBefore && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(ThreadCount(), threadsBefore) << byExit;
+    }
+    ClosingRequested = 0;
+}
+
+TEST_F(UpdateDialog, ProgramsStartedDuringACheckGetOnlyTheStandardStreams)
+{
+    UpdateServer server({"--delay", "30", "--body", "Version=1.0.0.1"});
+    PointAt(server.Url());
+    TempFolder folder;
+    ScopedEnvironment environment;
+    fs::create_directory(folder / "bin");
+    WriteFile(folder / "bin/xdg-open",
+              "#!/bin/sh\necho $$ > \"" + (folder / "opener") + "\"\nexec sleep 3\n");
+    fs::permissions(folder / "bin/xdg-open", fs::perms::owner_all);
+    environment.Set("PATH", (folder / "bin") + ":" + std::getenv("PATH"));
+    MakeFakeConverter(folder / "library", "echo $$ > \"$HERE/converter\"\nexec sleep 3");
+    MakeImage(folder / "in.png", {"-size", "8x8", "xc:red"});
+    windows.form1->SetConverterFolder(folder / "library");
+    windows.form1->ui->edInputFile->setText(QString::fromStdString(folder / "in.png"));
+    windows.form1->ui->edOutputFile->setText(QString::fromStdString(folder / "out.jpg"));
+
+    auto descriptors = [](const std::string &pidFile) {
+        EXPECT_TRUE(WaitForFile(pidFile, 5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::string pid = ReadFile(pidFile);
+        pid.erase(pid.find_last_not_of('\n') + 1);
+        return TempFolderEntries("/proc/" + pid + "/fd");
+    };
+    std::vector<std::string> opener, converter;
+    During(500, [&] {
+        windows.form1->ui->Homepage1->trigger();
+        opener = descriptors(folder / "opener");
+        QTest::mouseClick(windows.form1->ui->Button5, Qt::LeftButton);
+    });
+    During(700, [&] { converter = descriptors(folder / "library/converter"); });
+    During(4500, [&] { windows.frmUpdate->Abandon(); });
+    windows.form1->ui->CheckforUpdates1->trigger();
+
+    const std::vector<std::string> standard = {"0", "1", "2"};
+    EXPECT_EQ(opener, standard);
+    EXPECT_EQ(converter, standard);
 }
