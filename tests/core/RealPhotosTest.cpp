@@ -197,3 +197,14 @@ TEST(RealPhotos, OnlyARegularFileIsASource)
     EXPECT_TRUE(NamesExistingFile(folder / "real.png"));
     EXPECT_TRUE(NamesExistingFile(folder / "link.png"));
 }
+
+TEST(RealPhotos, TruncatedJpegSourceIsReadAsFarAsItGoes)
+{
+    TempFolder folder;
+    MakeImage(folder / "whole.jpg", {"-size", "320x240", "plasma:fractal"});
+    const std::string whole = ReadFile(folder / "whole.jpg");
+    // A copy cut short, as from an interrupted download: the converter warns and ends well.
+    WriteFile(folder / "cut.jpg", whole.substr(0, whole.size() * 2 / 3));
+    EXPECT_TRUE(OptimizeFiles(folder / "cut.jpg", folder / "out.jpg"));
+    EXPECT_EQ(Identify(folder / "out.jpg", "%wx%h"), "320x240");
+}

@@ -1,5 +1,7 @@
 #include <csignal>
 #include <ctime>
+#include <stdexcept>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -17,6 +19,7 @@
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
 #include "ui_uFrmFilters.h"
+#include "windows/workerwait.h"
 
 namespace fs = std::filesystem;
 
@@ -360,4 +363,15 @@ TEST_F(MainWindow, MissingConverterReportsFailureAtOnce)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(LastNotice(), QStringLiteral("Failed to optimize the selected image file."));
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"in.png"});
+}
+
+TEST(WorkerWait, ExceptionFromAHandlerInsideTheWaitLeavesNoStaleWait)
+{
+    WorkerWait wait;
+    During(50, [] { throw std::runtime_error("a handler failed"); });
+    EXPECT_FALSE(wait.Run([] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }));
+    EXPECT_FALSE(wait.Waiting());
+    // A close request now reaches no loop that is gone.
+    wait.Interrupt();
+    EXPECT_TRUE(wait.Run([] {}));
 }
