@@ -1,3 +1,5 @@
+#include "core/platform/childprocess.h"
+
 #include <cerrno>
 #include <csignal>
 #include <string_view>
@@ -7,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/platform/childprocess.h"
 #include "core/platform/filedescriptor_posix.h"
 
 extern char **environ;

@@ -1,3 +1,5 @@
+#include "core/platform/files.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -12,7 +14,6 @@
 #include <unistd.h>
 
 #include "core/platform/filedescriptor_posix.h"
-#include "core/platform/files.h"
 
 namespace fs = std::filesystem;
 

@@ -1,3 +1,5 @@
+#include "core/platform/fileversion.h"
+
 #include <cstring>
 #include <vector>
 
@@ -6,7 +8,6 @@
 #include <unistd.h>
 
 #include "core/platform/filedescriptor_posix.h"
-#include "core/platform/fileversion.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include <sys/socket.h>
-
 #include "core/platform/network.h"
+
+#include <sys/socket.h>
 
 int OpenUninheritedSocket(int family, int type, int protocol)
 {

@@ -1,11 +1,11 @@
+#include "core/platform/opener.h"
+
 #include <cerrno>
 #include <thread>
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "core/platform/opener.h"
 
 extern char **environ;
 

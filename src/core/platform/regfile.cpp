@@ -2,12 +2,44 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <utility>
 
 namespace {
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
+// The older header, which people still write by hand.
+constexpr std::string_view kOldHeader = "REGEDIT4";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool Space(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && Space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && Space(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A whole number of hex digits; nothing for anything else, or for one over the limit.
+std::optional<std::uint64_t> HexNumber(std::string_view digits, std::uint64_t limit)
+{
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) {
+            return std::isxdigit(static_cast<unsigned char>(c));
+        }))
+        return std::nullopt;
+    std::uint64_t value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    if (error != std::errc() || end != digits.data() + digits.size() || value > limit)
+        return std::nullopt;
+    return value;
+}
 
 bool SameName(std::string_view a, std::string_view b)
 {
@@ -64,7 +96,7 @@ std::optional<std::vector<std::uint8_t>> HexBytes(std::string_view list)
         if (c == ',') {
             if (digits.size() != 2)
                 return std::nullopt;
-            bytes.push_back(static_cast<std::uint8_t>(std::stoul(digits, nullptr, 16)));
+            bytes.push_back(static_cast<std::uint8_t>(*HexNumber(digits, 0xFF)));
             digits.clear();
         } else if (std::isxdigit(static_cast<unsigned char>(c))) {
             digits += c;
@@ -75,7 +107,7 @@ std::optional<std::vector<std::uint8_t>> HexBytes(std::string_view list)
     if (!digits.empty()) {
         if (digits.size() != 2)
             return std::nullopt;
-        bytes.push_back(static_cast<std::uint8_t>(std::stoul(digits, nullptr, 16)));
+        bytes.push_back(static_cast<std::uint8_t>(*HexNumber(digits, 0xFF)));
     }
     return bytes;
 }
@@ -84,14 +116,12 @@ RegData Decode(std::string_view data)
 {
     RegData result;
     if (data.starts_with("dword:")) {
+        // Eight digits as written by the registry editor, fewer as written by hand.
         std::string_view digits = data.substr(6);
-        if (digits.size() == 8 && std::all_of(digits.begin(), digits.end(), [](char c) {
-                return std::isxdigit(static_cast<unsigned char>(c));
-            })) {
-            auto value = static_cast<std::uint32_t>(std::stoul(std::string(digits), nullptr, 16));
+        if (auto value = digits.size() <= 8 ? HexNumber(digits, 0xFFFFFFFF) : std::nullopt) {
             result.type = REG_DWORD;
             for (int i = 0; i < 4; ++i)
-                result.bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+                result.bytes.push_back(static_cast<std::uint8_t>(*value >> (8 * i)));
         }
     } else if (data.size() >= 2 && data.front() == '"' && data.back() == '"') {
         result.type = REG_SZ;
@@ -106,13 +136,12 @@ RegData Decode(std::string_view data)
         }
     } else if (data.starts_with("hex(")) {
         std::size_t close = data.find("):");
-        if (close != std::string_view::npos && close > 4) {
-            std::string type(data.substr(4, close - 4));
+        if (close != std::string_view::npos) {
+            // A type beyond 32 bits is no type the registry has.
+            auto type = HexNumber(data.substr(4, close - 4), 0xFFFFFFFE);
             auto bytes = HexBytes(data.substr(close + 2));
-            if (bytes && std::all_of(type.begin(), type.end(), [](char c) {
-                    return std::isxdigit(static_cast<unsigned char>(c));
-                })) {
-                result.type = static_cast<std::uint32_t>(std::stoul(type, nullptr, 16));
+            if (type && bytes) {
+                result.type = static_cast<std::uint32_t>(*type);
                 result.bytes = *bytes;
             }
         }
@@ -146,58 +175,66 @@ RegFile RegFile::Empty()
     return file;
 }
 
-std::optional<RegFile> RegFile::Parse(std::string_view text)
+std::optional<RegFile> RegFile::Parse(std::string_view input)
 {
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
     RegFile file;
+    if (input.starts_with(kByteOrderMark)) {
+        file.byteOrderMark_ = true;
+        input.remove_prefix(kByteOrderMark.size());
+    }
+    // A last line without its line end gets one, or a value added after it would join it.
+    std::string text(input);
+    if (!text.empty() && text.back() != '\n')
+        text += text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
     auto lines = Lines(text);
     std::size_t i = 0;
     while (i < lines.size() && Blank(lines[i]))
         file.preamble_ += lines[i++];
-    if (i == lines.size() || WithoutLineEnd(lines[i]) != kHeader)
+    if (i == lines.size())
+        return std::nullopt;
+    std::string_view header = Trimmed(WithoutLineEnd(lines[i]));
+    if (header != kHeader && header != kOldHeader)
         return std::nullopt;
     if (lines[i].ends_with("\r\n"))
         file.newline_ = "\r\n";
     file.preamble_ += lines[i++];
 
+    // Lines are read as a person means them: indented, with blanks around "=". A line
+    // that still cannot be read is kept as it is, and means nothing.
+    auto keep = [&file](std::string_view line) {
+        if (file.sections_.empty())
+            file.preamble_ += line;
+        else
+            file.sections_.back().entries.push_back({std::string(line), std::nullopt, {}});
+    };
     for (; i < lines.size(); ++i) {
-        std::string_view line = WithoutLineEnd(lines[i]);
-        if (Blank(line) || line.starts_with(";")) {
-            if (file.sections_.empty())
-                file.preamble_ += lines[i];
-            else
-                file.sections_.back().entries.push_back({std::string(lines[i]), std::nullopt, {}});
+        std::string_view line = Trimmed(WithoutLineEnd(lines[i]));
+        if (line.empty() || line.starts_with(";")) {
+            keep(lines[i]);
             continue;
         }
         if (line.starts_with("[")) {
-            if (!line.ends_with("]") || line.size() < 3)
-                return std::nullopt;
-            file.sections_.push_back(
-                {std::string(line.substr(1, line.size() - 2)), std::string(lines[i]), {}});
+            if (line.ends_with("]") && line.size() >= 3)
+                file.sections_.push_back({std::string(Trimmed(line.substr(1, line.size() - 2))),
+                                          std::string(lines[i]),
+                                          {}});
+            else
+                keep(lines[i]);
             continue;
         }
-        if (file.sections_.empty())
-            return std::nullopt;
         std::string name;
-        std::size_t after;
-        if (line.starts_with("@")) {
-            after = 1;
-        } else {
-            after = ReadQuoted(line, name);
-            if (after == std::string_view::npos)
-                return std::nullopt;
+        std::size_t after = line.starts_with("@") ? 1 : ReadQuoted(line, name);
+        while (after < line.size() && Space(line[after]))
+            ++after;
+        if (file.sections_.empty() || after >= line.size() || line[after] != '=') {
+            keep(lines[i]);
+            continue;
         }
-        if (after >= line.size() || line[after] != '=')
-            return std::nullopt;
-        Entry entry{std::string(lines[i]), name, std::string(line.substr(after + 1))};
+        Entry entry{std::string(lines[i]), name, std::string(Trimmed(line.substr(after + 1)))};
         // A value whose data goes on over several lines ends each of them with "\".
         while (!entry.data.empty() && entry.data.back() == '\\' && i + 1 < lines.size()) {
             entry.data.pop_back();
-            std::string_view next = WithoutLineEnd(lines[++i]);
-            while (!next.empty() && (next.front() == ' ' || next.front() == '\t'))
-                next.remove_prefix(1);
-            entry.data += next;
+            entry.data += Trimmed(WithoutLineEnd(lines[++i]));
             entry.text += lines[i];
         }
         file.sections_.back().entries.push_back(std::move(entry));
@@ -207,7 +244,8 @@ std::optional<RegFile> RegFile::Parse(std::string_view text)
 
 std::string RegFile::Text() const
 {
-    std::string text = preamble_;
+    std::string text = byteOrderMark_ ? std::string(kByteOrderMark) : std::string();
+    text += preamble_;
     for (const auto &section : sections_) {
         text += section.header;
         for (const auto &entry : section.entries)

@@ -51,6 +51,7 @@ private:
     const Section *Find(std::string_view path) const;
     Section &Make(std::string_view path);
 
+    bool byteOrderMark_ = false;
     std::string preamble_;
     std::vector<Section> sections_;
     std::string newline_ = "\n";

@@ -1,3 +1,5 @@
+#include "core/platform/registry.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -6,11 +8,12 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/platform/filedescriptor_posix.h"
-#include "core/platform/registry.h"
 
 namespace fs = std::filesystem;
 
@@ -88,13 +91,20 @@ bool WriteAll(int fd, const std::string &text)
     return true;
 }
 
-// Writes the new text beside the file, then puts it in the file's place in one step.
+// The store's own temporary files: a name no user chooses.
+constexpr char kTemporaryInfix[] = ".brevand-new-";
+
+// Writes the new text beside the file, then puts it in the file's place in one step,
+// with the file's mode.
 bool Replace(const std::string &path, const std::string &text)
 {
-    std::string temporary = path + ".XXXXXX";
+    std::string temporary = path + kTemporaryInfix + "XXXXXX";
     FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!file.Valid())
         return false;
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0)
+        ::fchmod(file.Get(), existing.st_mode & 07777);
     bool written = WriteAll(file.Get(), text) && ::fsync(file.Get()) == 0;
     written = file.Reset() && written;
     if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
@@ -108,18 +118,50 @@ bool Replace(const std::string &path, const std::string &text)
     return true;
 }
 
-// Under the lock no other writer is at work, so a file left beside the store by one
-// that died mid-write is ours to remove.
+// Under the lock no other writer is at work, so a temporary file of ours found beside
+// the store was left by one that died mid-write.
 void RemoveLeftovers(const std::string &path)
 {
-    const std::string prefix = fs::path(path).filename().string() + ".";
+    const std::string prefix = fs::path(path).filename().string() + kTemporaryInfix;
     std::error_code error;
     for (const auto &entry : fs::directory_iterator(fs::path(path).parent_path(), error)) {
-        std::string name = entry.path().filename().string();
-        if (name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
-            !name.ends_with(".lock"))
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix))
             fs::remove(entry.path(), error);
     }
+}
+
+// The file a write replaces: the store, or where a link in its place leads (a dotfile
+// manager keeps the store in its own repository), so the link stays a link.
+std::string WriteTarget(const std::string &store)
+{
+    fs::path path = store;
+    std::error_code error;
+    for (int hops = 0; hops < 40 && fs::is_symlink(path, error); ++hops) {
+        fs::path target = fs::read_symlink(path, error);
+        if (error)
+            break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path.lexically_normal().string();
+}
+
+// False when the user may not change the store (another user's folder, a read-only
+// medium), as a key that cannot be opened for writing; other troubles show on writing.
+bool MayWrite(const std::string &target)
+{
+    auto refused = [](const std::string &path) {
+        return ::access(path.c_str(), W_OK) != 0 &&
+               (errno == EACCES || errno == EPERM || errno == EROFS);
+    };
+    if (::access(target.c_str(), F_OK) == 0)
+        return !refused(target) && !refused(fs::path(target).parent_path().string());
+    // A store yet to be made: the nearest folder that exists decides.
+    fs::path folder = fs::path(target).parent_path();
+    std::error_code error;
+    while (!folder.empty() && folder != folder.root_path() && !fs::exists(folder, error))
+        folder = folder.parent_path();
+    return folder.empty() || !refused(folder.string());
 }
 
 } // namespace
@@ -133,8 +175,13 @@ std::string TRegistry::StorePath(HKEY root)
     if (config && config[0] == '/') {
         folder = config;
     } else {
+        // Without HOME, the home the system has for this user.
         const char *home = std::getenv("HOME");
-        folder = std::string(home ? home : "") + "/.config";
+        if (!home || home[0] != '/') {
+            const passwd *user = ::getpwuid(::getuid());
+            home = user && user->pw_dir ? user->pw_dir : "";
+        }
+        folder = std::string(home) + "/.config";
     }
     return folder + "/Brevand/" + RootName(root) + ".reg";
 }
@@ -153,6 +200,8 @@ bool TRegistry::OpenKeyReadOnly(const std::string &keyPath)
 bool TRegistry::OpenKey(const std::string &keyPath, bool canCreate)
 {
     CloseKey();
+    if (!MayWrite(WriteTarget(StorePath(root_))))
+        return false;
     if (!canCreate && !OpenKeyReadOnly(keyPath))
         return false;
     if (!read_) {
@@ -196,7 +245,7 @@ std::int32_t TRegistry::ReadInteger(const std::string &name) const
 
 void TRegistry::WriteInteger(const std::string &name, std::int32_t value)
 {
-    const std::string path = StorePath(root_);
+    const std::string path = WriteTarget(StorePath(root_));
     const ERegistryException failed(Quote("Failed to set data for", name));
     if (!key_ || !writable_)
         throw failed;

@@ -1,6 +1,6 @@
-#include <dlfcn.h>
-
 #include "core/platform/sharedlibrary.h"
+
+#include <dlfcn.h>
 
 SharedLibrary::SharedLibrary(const std::string &name)
     : handle_(::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL))

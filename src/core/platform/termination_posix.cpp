@@ -1,10 +1,10 @@
+#include "core/platform/termination.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 
 #include <unistd.h>
-
-#include "core/platform/termination.h"
 
 // The handler may only make calls that are safe inside a signal handler, so it walks
 // fixed slots of ready-made lists.
