@@ -41,8 +41,6 @@ public:
 
     bool Converting() const { return converting_; }
 
-    // Any command-line argument keeps the window from starting minimized.
-    void SetStartedWithArguments(bool started) { startedWithArguments_ = started; }
 
     Ui::TForm1 *ui;
 

@@ -1,11 +1,17 @@
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
+#include "core/platform/childprocess.h"
 #include "core/uRegistryFunctions.h"
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
@@ -177,16 +183,70 @@ TEST_F(SettingsDialog, ErrorTextGetsAFullStopUnlessItEndsInPunctuation)
 TEST_F(SettingsDialog, StartsMinimizedOnlyWithoutArguments)
 {
     WriteStore(kSection + "\"cbMinimize\"=dword:00000001\n");
-    for (bool withArguments : {false, true}) {
-        ProgramWindows windows;
-        windows.form1->SetStartedWithArguments(withArguments);
+    // Any argument counts, the toolkit's own options too.
+    const std::vector<std::string> cases[] = {
+        {}, {"-style", "Fusion"}, {"-reverse"}, {"-platform", "xcb"}, {"photo.png"}};
+    for (const auto &arguments : cases) {
+        ProgramWindows windows(arguments);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(windows.form1));
         QTest::qWait(20);
-        EXPECT_EQ(windows.form1->isMinimized(), !withArguments);
+        EXPECT_EQ(windows.form1->isMinimized(), arguments.empty()) << arguments.size();
     }
     WriteStore(kSection + "\"cbMinimize\"=dword:00000000\n");
     ProgramWindows windows;
-    windows.form1->SetStartedWithArguments(false);
     QTest::qWait(20);
     EXPECT_FALSE(windows.form1->isMinimized());
+}
+
+TEST_F(SettingsDialog, ValueThatOnceEndedTheProgramShowsTheErrorBoxAndTheWindow)
+{
+    WriteStore(kSection + "\"cbxNotifyOnNewVersion\"=hex(10000000000000004):01,00,00,00\n"
+                          "\"cbMinimize\"=dword:00000001\n");
+    ProgramWindows windows;
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].kind, QStringLiteral("ErrorBox"));
+    EXPECT_EQ(boxes.seen[0].text, QStringLiteral("Invalid data type for 'cbxNotifyOnNewVersion'"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(windows.form1));
+    // The loading stopped at the failing value, so the minimize keeps its default.
+    QTest::qWait(20);
+    EXPECT_FALSE(windows.form1->isMinimized());
+
+    // The program itself: it shows the box and waits, where it once ended at once.
+    ScopedEnvironment environment;
+    environment.Set("QT_QPA_PLATFORM", "offscreen");
+    ChildProcess program = ChildProcess::Start({ProgramPath(), {}, {}, {}});
+    ASSERT_TRUE(program.Started());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(::kill(static_cast<pid_t>(program.Id()), 0), 0) << "the program ended";
+    program.Kill();
+    EXPECT_EQ(program.Wait().kind, ChildExit::Kind::Killed);
+}
+
+TEST_F(SettingsDialog, StoreTheUserMayNotWriteShowsNoErrorAndKeepsTheMinimize)
+{
+    WriteStore(kSection + "\"cbMinimize\"=dword:00000001\n");
+    const std::string folder = fs::path(Store()).parent_path().string();
+    const bool readOnlyMount =
+        ::getuid() == 0 &&
+        ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND | MS_REC, nullptr) == 0 &&
+        ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    if (!readOnlyMount && ::getuid() == 0)
+        GTEST_SKIP() << "no read-only mount for root here";
+    if (!readOnlyMount)
+        fs::permissions(folder, fs::perms(0555));
+    {
+        ProgramWindows windows;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(windows.form1));
+        QTest::qWait(20);
+        EXPECT_TRUE(boxes.seen.empty());
+        EXPECT_TRUE(windows.form1->isMinimized());
+        // A change the user makes now is kept for this run only, silently.
+        windows.frmSettings->ui->cbMinimize->setChecked(false);
+        EXPECT_TRUE(boxes.seen.empty());
+    }
+    if (readOnlyMount)
+        ::umount(folder.c_str());
+    else
+        fs::permissions(folder, fs::perms(0755));
+    EXPECT_NE(ReadFile(Store()).find("\"cbMinimize\"=dword:00000001"), std::string::npos);
 }

@@ -7,9 +7,9 @@
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 
-ProgramWindows::ProgramWindows()
-    : form1(new TForm1), frmSettings(form1->FrmSettings()), frmUpdate(form1->FrmUpdate()),
-      frmFilters(form1->FrmFilters())
+ProgramWindows::ProgramWindows(std::vector<std::string> arguments)
+    : form1(new TForm1(std::move(arguments))), frmSettings(form1->FrmSettings()),
+      frmUpdate(form1->FrmUpdate()), frmFilters(form1->FrmFilters())
 {
     form1->show();
 }

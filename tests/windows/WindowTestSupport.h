@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QMessageBox>
@@ -15,7 +16,8 @@
 
 // The program's windows, created in the program's order.
 struct ProgramWindows {
-    ProgramWindows();
+    // arguments: the command line after the program's name.
+    explicit ProgramWindows(std::vector<std::string> arguments = {});
     ~ProgramWindows();
     TForm1 *form1;
     TFrmSettings *frmSettings;
