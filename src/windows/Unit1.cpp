@@ -208,6 +208,7 @@ bool TForm1::RunConverterAndWait(const SpawnRequest &request)
 
 void TForm1::Button2Click()
 {
+    frmFilters_->Controls();
     ShowModalCentred(frmFilters_);
 }
 

@@ -3,8 +3,13 @@
 #include "ui_uFrmFilters.h"
 #include "windows/DialogSupport.h"
 
-TFrmFilters::TFrmFilters(QWidget *owner) : QDialog(owner), ui(new Ui::TFrmFilters)
+TFrmFilters::TFrmFilters(QWidget *owner) : QDialog(owner) {}
+
+Ui::TFrmFilters *TFrmFilters::Controls()
 {
+    if (ui)
+        return ui;
+    ui = new Ui::TFrmFilters;
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | kFixedWindowButtons);
     AutoSizeLabels(this);
@@ -15,6 +20,7 @@ TFrmFilters::TFrmFilters(QWidget *owner) : QDialog(owner), ui(new Ui::TFrmFilter
     ui->spFileSizeLimit->SetValue(250);
     ui->spImageWidth->SetRange(1, 6000);
     ui->spImageWidth->SetValue(800);
+    return ui;
 }
 
 TFrmFilters::~TFrmFilters()
@@ -25,6 +31,8 @@ TFrmFilters::~TFrmFilters()
 ConversionOptions TFrmFilters::Options() const
 {
     ConversionOptions options;
+    if (!ui)
+        return options;
     options.changeQuality = ui->cbQuality->isChecked();
     options.quality = ui->spQuality->Value();
     options.limitFileSize = ui->cbLimitFileSize->isChecked();
@@ -38,7 +46,9 @@ ConversionOptions TFrmFilters::Options() const
 
 void TFrmFilters::done(int result)
 {
-    for (TSpinEdit *field : {ui->spQuality, ui->spFileSizeLimit, ui->spImageWidth})
-        field->PutInRange();
+    if (ui) {
+        for (TSpinEdit *field : {ui->spQuality, ui->spFileSizeLimit, ui->spImageWidth})
+            field->PutInRange();
+    }
     QDialog::done(result);
 }

@@ -17,11 +17,17 @@ public:
     explicit TFrmFilters(QWidget *owner);
     ~TFrmFilters() override;
 
-    // The options as the controls hold them now.
+    // The options as the controls hold them now: the defaults until the dialog was
+    // first shown.
     ConversionOptions Options() const;
+
+    // The controls, made when first asked for: most runs never open the dialog, and the
+    // main window shows sooner without it.
+    Ui::TFrmFilters *Controls();
 
     // Closing puts every number back inside its range, so a run never reads one outside.
     void done(int result) override;
 
-    Ui::TFrmFilters *ui;
+private:
+    Ui::TFrmFilters *ui = nullptr;
 };

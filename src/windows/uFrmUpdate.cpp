@@ -21,14 +21,8 @@ bool Announced(const UpdateResult &result)
 } // namespace
 
 TFrmUpdate::TFrmUpdate(QWidget *owner, const TFrmSettings &settings)
-    : QDialog(owner), ui(new Ui::TFrmUpdate), frmSettings_(settings), probe_(DefaultUpdateProbe())
+    : QDialog(owner), frmSettings_(settings), probe_(DefaultUpdateProbe())
 {
-    ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | kFixedWindowButtons);
-    AutoSizeLabels(this);
-    connect(ui->btnYes, &QPushButton::clicked, this, &TFrmUpdate::btnYesClick);
-    connect(ui->btnNo, &QPushButton::clicked, this, &TFrmUpdate::btnNoClick);
-
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setSingleShot(true);
     Timer1.setInterval(300000);
@@ -41,6 +35,19 @@ TFrmUpdate::~TFrmUpdate()
     // No probe may still be inside the network library when the program ends.
     StopUpdateProbes();
     delete ui;
+}
+
+Ui::TFrmUpdate *TFrmUpdate::Controls()
+{
+    if (ui)
+        return ui;
+    ui = new Ui::TFrmUpdate;
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | kFixedWindowButtons);
+    AutoSizeLabels(this);
+    connect(ui->btnYes, &QPushButton::clicked, this, &TFrmUpdate::btnYesClick);
+    connect(ui->btnNo, &QPushButton::clicked, this, &TFrmUpdate::btnNoClick);
+    return ui;
 }
 
 UpdateResult TFrmUpdate::CheckForUpdates()
@@ -58,7 +65,7 @@ void TFrmUpdate::Announce(const std::string &version)
     QString text = QStringLiteral("The new version %S is available for download.");
     text.replace(QStringLiteral("%S"), QStringLiteral("v") + QString::fromLocal8Bit(version),
                  Qt::CaseInsensitive);
-    ui->Label2->setText(text);
+    Controls()->Label2->setText(text);
     ui->Label2->adjustSize();
 }
 

@@ -38,7 +38,9 @@ public:
     // The program is closing: a check under way ends now and reports nothing.
     void Abandon();
 
-    Ui::TFrmUpdate *ui;
+    // The controls, made when the dialog first has something to show.
+    Ui::TFrmUpdate *Controls();
+
     QTimer Timer1;
 
 public slots:
@@ -47,6 +49,7 @@ public slots:
     void btnNoClick();
 
 private:
+    Ui::TFrmUpdate *ui = nullptr;
     const TFrmSettings &frmSettings_;
     UpdateProbe probe_;
     WorkerWait wait_;

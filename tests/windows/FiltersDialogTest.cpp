@@ -24,7 +24,7 @@ ConversionOptions AllSwitchedOff()
 
 class FiltersDialog : public ::testing::Test {
 protected:
-    Ui::TFrmFilters *ui() { return windows.frmFilters->ui; }
+    Ui::TFrmFilters *ui() { return windows.frmFilters->Controls(); }
 
     void Type(TSpinEdit *field, const QString &text)
     {
@@ -68,6 +68,7 @@ protected:
 
 TEST_F(FiltersDialog, LayoutAndDefaults)
 {
+    ui();
     EXPECT_EQ(windows.frmFilters->windowTitle(), QStringLiteral("Filters"));
     EXPECT_EQ(windows.frmFilters->size(), QSize(344, 350));
     EXPECT_EQ(windows.frmFilters->font().family(), QStringLiteral("Tahoma"));
@@ -265,7 +266,7 @@ TEST_F(FiltersDialog, SwitchesDecideTheConverterArguments)
     };
     for (const auto &c : cases) {
         ProgramWindows fresh;
-        Ui::TFrmFilters *u = fresh.frmFilters->ui;
+        Ui::TFrmFilters *u = fresh.frmFilters->Controls();
         for (Switch each : {&Ui::TFrmFilters::cbQuality, &Ui::TFrmFilters::cbLimitFileSize,
                             &Ui::TFrmFilters::cbResizeWidth, &Ui::TFrmFilters::cbFilter})
             (u->*each)->setChecked(false);

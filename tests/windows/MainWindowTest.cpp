@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
+#include "core/ConverterArguments.h"
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
 #include "ui_uFrmFilters.h"
@@ -147,6 +148,13 @@ TEST_F(MainWindow, DialogsAreWindowsOfTheirOwn)
         const char *caption;
         QSize size;
     };
+    // The options and update dialogs are made when they first show; until then the
+    // options read as the made dialog's defaults.
+    const ConversionOptions before = windows.frmFilters->Options();
+    windows.frmFilters->Controls();
+    windows.frmUpdate->Controls();
+    EXPECT_EQ(BuildConverterArguments("in", before, "out"),
+              BuildConverterArguments("in", windows.frmFilters->Options(), "out"));
     for (const auto &[dialog, caption, size] :
          {Expected{windows.frmSettings, "Settings", {476, 301}},
           Expected{windows.frmUpdate, "Brevand", {541, 231}},
@@ -309,7 +317,7 @@ TEST_F(MainWindow, OnlyThisRunsOutputCountsAsSuccess)
 TEST_F(MainWindow, ResultLineSaysWhatHappenedToTheSize)
 {
     QLabel *line = windows.form1->ui->lblResult;
-    Ui::TFrmFilters *filters = windows.frmFilters->ui;
+    Ui::TFrmFilters *filters = windows.frmFilters->Controls();
     MakeImage(folder / "photo.png", {"-size", "400x300", "plasma:fractal"});
     MakeImage(folder / "rough.jpg", {"-size", "400x300", "plasma:fractal", "-quality", "5"});
 

@@ -31,12 +31,12 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Show) {
-            announced.push_back(dialog_->ui->Label2->text());
+            announced.push_back(dialog_->Controls()->Label2->text());
             QMetaObject::invokeMethod(
                 dialog_,
                 [this] {
                     modal = QApplication::activeModalWidget() == dialog_;
-                    QTest::mouseClick(yes_ ? dialog_->ui->btnYes : dialog_->ui->btnNo,
+                    QTest::mouseClick(yes_ ? dialog_->Controls()->btnYes : dialog_->Controls()->btnNo,
                                       Qt::LeftButton);
                 },
                 Qt::QueuedConnection);
@@ -62,7 +62,7 @@ protected:
 TEST_F(UpdateDialog, Layout)
 {
     TFrmUpdate *dialog = windows.frmUpdate;
-    Ui::TFrmUpdate *ui = dialog->ui;
+    Ui::TFrmUpdate *ui = dialog->Controls();
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Brevand"));
     EXPECT_EQ(dialog->size(), QSize(541, 231));
     EXPECT_EQ(dialog->palette().color(QPalette::Window), QColor(255, 255, 255));
@@ -159,7 +159,7 @@ TEST_F(UpdateDialog, AnnouncementIsShownAsPlainText)
     ASSERT_EQ(answer.announced.size(), 1u);
     EXPECT_EQ(answer.announced[0],
               QStringLiteral("The new version v<i>1.</ is available for download."));
-    EXPECT_EQ(windows.frmUpdate->ui->Label2->textFormat(), Qt::PlainText);
+    EXPECT_EQ(windows.frmUpdate->Controls()->Label2->textFormat(), Qt::PlainText);
 }
 
 TEST_F(UpdateDialog, ServerSlowerThanTheWaitLimitIsNotReportedAsUpToDate)
