@@ -41,7 +41,6 @@ public:
 
     bool Converting() const { return converting_; }
 
-
     Ui::TForm1 *ui;
 
     // Remembered for this run only: the folders of the last paths chosen in the dialogs.

@@ -1,7 +1,7 @@
 #include "core/OptimizeRun.h"
 
-#include <csignal>
 #include <algorithm>
+#include <csignal>
 #include <thread>
 
 #include <unistd.h>
@@ -303,8 +303,8 @@ TEST(OptimizeRun, FoldersOfDeadRunsAreSweptAndLiveOnesKept)
     ASSERT_TRUE(live.Made());
 
     ASSERT_TRUE(OptimizeFiles(folder / "in.png", folder / "out.jpg"));
-    Names expected = {".brevand-notes-of-mine", fs::path(live.Path()).filename().string(),
-                      "in.png", "out.jpg"};
+    Names expected = {".brevand-notes-of-mine", fs::path(live.Path()).filename().string(), "in.png",
+                      "out.jpg"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(folder.Entries(), expected);
     EXPECT_EQ(runtime.Entries(), Names{});

@@ -36,7 +36,8 @@ protected:
                 dialog_,
                 [this] {
                     modal = QApplication::activeModalWidget() == dialog_;
-                    QTest::mouseClick(yes_ ? dialog_->Controls()->btnYes : dialog_->Controls()->btnNo,
+                    QTest::mouseClick(yes_ ? dialog_->Controls()->btnYes
+                                           : dialog_->Controls()->btnNo,
                                       Qt::LeftButton);
                 },
                 Qt::QueuedConnection);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -27,8 +28,9 @@ public:
     const std::string &Path() const { return path_; }
 
 private:
+    struct Hold;
     std::string path_;
-    int hold_ = -1;
+    std::unique_ptr<Hold> hold_;
 };
 
 // Removes the folders of that prefix in parent that no living run holds.

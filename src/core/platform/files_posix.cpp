@@ -45,7 +45,7 @@ namespace {
 
 // A folder is held by a lock on the folder itself, which ends with the process that
 // holds it however that process ends.
-FileDescriptor Hold(const std::string &path, bool wait)
+FileDescriptor HoldFolder(const std::string &path, bool wait)
 {
     FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
     if (folder.Valid() && ::flock(folder.Get(), LOCK_EX | (wait ? 0 : LOCK_NB)) != 0)
@@ -54,6 +54,10 @@ FileDescriptor Hold(const std::string &path, bool wait)
 }
 
 } // namespace
+
+struct PrivateFolder::Hold {
+    FileDescriptor folder;
+};
 
 PrivateFolder::PrivateFolder(const std::string &parent, const std::string &prefix)
 {
@@ -65,7 +69,7 @@ PrivateFolder::PrivateFolder(const std::string &parent, const std::string &prefi
     std::string pattern = base + prefix + "new-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
         return;
-    FileDescriptor held = Hold(pattern, true);
+    FileDescriptor held = HoldFolder(pattern, true);
     const std::string name = base + prefix + pattern.substr(pattern.size() - 6);
     if (!held.Valid() ||
         ::renameat2(AT_FDCWD, pattern.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
@@ -73,7 +77,7 @@ PrivateFolder::PrivateFolder(const std::string &parent, const std::string &prefi
         return;
     }
     path_ = name;
-    hold_ = held.Release();
+    hold_ = std::make_unique<Hold>(Hold{std::move(held)});
 }
 
 PrivateFolder::~PrivateFolder()
@@ -82,7 +86,6 @@ PrivateFolder::~PrivateFolder()
         return;
     std::error_code ignored;
     fs::remove_all(path_, ignored);
-    FileDescriptor(hold_).Reset();
 }
 
 void RemoveAbandonedFolders(const std::string &parent, const std::string &prefix)
@@ -94,7 +97,7 @@ void RemoveAbandonedFolders(const std::string &parent, const std::string &prefix
             !entry.is_directory(error) || entry.is_symlink(error))
             continue;
         // Held while we remove it, so a run that finds it at the same time leaves it be.
-        FileDescriptor held = Hold(entry.path().string(), false);
+        FileDescriptor held = HoldFolder(entry.path().string(), false);
         if (held.Valid())
             fs::remove_all(entry.path(), error);
     }
