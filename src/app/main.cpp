@@ -7,6 +7,7 @@
 
 #include "core/AppInfo.h"
 #include "core/platform/termination.h"
+#include "windows/DialogSupport.h"
 #include "windows/Unit1.h"
 
 int main(int argc, char *argv[])
@@ -23,8 +24,11 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(form1->windowIcon());
 
     form1->adjustSize();
-    if (QScreen *screen = form1->screen())
-        form1->move(screen->availableGeometry().center() - form1->rect().center());
+    if (QScreen *screen = form1->screen()) {
+        QRect frame = form1->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        form1->move(OnScreen(frame, screen->availableGeometry()));
+    }
     form1->show();
     return application.exec();
 }

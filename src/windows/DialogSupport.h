@@ -1,7 +1,11 @@
 #pragma once
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QScreen>
 #include <QWidget>
 
 // Fixed size, a title bar with the system menu and close button only.
@@ -9,13 +13,34 @@ inline constexpr Qt::WindowFlags kFixedWindowButtons =
     Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
     Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
+// The busy cursor over the whole application while the object lives.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// Where a window of this frame goes so that its title bar and left edge are on the
+// screen, however large it is for the screen: wanted, moved inside as far as it fits.
+inline QPoint OnScreen(const QRect &frame, const QRect &available)
+{
+    const int x =
+        std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width()));
+    const int y =
+        std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height()));
+    return {x, y};
+}
+
 // Centres the dialog on its owner window and shows it modally.
 inline int ShowModalCentred(QDialog *dialog)
 {
     if (QWidget *owner = dialog->parentWidget()) {
         QRect frame = dialog->frameGeometry();
         frame.moveCenter(owner->frameGeometry().center());
-        dialog->move(frame.topLeft());
+        const QScreen *screen = owner->screen();
+        dialog->move(screen ? OnScreen(frame, screen->availableGeometry()) : frame.topLeft());
     }
     return dialog->exec();
 }

@@ -22,6 +22,7 @@
 #include "windows/desktopservices.h"
 #include "windows/filedialogs.h"
 #include "windows/noticebox.h"
+#include "windows/picturelink.h"
 #include "windows/uFrmFilters.h"
 #include "windows/uFrmSettings.h"
 #include "windows/uFrmUpdate.h"
@@ -53,9 +54,14 @@ TForm1::TForm1(std::vector<std::string> arguments)
     connect(ui->Configure1, &QAction::triggered, this, &TForm1::Configure1Click);
     connect(ui->CheckforUpdates1, &QAction::triggered, this, &TForm1::CheckforUpdates1Click);
     connect(ui->Homepage1, &QAction::triggered, this, &TForm1::Homepage1Click);
-    ui->imgFacebookLike->installEventFilter(this);
+    connect(ui->imgFacebookLike, &TPictureLink::Activated, this, &TForm1::imgFacebookLikeClick);
 
     FormCreate();
+    // The picture leads the tab order, as the header does; typing starts in the source.
+    ui->edInputFile->setFocus();
+    // A file manager's "Open with" hands over one image, as a path or a file:// address.
+    if (arguments.size() == 1)
+        TakeSourceFromCommandLine(QString::fromLocal8Bit(arguments.front()));
 
     // The dialogs in the program's order: the settings load theirs, the update check
     // starts counting its five minutes.
@@ -70,6 +76,14 @@ TForm1::TForm1(std::vector<std::string> arguments)
     Timer3.setInterval(1);
     connect(&Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
     Timer3.start();
+}
+
+void TForm1::TakeSourceFromCommandLine(const QString &argument)
+{
+    const QUrl url(argument);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
+    if (NamesExistingFile(path.toStdString()))
+        ui->edInputFile->setText(path);
 }
 
 void TForm1::FormCreate()
@@ -164,46 +178,60 @@ void TForm1::Button5Click()
         return;
     }
 
+    // Disabling the focused button would put the focus in the output field, where the
+    // next Space would replace the path.
+    const bool hadFocus = focusWidget() == ui->Button5;
     ui->Button5->setEnabled(false);
     ui->lblResult->clear();
-    setCursor(Qt::BusyCursor);
     converting_ = true;
+    ConverterOutcome outcome = ConverterOutcome::NotStarted;
     bool optimized = false;
     QString sizeChange;
     {
+        BusyCursor busy;
         ConversionOptions options = frmFilters_->Options();
         OptimizeRun run(input, output, options, converterFolder_);
-        optimized = run.Ready() && RunConverterAndWait(run.Request()) && run.Complete();
+        if (run.Ready())
+            outcome = RunConverterAndWait(run.Request());
+        optimized = outcome == ConverterOutcome::Succeeded && run.Complete();
         if (optimized)
             sizeChange = QString::fromStdString(DescribeSizeChange(
                 run.SourceBytes(), run.OutputBytes(),
                 options.limitFileSize ? std::optional(options.fileSizeLimitKb) : std::nullopt));
+        else if (!run.Ready())
+            outcome = ConverterOutcome::Failed;
     }
     converting_ = false;
-    unsetCursor();
     ui->Button5->setEnabled(true);
+    if (hadFocus)
+        ui->Button5->setFocus();
     ui->lblResult->setText(sizeChange);
 
-    if (optimized)
+    if (optimized) {
         ShowNotice(QStringLiteral("Image file optimized successfully."), NoticeKind::Information);
-    else
-        ShowNotice(QStringLiteral("Failed to optimize the selected image file."),
-                   NoticeKind::Warning);
+    } else {
+        QString text = QStringLiteral("Failed to optimize the selected image file.");
+        // Nothing else would tell the user why every image fails.
+        if (outcome == ConverterOutcome::NotStarted && !ClosingRequested)
+            text += QStringLiteral("\nThe image converter (ImageMagick's convert) is missing: "
+                                   "install the imagemagick package.");
+        ShowNotice(text, NoticeKind::Warning);
+    }
 
     // A close that came during the run takes effect now that it has been reported.
     if (closeWhenIdle_)
         close();
 }
 
-bool TForm1::RunConverterAndWait(const SpawnRequest &request)
+ConverterOutcome TForm1::RunConverterAndWait(const SpawnRequest &request)
 {
     if (ClosingRequested)
-        return false;
+        return ConverterOutcome::Failed;
     // The worker's verdict is read only after the wait saw it finish.
     auto outcome = std::make_shared<ConverterOutcome>(ConverterOutcome::NotStarted);
-    bool finished =
-        converterWait_.Run([request, outcome] { *outcome = ConverterRunWorker(request); });
-    return finished && *outcome == ConverterOutcome::Succeeded;
+    if (!converterWait_.Run([request, outcome] { *outcome = ConverterRunWorker(request); }))
+        return ConverterOutcome::Failed;
+    return *outcome;
 }
 
 void TForm1::Button2Click()
@@ -219,7 +247,10 @@ void TForm1::Configure1Click()
 
 void TForm1::CheckforUpdates1Click()
 {
+    // One check at a time: a second click would only add a second wait.
+    ui->CheckforUpdates1->setEnabled(false);
     frmUpdate_->CheckForUpdatesByHand();
+    ui->CheckforUpdates1->setEnabled(true);
 }
 
 void TForm1::Homepage1Click()
@@ -230,18 +261,6 @@ void TForm1::Homepage1Click()
 void TForm1::imgFacebookLikeClick()
 {
     OpenWithShell(SocialPageUrl);
-}
-
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ui->imgFacebookLike && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
-        ui->imgFacebookLike->rect().contains(
-            static_cast<QMouseEvent *>(event)->position().toPoint())) {
-        imgFacebookLikeClick();
-        return true;
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::Exit1Click()

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "core/ConverterRunner.h"
 #include "core/platform/childprocess.h"
 #include "windows/workerwait.h"
 
@@ -63,7 +64,6 @@ public slots:
     void AcceptDroppedFiles(const QList<QUrl> &files);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -72,8 +72,9 @@ protected:
 private:
     void FormCreate();
     void WMSysCommand();
-    // True when the converter ran and ended by itself within the wait.
-    bool RunConverterAndWait(const SpawnRequest &request);
+    // How the converter ended; Failed also when the wait ended first.
+    ConverterOutcome RunConverterAndWait(const SpawnRequest &request);
+    void TakeSourceFromCommandLine(const QString &argument);
 
     TFrmSettings *frmSettings_;
     TFrmUpdate *frmUpdate_;

@@ -8,6 +8,11 @@
 // field loses the focus, when an arrow is used, or when its owner asks.
 class TSpinEdit : public QAbstractSpinBox {
     Q_OBJECT
+    // What a screen reader reads and sets.
+    Q_PROPERTY(int value READ AccessibleValue WRITE SetAccessibleValue)
+    Q_PROPERTY(int minimum READ AccessibleMinimum)
+    Q_PROPERTY(int maximum READ AccessibleMaximum)
+    Q_PROPERTY(int stepSize READ AccessibleStep)
 
 public:
     explicit TSpinEdit(QWidget *parent = nullptr);
@@ -26,6 +31,12 @@ public:
     void stepBy(int steps) override;
 
     QLineEdit *Edit() const { return lineEdit(); }
+
+    int AccessibleValue() const { return static_cast<int>(Value()); }
+    void SetAccessibleValue(int value) { SetValue(value); }
+    int AccessibleMinimum() const { return static_cast<int>(minimum_); }
+    int AccessibleMaximum() const { return static_cast<int>(maximum_); }
+    int AccessibleStep() const { return 1; }
 
 signals:
     // A key that may not be typed here was refused (and the user heard a beep).

@@ -1,5 +1,7 @@
 #include "windows/uFrmFilters.h"
 
+#include <QLabel>
+
 #include "ui_uFrmFilters.h"
 #include "windows/DialogSupport.h"
 
@@ -20,6 +22,14 @@ Ui::TFrmFilters *TFrmFilters::Controls()
     ui->spFileSizeLimit->SetValue(250);
     ui->spImageWidth->SetRange(1, 6000);
     ui->spImageWidth->SetValue(800);
+    // A screen reader names the list by what it is for, not by the name it holds: the
+    // switch's caption, as the label of a label relation. Drawn by the switch, so it has
+    // no room of its own on the screen.
+    auto *caption = new QLabel(ui->cbFilter->text(), this);
+    caption->setObjectName(QStringLiteral("lblFilterName"));
+    caption->setBuddy(ui->cbFilterName);
+    caption->setGeometry(ui->cbFilter->x(), ui->cbFilter->y(), 0, 0);
+    ui->cbFilterName->setAccessibleName(ui->cbFilter->text());
     return ui;
 }
 

@@ -87,7 +87,12 @@ void TFrmUpdate::RunCheckForUpdates()
 
 void TFrmUpdate::CheckForUpdatesByHand()
 {
-    UpdateResult result = CheckForUpdates();
+    UpdateResult result;
+    {
+        // The user asked and waits for the answer.
+        BusyCursor busy;
+        result = CheckForUpdates();
+    }
     if (abandoned_)
         return;
     if (Announced(result)) {

@@ -33,22 +33,40 @@ def walk(node, found=None):
 
 
 class Accessibility(unittest.TestCase):
-    def setUp(self):
-        self.x = XSession()
-        self.addCleanup(self.x.close)
-        self.x.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    # One X server and one accessibility bus for all tests: the AT-SPI library keeps the
+    # bus it first found for the life of this process.
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XSession()
+        cls.x.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         # The launcher starts a bus daemon of its own; both go with their process group.
-        bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                               env=self.x.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               start_new_session=True)
-        self.addCleanup(self.stop_group, bus)
+        cls.bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                   env=cls.x.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, start_new_session=True)
         # The program looks for the bus when it starts: it must be there first.
-        self.x.wait_for(lambda: subprocess.run(
+        cls.x.wait_for(lambda: subprocess.run(
             ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-             "org.a11y.Bus.GetAddress"], env=self.x.env, stdout=subprocess.DEVNULL,
+             "org.a11y.Bus.GetAddress"], env=cls.x.env, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL).returncode == 0, "the accessibility bus")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.stop_group(cls.bus)
+        cls.x.close()
+
+    def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="brevand-a11y-")
         self.addCleanup(shutil.rmtree, self.folder, True)
+
+    def start_program(self):
+        program = self.x.start(PROGRAM)
+        def stop():
+            program.kill()
+            program.wait()
+            # Gone from the bus before the next test looks for it.
+            self.x.wait_for(lambda: self.find_application() is None, "Brevand to leave the bus")
+        self.addCleanup(stop)
+        return program
 
     @staticmethod
     def stop_group(process):
@@ -58,28 +76,30 @@ class Accessibility(unittest.TestCase):
             pass
         process.wait()
 
+    @staticmethod
+    def find_application():
+        desktop = Atspi.get_desktop(0)
+        for index in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(index)
+            if app is not None and app.get_name() == "Brevand":
+                return app
+
     def application(self):
-        def found():
-            desktop = Atspi.get_desktop(0)
-            for index in range(desktop.get_child_count()):
-                app = desktop.get_child_at_index(index)
-                if app is not None and app.get_name() == "Brevand":
-                    return app
-        return self.x.wait_for(found, "Brevand on the accessibility bus")
+        return self.x.wait_for(self.find_application, "Brevand on the accessibility bus")
 
     def test_controls_have_names_and_can_be_driven(self):
-        program = self.x.start(PROGRAM)
-        self.addCleanup(program.kill)
+        self.start_program()
         self.x.find_window(r"^Brevand v1\.0 ")
         app = self.application()
         frame = self.x.wait_for(lambda: next((n for n in walk(app) if n.get_role_name() == "frame"
                                               and n.get_name().startswith("Brevand v1.0")), None),
                                 "the main window")
         controls = [(n.get_role_name(), n.get_name()) for n in walk(frame)
-                    if n.get_role_name() in ("text", "push button", "image", "menu item", "menu bar")]
+                    if n.get_role_name() in ("text", "push button", "image", "link", "menu item",
+                                             "menu bar")]
         expected = [
             ("image", "Brevand logo"),
-            ("image", "Follow us on Facebook: opens the maker's Facebook page"),
+            ("link", "Follow us on Facebook"),
             ("text", "Select the source image file (PNG, JPEG, JPG, GIF, BMP):"),
             ("push button", "Browse for the source image file"),
             ("text", "Select the output image file (JPEG):"),
@@ -92,6 +112,10 @@ class Accessibility(unittest.TestCase):
             self.assertIn(control, controls)
         for role, name in controls:
             self.assertTrue(name, "a %s without a name" % role)
+        # The header is a plain panel, not a frame of its own inside the window.
+        self.assertEqual([n.get_name() for n in walk(frame)[1:] if n.get_role_name() == "frame"], [])
+        link = next(n for n in walk(frame) if n.get_role_name() == "link")
+        self.assertEqual(link.get_action_iface().get_n_actions(), 1)
 
         # Drive it as a screen reader would: fill the fields, press "Optimize".
         source = os.path.join(self.folder, "photo.png")
@@ -109,6 +133,52 @@ class Accessibility(unittest.TestCase):
                     return node
         self.x.wait_for(ok_button, "the notice").get_action_iface().do_action(0)
         time.sleep(0.2)
+
+    def test_filters_read_and_moved_by_a_screen_reader(self):
+        self.start_program()
+        self.x.find_window(r"^Brevand v1\.0 ")
+        app = self.application()
+        frame = self.x.wait_for(lambda: next((n for n in walk(app) if n.get_role_name() == "frame"
+                                              and n.get_name().startswith("Brevand v1.0")), None),
+                                "the main window")
+        filters_button = next(n for n in walk(frame)
+                              if n.get_role_name() == "push button" and n.get_name() == "Filters")
+        filters_button.get_action_iface().do_action(0)
+
+        def dialog():
+            return next((n for n in walk(app) if n.get_role_name() == "dialog"
+                         and n.get_name() == "Filters"), None)
+        filters = self.x.wait_for(dialog, "the Filters dialog")
+        spins = {n.get_name(): n for n in walk(filters) if n.get_role_name() == "spin button"}
+        self.assertEqual(sorted(spins), ["File size limit in KB", "Image quality in %",
+                                         "Image width in pixels"])
+        for name, (value, minimum, maximum) in {"Image quality in %": (65, 1, 100),
+                                                "File size limit in KB": (250, 1, 1000000),
+                                                "Image width in pixels": (800, 1, 6000)}.items():
+            iface = spins[name].get_value_iface()
+            self.assertEqual((iface.get_current_value(), iface.get_minimum_value(),
+                              iface.get_maximum_value()), (value, minimum, maximum), name)
+        quality = spins["Image quality in %"]
+        actions = quality.get_action_iface()
+        names = [actions.get_action_name(i) for i in range(actions.get_n_actions())]
+        self.assertTrue(actions.do_action(names.index("Increase")))
+        self.x.wait_for(lambda: quality.get_value_iface().get_current_value() == 66, "66")
+        self.assertTrue(actions.do_action(names.index("Decrease")))
+        self.x.wait_for(lambda: quality.get_value_iface().get_current_value() == 65, "65")
+
+        # The filter list goes by what it is for: its label is the switch's caption.
+        lists = [n for n in walk(filters) if n.get_role_name() == "combo box"]
+        self.assertEqual(len(lists), 1)
+        labels = [relation.get_target(i).get_name()
+                  for relation in lists[0].get_relation_set()
+                  if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY
+                  for i in range(relation.get_n_targets())]
+        self.assertEqual(labels, ["Use a custom conversion filter:"])
+
+        # Escape, as a screen reader sends it, closes the dialog.
+        Atspi.generate_keyboard_event(0xFF1B, None, Atspi.KeySynthType.SYM)
+        self.x.wait_for(lambda: dialog() is None or not dialog().get_state_set().contains(
+            Atspi.StateType.SHOWING), "the dialog to close")
 
 
 if __name__ == "__main__":

@@ -78,15 +78,69 @@ class Desktop(unittest.TestCase):
             self.x.key("Tab", "Tab", "Tab", "ctrl+a")
             self.x.type(output)
             self.x.key("shift+Tab", "space")
-            notice = self.x.find_window(NOTICE)
+            self.close_notice()
             self.assertEqual(identify(output, "%m %[interlace] %wx%h"), "JPEG JPEG 120x80")
-            self.x.activate(notice)
-            self.x.key("Return")
-            self.x.window_gone(notice)
+            # The focus is back on "Optimize": Space again runs the same conversion.
+            os.remove(output)
             self.x.activate(window)
-            self.x.key("shift+Tab", "shift+Tab", "shift+Tab")
+            self.x.key("space")
+            self.close_notice()
+            self.assertEqual(identify(output, "%m %[interlace] %wx%h"), "JPEG JPEG 120x80")
+            self.x.activate(window)
+            self.x.key("shift+Tab", "shift+Tab")
 
         self.x.request_close(window)
+        self.assertEqual(process.wait(15), 0)
+
+    def close_notice(self):
+        notice = self.x.find_window(NOTICE, seconds=20)
+        self.x.activate(notice)
+        self.x.key("Return")
+        self.x.window_gone(notice)
+
+    def test_every_menu_entry_and_dialog_by_keys_alone(self):
+        opened = os.path.join(self.folder, "opened")
+        bin_folder = os.path.join(self.folder, "bin")
+        os.makedirs(bin_folder)
+        with open(os.path.join(bin_folder, "xdg-open"), "w") as out:
+            out.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % opened)
+        os.chmod(os.path.join(bin_folder, "xdg-open"), 0o755)
+        self.x.env["PATH"] = bin_folder + ":" + self.x.env["PATH"]
+        process, window = self.launch(PROGRAM)
+
+        # Settings, Configure; then Escape.
+        self.x.key("alt+s", "c")
+        settings = self.x.find_window("^Settings$")
+        self.x.activate(settings)
+        self.x.key("Escape")
+        self.x.window_gone(settings)
+
+        # "Filters", reached by Tab, and Escape.
+        self.x.activate(window)
+        self.x.key("Tab", "Tab", "Tab", "Tab", "Tab", "space")
+        filters = self.x.find_window("^Filters$")
+        self.x.activate(filters)
+        self.x.key("Escape")
+        self.x.window_gone(filters)
+
+        # Help, Homepage.
+        self.x.activate(window)
+        self.x.key("alt+h", "p")
+        self.x.wait_for(lambda: os.path.exists(opened), "the home page")
+        with open(opened) as text:
+            self.assertEqual(text.read(), "https://www.tamarellabs.com/\n")
+
+        # Help, Check for Updates: no network here, so a notice, closed by Escape.
+        self.x.activate(window)
+        self.x.key("alt+h", "u")
+        notice = self.x.find_window(NOTICE, seconds=20)
+        self.x.activate(notice)
+        self.x.key("Escape")
+        self.x.window_gone(notice)
+
+        # File, Exit.
+        self.x.activate(window)
+        self.x.key("alt+f", "x")
         self.assertEqual(process.wait(15), 0)
 
     def test_a_file_dropped_from_another_program_fills_the_source_field(self):

@@ -240,3 +240,32 @@ TEST_F(FileChoice, DropOfOneExistingFileFillsTheSourceField)
             << c.name;
     }
 }
+
+TEST(CommandLine, OneImageGivenFillsTheSourceField)
+{
+    TempFolder folder;
+    const std::string photo = folder / "holiday photo #1.png";
+    WriteFile(photo, "an image");
+    const std::string uri = QUrl::fromLocalFile(QString::fromStdString(photo))
+                                .toString(QUrl::FullyEncoded)
+                                .toStdString();
+    struct Case {
+        const char *name;
+        std::vector<std::string> arguments;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a path", {photo}, photo},
+        {"a file address", {uri}, photo},
+        {"no such file", {folder / "missing.png"}, ""},
+        {"a folder", {folder.Path().string()}, ""},
+        {"two files", {photo, photo}, ""},
+        {"the toolkit's options", {"-style", "Fusion"}, ""},
+        {"nothing", {}, ""},
+    };
+    for (const auto &c : cases) {
+        ProgramWindows windows(c.arguments);
+        EXPECT_EQ(windows.form1->ui->edInputFile->text().toStdString(), c.shown) << c.name;
+        EXPECT_TRUE(windows.form1->ui->edOutputFile->text().isEmpty()) << c.name;
+    }
+}

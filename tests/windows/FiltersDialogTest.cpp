@@ -286,6 +286,8 @@ TEST_F(FiltersDialog, SwitchesDecideTheConverterArguments)
 
 TEST_F(FiltersDialog, FiltersButtonShowsItModallyOverTheMainWindow)
 {
+    // Where a dialog centred on it fits on the screen.
+    windows.form1->move(50, 150);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(windows.form1));
     bool modal = false;
     QPoint offset;

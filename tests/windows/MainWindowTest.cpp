@@ -17,9 +17,12 @@
 
 #include "WindowTestSupport.h"
 #include "core/ConverterArguments.h"
+#include "core/WebAddresses.h"
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
 #include "ui_uFrmFilters.h"
+#include "windows/DialogSupport.h"
+#include "windows/picturelink.h"
 #include "windows/workerwait.h"
 
 namespace fs = std::filesystem;
@@ -125,9 +128,11 @@ TEST_F(MainWindow, LayoutFollowsTheDesign)
     EXPECT_TRUE(ui->edOutputFile->text().isEmpty());
 
     // Tab order: the source row, then "Optimize", then the output row and "Filters".
+    // The header's picture leads, as the header does; the focus starts in the source.
     EXPECT_EQ(TabStops(ui->edInputFile),
               (std::vector<QWidget *>{ui->edInputFile, ui->Button4, ui->Button5, ui->edOutputFile,
-                                      ui->Button1, ui->Button2}));
+                                      ui->Button1, ui->Button2, ui->imgFacebookLike}));
+    EXPECT_EQ(QApplication::focusWidget(), ui->edInputFile);
 
     QStringList menus;
     for (QAction *top : form->menuBar()->actions()) {
@@ -136,9 +141,10 @@ TEST_F(MainWindow, LayoutFollowsTheDesign)
             entries << entry->text();
         menus << top->text() + QStringLiteral(": ") + entries.join(QStringLiteral(", "));
     }
+    // Every menu and entry has an access key, shown underlined.
     EXPECT_EQ(menus,
-              (QStringList{QStringLiteral("File: Exit"), QStringLiteral("Settings: Configure"),
-                           QStringLiteral("Help: Check for Updates, Homepage")}));
+              (QStringList{QStringLiteral("&File: E&xit"), QStringLiteral("&Settings: &Configure"),
+                           QStringLiteral("&Help: Check for &Updates, Home&page")}));
 }
 
 TEST_F(MainWindow, DialogsAreWindowsOfTheirOwn)
@@ -346,31 +352,97 @@ TEST_F(MainWindow, ResultLineSaysWhatHappenedToTheSize)
 TEST_F(MainWindow, BusyCursorWhileTheConverterRuns)
 {
     const std::string converter = UseFakeConverter(kWaitForGo);
-
     for (bool closeRequest : {false, true}) {
         std::remove((converter + "/go").c_str());
+        // Over the whole application: the fields and the picture too.
         Qt::CursorShape during = Qt::ArrowCursor;
         During(100, [&] {
-            during = windows.form1->cursor().shape();
+            if (const QCursor *cursor = QApplication::overrideCursor())
+                during = cursor->shape();
             if (closeRequest)
                 WindowSystemClose(windows.form1);
             WriteFile(converter + "/go", "");
         });
+        bool busyAtNotice = true;
+        notices.onNotice = [&](const SeenNotice &) {
+            busyAtNotice = QApplication::overrideCursor() != nullptr;
+        };
         Optimize(folder / "in.png", folder / "out.jpg");
         EXPECT_EQ(during, Qt::BusyCursor) << closeRequest;
-        EXPECT_EQ(windows.form1->cursor().shape(), Qt::ArrowCursor) << closeRequest;
+        EXPECT_FALSE(busyAtNotice) << closeRequest;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << closeRequest;
     }
 }
 
-TEST_F(MainWindow, MissingConverterReportsFailureAtOnce)
+TEST_F(MainWindow, FocusIsBackOnOptimizeAfterARun)
 {
-    windows.form1->SetConverterFolder(folder / "library");
+    UseFakeConverter("for last; do :; done\nprintf 'converted' > \"$last\"");
+    Type(windows.form1->ui->edInputFile, folder / "in.png");
+    Type(windows.form1->ui->edOutputFile, folder / "out.jpg");
+    windows.form1->activateWindow();
+    windows.form1->ui->Button5->setFocus();
+    for (int press = 0; press < 2; ++press) {
+        QTest::keyClick(windows.form1->ui->Button5, Qt::Key_Space);
+        EXPECT_EQ(LastNotice(), QStringLiteral("Image file optimized successfully.")) << press;
+        // The window's focus, which it has again when the notice is gone.
+        EXPECT_EQ(windows.form1->focusWidget(), windows.form1->ui->Button5) << press;
+    }
+    EXPECT_EQ(windows.form1->ui->edOutputFile->text(), QString::fromStdString(folder / "out.jpg"));
+}
+
+TEST_F(MainWindow, HeaderPictureOpensItsPageFromTheKeyboard)
+{
+    FakeOpener opener;
+    TPictureLink *picture = windows.form1->ui->imgFacebookLike;
+    EXPECT_EQ(picture->focusPolicy(), Qt::StrongFocus);
+    QTest::keyClick(picture, Qt::Key_Return);
+    QTest::keyClick(picture, Qt::Key_Space);
+    QTest::keyClick(picture, Qt::Key_A);
+    EXPECT_EQ(opener.Opened(2), (std::vector<std::string>(2, SocialPageUrl)));
+}
+
+TEST(WindowPlace, TitleBarAndLeftEdgeStayOnTheScreen)
+{
+    struct Case {
+        const char *name;
+        QRect frame;
+        QRect screen;
+        QPoint place;
+    };
+    const Case cases[] = {
+        {"fits", {100, 100, 700, 330}, {0, 0, 1280, 800}, {100, 100}},
+        {"off to the right", {900, 100, 700, 330}, {0, 0, 1280, 800}, {580, 100}},
+        {"off the top", {100, -40, 700, 330}, {0, 0, 1280, 800}, {100, 0}},
+        // Twice the size on a 1280-pixel screen: wider than the screen, left edge kept.
+        {"wider than the screen", {-54, 100, 1388, 660}, {0, 0, 1280, 800}, {0, 100}},
+        {"a second screen", {1300, 50, 700, 330}, {1280, 0, 1920, 1080}, {1300, 50}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(OnScreen(c.frame, c.screen), c.place) << c.name;
+}
+
+TEST_F(MainWindow, MissingConverterReportsFailureAtOnceAndSaysWhatIsMissing)
+{
     MakeImage(folder / "in.png", kPicture);
-    auto start = std::chrono::steady_clock::now();
+    // No converter at all, and a link to an ImageMagick that was removed.
+    fs::create_directories(folder / "removed");
+    fs::create_symlink(folder / "gone/convert", folder / "removed/convert");
+    for (const char *library : {"library", "removed"}) {
+        windows.form1->SetConverterFolder(folder / library);
+        auto start = std::chrono::steady_clock::now();
+        Optimize(folder / "in.png", folder / "out.jpg");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(LastNotice(),
+                  QStringLiteral("Failed to optimize the selected image file.\n"
+                                 "The image converter (ImageMagick's convert) is missing: "
+                                 "install the imagemagick package."))
+            << library;
+        EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"in.png", "removed"})) << library;
+    }
+    // A converter that is there but fails says nothing of the kind.
+    UseFakeConverter("exit 1");
     Optimize(folder / "in.png", folder / "out.jpg");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(LastNotice(), QStringLiteral("Failed to optimize the selected image file."));
-    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"in.png"});
 }
 
 TEST(WorkerWait, ExceptionFromAHandlerInsideTheWaitLeavesNoStaleWait)

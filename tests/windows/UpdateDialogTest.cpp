@@ -12,6 +12,7 @@
 #include "ui_Unit1.h"
 #include "ui_uFrmSettings.h"
 #include "ui_uFrmUpdate.h"
+#include "windows/DialogSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -302,4 +303,50 @@ TEST_F(UpdateDialog, ProgramsStartedDuringACheckGetOnlyTheStandardStreams)
     const std::vector<std::string> standard = {"0", "1", "2"};
     EXPECT_EQ(opener, standard);
     EXPECT_EQ(converter, standard);
+}
+
+TEST_F(UpdateDialog, MenuCheckShowsItIsBusyAndTakesNoSecondClick)
+{
+    UpdateServer server({"--delay", "1", "--body", "Version=1.0.0.0"});
+    PointAt(server.Url());
+    bool enabled = true;
+    bool busy = false;
+    During(300, [&] {
+        enabled = windows.form1->ui->CheckforUpdates1->isEnabled();
+        const QCursor *cursor = QApplication::overrideCursor();
+        busy = cursor && cursor->shape() == Qt::BusyCursor;
+        // A second click while it waits starts nothing.
+        windows.form1->ui->CheckforUpdates1->trigger();
+    });
+    bool busyAtNotice = true;
+    notices.onNotice = [&](const SeenNotice &) {
+        busyAtNotice = QApplication::overrideCursor() != nullptr;
+    };
+    windows.form1->ui->CheckforUpdates1->trigger();
+    EXPECT_FALSE(enabled);
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(busyAtNotice);
+    EXPECT_TRUE(windows.form1->ui->CheckforUpdates1->isEnabled());
+    ASSERT_EQ(notices.seen.size(), 1u);
+    EXPECT_EQ(notices.seen[0].text, QStringLiteral("You already have the latest version."));
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(UpdateDialog, EscapeClosesEveryDialog)
+{
+    windows.frmUpdate->Announce("1.0.0.1");
+    windows.frmFilters->Controls();
+    for (QDialog *dialog :
+         {static_cast<QDialog *>(windows.frmSettings), static_cast<QDialog *>(windows.frmFilters),
+          static_cast<QDialog *>(windows.frmUpdate)}) {
+        bool shown = false;
+        During(50, [&] {
+            shown = dialog->isVisible();
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog,
+                            Qt::Key_Escape);
+        });
+        ShowModalCentred(dialog);
+        EXPECT_TRUE(shown) << dialog->windowTitle().toStdString();
+        EXPECT_FALSE(dialog->isVisible()) << dialog->windowTitle().toStdString();
+    }
 }
