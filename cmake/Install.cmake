@@ -6,14 +6,35 @@ set(BREVAND_HOME lib/brevand)
 install(TARGETS brevand RUNTIME DESTINATION ${BREVAND_HOME})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/policy.xml DESTINATION ${BREVAND_HOME}/library)
 
-# Links are made here and installed as links. The program finds its converter beside
-# its real location, so the launcher may be a link to it.
-set(links ${CMAKE_BINARY_DIR}/install-links)
-file(MAKE_DIRECTORY ${links})
-file(CREATE_LINK ${BREVAND_CONVERTER} ${links}/convert SYMBOLIC)
-file(CREATE_LINK ../${BREVAND_HOME}/brevand ${links}/brevand SYMBOLIC)
-install(FILES ${links}/convert DESTINATION ${BREVAND_HOME}/library)
-install(FILES ${links}/brevand DESTINATION bin)
+# The program finds its converter beside its real location, so the launcher may be a
+# link to it. Both links are relative, made when installing, where the prefix is known:
+# from /usr/lib/brevand/library and from /usr/local/lib/brevand/library alike they lead
+# to Debian's ImageMagick.
+install(CODE "
+    set(library \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${BREVAND_HOME}/library\")
+    file(RELATIVE_PATH converter \"\${CMAKE_INSTALL_PREFIX}/${BREVAND_HOME}/library\"
+         \"${BREVAND_CONVERTER}\")
+    file(MAKE_DIRECTORY \"\${library}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
+    file(CREATE_LINK \"\${converter}\" \"\${library}/convert\" SYMBOLIC)
+    file(CREATE_LINK ../${BREVAND_HOME}/brevand
+         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/brevand\" SYMBOLIC)
+")
+
+# What a Debian package and a software centre expect: the licence, the changelog and
+# the manual page (compressed as Debian's tools want them), the AppStream entry.
+set(package ${PROJECT_SOURCE_DIR}/resources/package)
+set(compressed ${CMAKE_BINARY_DIR}/package)
+file(MAKE_DIRECTORY ${compressed})
+foreach(name changelog brevand.1)
+    add_custom_command(OUTPUT ${compressed}/${name}.gz
+        COMMAND gzip -9nc ${package}/${name} > ${compressed}/${name}.gz
+        DEPENDS ${package}/${name} VERBATIM)
+endforeach()
+add_custom_target(package_documents ALL
+    DEPENDS ${compressed}/changelog.gz ${compressed}/brevand.1.gz)
+install(FILES ${package}/copyright ${compressed}/changelog.gz DESTINATION share/doc/brevand)
+install(FILES ${compressed}/brevand.1.gz DESTINATION share/man/man1)
+install(FILES ${package}/com.tamarellabs.Brevand.metainfo.xml DESTINATION share/metainfo)
 
 install(FILES ${PROJECT_SOURCE_DIR}/resources/brevand.desktop DESTINATION share/applications)
 foreach(size 16 32 48 64 128 256)
@@ -29,7 +50,7 @@ set(CPACK_PACKAGE_VENDOR "TamarelLabs")
 set(CPACK_PACKAGE_CONTACT "TamarelLabs <support@tamarellabs.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Makes image files smaller")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Re-encodes PNG, JPEG, GIF and BMP images as smaller JPEG files, with a choice of\n quality, size limit, width and resampling filter.")
+    "Re-encodes PNG, JPEG, GIF and BMP images as smaller JPEG files, with a choice\nof quality, size limit, width and resampling filter.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)

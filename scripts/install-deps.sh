@@ -9,6 +9,7 @@ libcurl4-openssl-dev ca-certificates
 imagemagick colord-data
 libgtest-dev libgmock-dev python3
 xvfb xauth xdotool x11-utils openbox wmctrl
+lintian desktop-file-utils appstream
 dbus at-spi2-core python3-gi gir1.2-atspi-2.0"
 
 missing=""

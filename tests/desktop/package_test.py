@@ -8,6 +8,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import urllib.parse
 
 from xsession import XSession
 
@@ -46,17 +47,53 @@ class Package(unittest.TestCase):
 
         self.assertEqual(os.path.realpath("/usr/bin/brevand"), "/usr/lib/brevand/brevand")
         self.assertTrue(os.path.exists("/usr/lib/brevand/library/policy.xml"))
-        self.assertEqual(os.readlink("/usr/lib/brevand/library/convert"), "/usr/bin/convert")
+        self.assertEqual(os.readlink("/usr/lib/brevand/library/convert"), "../../../bin/convert")
+        self.assertEqual(os.path.realpath("/usr/lib/brevand/library/convert"),
+                         os.path.realpath("/usr/bin/convert"))
         self.assertTrue(os.path.exists("/usr/share/icons/hicolor/48x48/apps/brevand.png"))
         with open("/usr/share/applications/brevand.desktop") as entry:
             text = entry.read()
         self.assertIn("Categories=Graphics;", text)
         self.assertIn("Icon=brevand", text)
-        self.assertIn("Exec=brevand\n", text)
-        self.assertNotIn("MimeType", text)
+        self.assertIn("Exec=brevand %f\n", text)
+        self.assertIn("MimeType=image/png;image/jpeg;image/gif;image/bmp;\n", text)
+        subprocess.run(["desktop-file-validate", "/usr/share/applications/brevand.desktop"],
+                       check=True)
+        subprocess.run(["appstreamcli", "validate", "--no-net",
+                        "/usr/share/metainfo/com.tamarellabs.Brevand.metainfo.xml"], check=True)
+        self.assertTrue(os.path.exists("/usr/share/man/man1/brevand.1.gz"))
+
+        # Debian's checker finds nothing to complain of.
+        report = subprocess.run(["lintian", "--tag-display-limit", "0", package], text=True,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT).stdout
+        complaints = [line for line in report.splitlines() if line[:2] in ("E:", "W:")]
+        self.assertEqual(complaints, [], report)
 
         x = XSession()
         self.addCleanup(x.close)
+        # "Open with" from a file manager: a path, or a file:// address.
+        for index, how in enumerate(("path", "address")):
+            opened = os.path.join(self.folder, "opened %d #1.png" % index)
+            subprocess.run(["/usr/bin/convert", "-size", "%dx30" % (40 + index), "plasma:", opened],
+                           check=True)
+            argument = opened if how == "path" else "file://" + urllib.parse.quote(opened)
+            program = x.start("brevand", argument)
+            self.addCleanup(program.kill)
+            window = x.find_window(r"^Brevand v1\.0 ")
+            x.activate(window)
+            output = os.path.join(self.folder, "from the %s.jpg" % how)
+            # The source field is filled: straight on to the output field.
+            x.key("Tab", "Tab", "Tab")
+            x.type(output)
+            x.key("shift+Tab", "space")
+            notice = x.find_window("^Brevand$")
+            x.wait_for(lambda: os.path.exists(output), "the output of the " + how)
+            x.activate(notice)
+            x.key("Return")
+            x.window_gone(notice)
+            x.request_close(window)
+            self.assertEqual(program.wait(15), 0)
+
         source = os.path.join(self.folder, "photo.png")
         output = os.path.join(self.folder, "photo small.jpg")
         subprocess.run(["/usr/bin/convert", "-size", "64x48", "plasma:", source], check=True)
