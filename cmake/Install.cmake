@@ -3,7 +3,7 @@
 
 set(BREVAND_HOME lib/brevand)
 
-install(TARGETS brevand RUNTIME DESTINATION ${BREVAND_HOME})
+install(TARGETS brevand brevand-cli RUNTIME DESTINATION ${BREVAND_HOME})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/policy.xml DESTINATION ${BREVAND_HOME}/library)
 
 # The program finds its converter beside its real location, so the launcher may be a
@@ -16,8 +16,10 @@ install(CODE "
          \"${BREVAND_CONVERTER}\")
     file(MAKE_DIRECTORY \"\${library}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
     file(CREATE_LINK \"\${converter}\" \"\${library}/convert\" SYMBOLIC)
-    file(CREATE_LINK ../${BREVAND_HOME}/brevand
-         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/brevand\" SYMBOLIC)
+    foreach(program brevand brevand-cli)
+        file(CREATE_LINK ../${BREVAND_HOME}/\${program}
+             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/\${program}\" SYMBOLIC)
+    endforeach()
 ")
 
 # What a Debian package and a software centre expect: the licence, the changelog and
@@ -25,15 +27,15 @@ install(CODE "
 set(package ${PROJECT_SOURCE_DIR}/resources/package)
 set(compressed ${CMAKE_BINARY_DIR}/package)
 file(MAKE_DIRECTORY ${compressed})
-foreach(name changelog brevand.1)
+foreach(name changelog brevand.1 brevand-cli.1)
     add_custom_command(OUTPUT ${compressed}/${name}.gz
         COMMAND gzip -9nc ${package}/${name} > ${compressed}/${name}.gz
         DEPENDS ${package}/${name} VERBATIM)
 endforeach()
 add_custom_target(package_documents ALL
-    DEPENDS ${compressed}/changelog.gz ${compressed}/brevand.1.gz)
+    DEPENDS ${compressed}/changelog.gz ${compressed}/brevand.1.gz ${compressed}/brevand-cli.1.gz)
 install(FILES ${package}/copyright ${compressed}/changelog.gz DESTINATION share/doc/brevand)
-install(FILES ${compressed}/brevand.1.gz DESTINATION share/man/man1)
+install(FILES ${compressed}/brevand.1.gz ${compressed}/brevand-cli.1.gz DESTINATION share/man/man1)
 install(FILES ${package}/com.tamarellabs.Brevand.metainfo.xml DESTINATION share/metainfo)
 
 install(FILES ${PROJECT_SOURCE_DIR}/resources/brevand.desktop DESTINATION share/applications)
@@ -50,7 +52,7 @@ set(CPACK_PACKAGE_VENDOR "TamarelLabs")
 set(CPACK_PACKAGE_CONTACT "TamarelLabs <support@tamarellabs.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Makes image files smaller")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Re-encodes PNG, JPEG, GIF and BMP images as smaller JPEG files, with a choice\nof quality, size limit, width and resampling filter.")
+    "Re-encodes PNG, JPEG, GIF and BMP images as smaller JPEG files, with a choice\nof quality, size limit, width and resampling filter. The command brevand-cli\nconverts many images, or whole folders of them, at once.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)

@@ -7,6 +7,7 @@ PACKAGES="cmake g++ make pkgconf dpkg-dev
 qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-qpa-plugins fonts-dejavu-core
 libcurl4-openssl-dev ca-certificates
 imagemagick colord-data
+libcli11-dev
 libgtest-dev libgmock-dev python3
 xvfb xauth xdotool x11-utils openbox wmctrl
 lintian desktop-file-utils appstream

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <mutex>
+#include <set>
+
 #include "core/platform/childprocess.h"
 
 enum class ConverterOutcome {
@@ -9,6 +12,24 @@ enum class ConverterOutcome {
     Crashed    // ended by a signal: whatever it wrote may be cut short
 };
 
+// Lets another thread end every converter run that uses it, at once: Ctrl-C in the
+// middle of a batch.
+class ConverterStop {
+public:
+    void Stop();
+    bool Stopped() const;
+
+private:
+    friend ConverterOutcome ConverterRunWorker(const SpawnRequest &, ConverterStop *);
+    // A child added after the stop is ended at once.
+    void Add(ChildProcess *converter);
+    void Remove(ChildProcess *converter);
+
+    mutable std::mutex mutex_;
+    bool stopped_ = false;
+    std::set<ChildProcess *> running_;
+};
+
 // Starts the converter, drains its output so it never stalls on a full pipe, and
 // returns once it has ended or could not be started. Runs on a worker thread.
-ConverterOutcome ConverterRunWorker(const SpawnRequest &request);
+ConverterOutcome ConverterRunWorker(const SpawnRequest &request, ConverterStop *stop = nullptr);

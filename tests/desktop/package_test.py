@@ -62,6 +62,14 @@ class Package(unittest.TestCase):
         subprocess.run(["appstreamcli", "validate", "--no-net",
                         "/usr/share/metainfo/com.tamarellabs.Brevand.metainfo.xml"], check=True)
         self.assertTrue(os.path.exists("/usr/share/man/man1/brevand.1.gz"))
+        self.assertTrue(os.path.exists("/usr/share/man/man1/brevand-cli.1.gz"))
+        self.assertEqual(os.path.realpath("/usr/bin/brevand-cli"), "/usr/lib/brevand/brevand-cli")
+        cli_out = os.path.join(self.folder, "cli")
+        subprocess.run(["/usr/bin/convert", "-size", "30x20", "xc:red",
+                        os.path.join(self.folder, "red.png")], check=True)
+        subprocess.run(["brevand-cli", os.path.join(self.folder, "red.png"), "--output", cli_out],
+                       check=True)
+        self.assertTrue(os.path.exists(os.path.join(cli_out, "red.jpg")))
 
         # Debian's checker finds nothing to complain of.
         report = subprocess.run(["lintian", "--tag-display-limit", "0", package], text=True,

@@ -100,9 +100,23 @@ ChildProcess ChildProcess::Start(const SpawnRequest &request)
     auto environmentTexts = EnvironmentFor(request);
     auto envp = PointersTo(environmentTexts);
 
+    // The child starts with no signal blocked or ignored, whatever this thread does.
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0)
+        return child;
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    if (posix_spawn(&pid, request.program.c_str(), actions.Get(), nullptr, argv.data(),
-                    envp.data()) != 0)
+    const int started = posix_spawn(&pid, request.program.c_str(), actions.Get(), &attributes,
+                                    argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    if (started != 0)
         return child;
     // Our copy of the write end must go, or the pipe never reports its end.
     writeEnd.Reset();

@@ -1,0 +1,183 @@
+#include "core/Batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <system_error>
+#include <thread>
+
+#include "core/OptimizeRun.h"
+#include "core/uFunctions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+BatchResult TurnedDown(const BatchItem &item, BatchResult::Outcome outcome, std::string reason)
+{
+    BatchResult result;
+    result.source = item.source;
+    result.output = item.output;
+    result.outcome = outcome;
+    result.reason = std::move(reason);
+    std::error_code error;
+    const auto size = fs::file_size(item.source, error);
+    result.bytesBefore = error ? 0 : size;
+    return result;
+}
+
+// The images of one source, each with its place below the output folder.
+void Collect(const fs::path &source, const fs::path &outputFolder, bool recursive,
+             std::vector<BatchItem> &found, std::vector<BatchResult> &turnedDown)
+{
+    std::error_code error;
+    const auto jpegOf = [&](const fs::path &relative) {
+        fs::path name = relative;
+        name.replace_extension(".jpg");
+        return (outputFolder / name).lexically_normal().string();
+    };
+    if (!fs::is_directory(source, error)) {
+        BatchItem item{source.string(), jpegOf(source.filename())};
+        if (!fs::exists(fs::symlink_status(source, error)))
+            turnedDown.push_back(TurnedDown(item, BatchResult::Outcome::Failed, "no such file"));
+        else if (!NamesExistingFile(source.string()))
+            turnedDown.push_back(
+                TurnedDown(item, BatchResult::Outcome::Failed, "not a regular file"));
+        else
+            found.push_back(item);
+        return;
+    }
+    std::vector<fs::path> files;
+    const auto take = [&](const fs::directory_entry &entry) {
+        if (entry.is_regular_file(error) && HasImageExtension(entry.path().string()))
+            files.push_back(entry.path());
+    };
+    if (recursive) {
+        for (auto it = fs::recursive_directory_iterator(source, error);
+             it != fs::recursive_directory_iterator(); it.increment(error)) {
+            // Never the outputs of this batch, nor another run's private folders.
+            const std::string name = it->path().filename().string();
+            if (it->is_directory(error) && (name.starts_with(kPrivateFolderPrefix) ||
+                                            fs::equivalent(it->path(), outputFolder, error))) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            take(*it);
+        }
+    } else {
+        for (const auto &entry : fs::directory_iterator(source, error))
+            take(entry);
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto &file : files)
+        found.push_back({file.string(), jpegOf(file.lexically_relative(source))});
+}
+
+} // namespace
+
+bool HasImageExtension(const std::string &path)
+{
+    const std::string extension = Lower(fs::path(path).extension().string());
+    return extension == ".png" || extension == ".jpg" || extension == ".jpeg" ||
+           extension == ".gif" || extension == ".bmp";
+}
+
+BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &outputFolder,
+                    bool recursive, bool overwrite)
+{
+    BatchPlan plan;
+    std::vector<BatchItem> found;
+    for (const auto &source : sources)
+        Collect(source, outputFolder, recursive, found, plan.turnedDown);
+
+    std::map<std::string, int> users;
+    std::set<std::string> sourceFiles;
+    for (const auto &item : found) {
+        ++users[item.output];
+        std::error_code error;
+        sourceFiles.insert(fs::canonical(item.source, error).string());
+    }
+    for (const auto &item : found) {
+        std::error_code error;
+        const bool exists = fs::exists(fs::symlink_status(item.output, error));
+        if (users[item.output] > 1) {
+            plan.turnedDown.push_back(TurnedDown(item, BatchResult::Outcome::Skipped,
+                                                 "another source makes the same output"));
+        } else if (exists && sourceFiles.count(fs::canonical(item.output, error).string())) {
+            plan.turnedDown.push_back(
+                TurnedDown(item, BatchResult::Outcome::Skipped, "the output is a source"));
+        } else if (!overwrite && exists) {
+            plan.turnedDown.push_back(TurnedDown(item, BatchResult::Outcome::Skipped,
+                                                 "the output exists (--overwrite replaces it)"));
+        } else {
+            plan.items.push_back(item);
+        }
+    }
+    return plan;
+}
+
+BatchResult ConvertImage(const BatchItem &item, const ConversionOptions &options,
+                         const std::string &converterFolder, ConverterStop *stop)
+{
+    BatchResult result = TurnedDown(item, BatchResult::Outcome::Failed, {});
+    std::error_code error;
+    fs::create_directories(fs::path(item.output).parent_path(), error);
+    OptimizeRun run(item.source, item.output, options, converterFolder);
+    if (!run.Ready()) {
+        result.reason = "the output folder cannot be written";
+        return result;
+    }
+    switch (ConverterRunWorker(run.Request(), stop)) {
+    case ConverterOutcome::Succeeded:
+        break;
+    case ConverterOutcome::NotStarted:
+        result.reason = "the converter is missing (install the imagemagick package)";
+        return result;
+    case ConverterOutcome::Crashed:
+        result.reason = stop && stop->Stopped() ? "interrupted" : "the converter crashed";
+        return result;
+    case ConverterOutcome::Failed:
+        result.reason = "the converter could not convert it";
+        return result;
+    }
+    if (!run.Complete()) {
+        result.reason = "the output could not be written";
+        return result;
+    }
+    result.outcome = BatchResult::Outcome::Converted;
+    result.bytesBefore = run.SourceBytes();
+    result.bytesAfter = run.OutputBytes();
+    return result;
+}
+
+void RunBatch(const BatchPlan &plan, const ConversionOptions &options,
+              const std::string &converterFolder, int jobs, ConverterStop &stop,
+              const std::function<void(const BatchResult &)> &report)
+{
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&] {
+        for (std::size_t i; (i = next++) < plan.items.size();) {
+            if (stop.Stopped())
+                report(TurnedDown(plan.items[i], BatchResult::Outcome::Skipped, "interrupted"));
+            else
+                report(ConvertImage(plan.items[i], options, converterFolder, &stop));
+        }
+    };
+    const auto count = static_cast<std::size_t>(std::max(1, jobs));
+    std::vector<std::thread> workers;
+    for (std::size_t i = 1; i < std::min(count, plan.items.size()); ++i)
+        workers.emplace_back(work);
+    work();
+    for (auto &worker : workers)
+        worker.join();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/ConversionOptions.h"
+#include "core/ConverterRunner.h"
+
+// Many images at once, each converted as the window converts one.
+
+// One image of a batch and where its JPEG goes.
+struct BatchItem {
+    std::string source;
+    std::string output;
+};
+
+// What became of one image.
+struct BatchResult {
+    enum class Outcome { Converted, Skipped, Failed };
+    std::string source;
+    std::string output;
+    Outcome outcome = Outcome::Failed;
+    std::string reason; // why it was skipped or failed; empty when converted
+    std::uintmax_t bytesBefore = 0;
+    std::uintmax_t bytesAfter = 0;
+};
+
+// The images to convert, and those already turned down with their reasons.
+struct BatchPlan {
+    std::vector<BatchItem> items;
+    std::vector<BatchResult> turnedDown;
+};
+
+// Each source is an image file or a folder of images (with recursive, its sub-folders
+// too, mirrored below the output folder). An image becomes <output>/<name>.jpg, its
+// name without its extension. Two images that would make one output are both turned
+// down, and so is an output that exists (unless overwrite) or that is a source.
+BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &outputFolder,
+                    bool recursive, bool overwrite);
+
+// Whether a file in a folder counts as an image: by the extension of the four formats.
+bool HasImageExtension(const std::string &path);
+
+// Converts one image through the window's own path: its arguments, its policy, its
+// private folders, its rename.
+BatchResult ConvertImage(const BatchItem &item, const ConversionOptions &options,
+                         const std::string &converterFolder, ConverterStop *stop = nullptr);
+
+// Converts the plan's images on jobs threads; reports each result as it comes, from the
+// thread that made it. After a stop, images not yet begun are skipped.
+void RunBatch(const BatchPlan &plan, const ConversionOptions &options,
+              const std::string &converterFolder, int jobs, ConverterStop &stop,
+              const std::function<void(const BatchResult &)> &report);
