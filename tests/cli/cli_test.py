@@ -3,6 +3,7 @@
 import glob
 import json
 import os
+import pty
 import shutil
 import signal
 import subprocess
@@ -156,6 +157,35 @@ class CommandLine(unittest.TestCase):
                                    "missing.png": ("failed", "no such file")})
         with open(self.path("photo.jpg"), "rb") as image:
             self.assertEqual(image.read(), before)
+
+    def test_a_terminal_sees_one_progress_line_redrawn_in_place(self):
+        for index in range(3):
+            make_image(self.path("p%d.png" % index), "-size", "300x200", "plasma:")
+        leader, follower = pty.openpty()
+        self.addCleanup(os.close, leader)
+        process = subprocess.Popen([CLI, "--jobs", "1", *(self.path("p%d.png" % i) for i in range(3)),
+                                    "--output", self.path("out")], stderr=follower,
+                                   stdout=subprocess.DEVNULL, env=self.env)
+        os.close(follower)
+        seen = b""
+        while True:
+            try:
+                piece = os.read(leader, 4096)
+            except OSError:
+                break
+            if not piece:
+                break
+            seen += piece
+        self.assertEqual(process.wait(30), 0)
+        text = seen.decode()
+        self.assertIn("1 / 3, ", text)
+        self.assertIn("2 / 3, ", text)
+        self.assertIn(" saved", text)
+        # Each drawing is wiped before the next, and the summary stands alone at the end.
+        self.assertEqual(text.count("\r\x1b[K"), 2)
+        self.assertTrue(text.endswith("\r\x1b[Kconverted 3, skipped 0, failed 0; " +
+                                      text.split("failed 0; ")[1]), text)
+        self.assertEqual(text.count("\n"), 1)
 
     def test_ctrl_c_in_the_middle_of_a_batch_leaves_nothing_partial(self):
         photos = self.path("large")
