@@ -87,13 +87,18 @@ class Accessibility(unittest.TestCase):
     def application(self):
         return self.x.wait_for(self.find_application, "Brevand on the accessibility bus")
 
-    def test_controls_have_names_and_can_be_driven(self):
+    def main_window(self):
+        """Starts the program; its application and main window as AT-SPI sees them."""
         self.start_program()
         self.x.find_window(r"^Brevand v1\.0 ")
         app = self.application()
         frame = self.x.wait_for(lambda: next((n for n in walk(app) if n.get_role_name() == "frame"
                                               and n.get_name().startswith("Brevand v1.0")), None),
                                 "the main window")
+        return app, frame
+
+    def test_controls_have_names_and_can_be_driven(self):
+        app, frame = self.main_window()
         controls = [(n.get_role_name(), n.get_name()) for n in walk(frame)
                     if n.get_role_name() in ("text", "push button", "image", "link", "menu item",
                                              "menu bar")]
@@ -135,12 +140,7 @@ class Accessibility(unittest.TestCase):
         time.sleep(0.2)
 
     def test_filters_read_and_moved_by_a_screen_reader(self):
-        self.start_program()
-        self.x.find_window(r"^Brevand v1\.0 ")
-        app = self.application()
-        frame = self.x.wait_for(lambda: next((n for n in walk(app) if n.get_role_name() == "frame"
-                                              and n.get_name().startswith("Brevand v1.0")), None),
-                                "the main window")
+        app, frame = self.main_window()
         filters_button = next(n for n in walk(frame)
                               if n.get_role_name() == "push button" and n.get_name() == "Filters")
         filters_button.get_action_iface().do_action(0)
