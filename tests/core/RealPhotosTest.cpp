@@ -49,6 +49,19 @@ double MeanDifference(const std::string &a, const std::string &b)
     return std::atof(ReadFile(difference).c_str());
 }
 
+// The mean colour difference of two pictures as people see it: CIE76 delta E in Lab,
+// where about 2.3 is the least a person notices side by side.
+double MeanDeltaE(const std::string &a, const std::string &b)
+{
+    TempFolder scratch;
+    std::string difference = scratch / "difference.txt";
+    // Lab channels come scaled to 0..1: L from 0..100, a and b from a range of 255.
+    EXPECT_TRUE(RunRealConverter({a, b, "-colorspace", "Lab", "-compose", "difference",
+                                  "-composite", "-fx", "sqrt((100*r)^2+(255*g)^2+(255*b)^2)/1000",
+                                  "-format", "%[fx:mean*1000]", "info:" + difference}));
+    return std::atof(ReadFile(difference).c_str());
+}
+
 } // namespace
 
 TEST(RealPhotos, EveryOrientationComesOutUpright)
@@ -125,14 +138,12 @@ TEST(RealPhotos, ColoursInAnotherProfileLookTheSame)
     ASSERT_TRUE(RunRealConverter(
         {folder / "adobe.jpg", "-quality", "95", "-strip", folder / "stripped.jpg"}));
 
-    const double converted = MeanDifference(folder / "out.jpg", folder / "seen.png");
-    const double stripped = MeanDifference(folder / "stripped.jpg", folder / "seen.png");
-    std::printf("mean difference from the source as seen: converted %.2f %%, only stripped "
-                "%.2f %% of the full range\n",
-                100 * converted, 100 * stripped);
-    // About one step in a hundred is below what a person notices side by side.
-    EXPECT_LT(converted, 0.01);
-    EXPECT_GT(stripped, 2 * converted);
+    const double converted = MeanDeltaE(folder / "out.jpg", folder / "seen.png");
+    const double stripped = MeanDeltaE(folder / "stripped.jpg", folder / "seen.png");
+    std::printf("mean delta E from the source as seen: converted %.2f, only stripped %.2f\n",
+                converted, stripped);
+    EXPECT_LT(converted, 2.3);
+    EXPECT_GT(stripped, 2.3);
 }
 
 TEST(RealPhotos, PlainSrgbPhotoDoesNotGrow)
