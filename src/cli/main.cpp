@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -158,18 +157,15 @@ public:
     Interruption(ConverterStop &stop) : stop_(stop)
     {
         sigemptyset(&signals_);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, kWake})
             sigaddset(&signals_, signal);
         // Blocked here, before any worker starts, so only the watcher ever takes them.
         pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
         watcher_ = std::thread([this] {
-            const timespec tick{0, 100 * 1000 * 1000};
-            while (!finished_) {
-                if (sigtimedwait(&signals_, nullptr, &tick) > 0) {
-                    interrupted_ = true;
-                    stop_.Stop();
-                    return;
-                }
+            int signal = 0;
+            if (sigwait(&signals_, &signal) == 0 && signal != kWake) {
+                interrupted_ = true;
+                stop_.Stop();
             }
         });
     }
@@ -177,16 +173,19 @@ public:
     Interruption &operator=(const Interruption &) = delete;
     ~Interruption()
     {
-        finished_ = true;
+        // A watcher that already took a signal has ended; one still waiting wakes.
+        pthread_kill(watcher_.native_handle(), kWake);
         watcher_.join();
     }
 
     bool Interrupted() const { return interrupted_; }
 
 private:
+    // Sent by the program itself when the batch is over.
+    static constexpr int kWake = SIGUSR1;
+
     ConverterStop &stop_;
     sigset_t signals_;
-    std::atomic<bool> finished_ = false;
     std::atomic<bool> interrupted_ = false;
     std::thread watcher_;
 };
@@ -221,7 +220,7 @@ int main(int argc, char **argv)
             ->check(CLI::Range(1, 6000));
     std::vector<std::string> filterNames(kFilterNames.begin(), kFilterNames.end());
     auto *filterOption = app.add_option("--filter", filter, "Use a custom conversion filter")
-                             ->check(CLI::IsMember(filterNames, CLI::ignore_case));
+                             ->transform(CLI::IsMember(filterNames, CLI::ignore_case));
     app.add_option("-j,--jobs", jobs, "Images converted at once (default: the number of cores)")
         ->check(CLI::Range(1, 256));
     app.add_flag("-r,--recursive", recursive, "Take the sub-folders of a folder too");
@@ -249,9 +248,9 @@ int main(int argc, char **argv)
     options.resizeWidth = widthOption->count() > 0;
     options.imageWidth = width;
     options.customFilter = filterOption->count() > 0;
-    for (std::string_view name : kFilterNames)
-        if (CLI::detail::to_lower(std::string(name)) == CLI::detail::to_lower(filter))
-            options.filterName = std::string(name);
+    // The name as the list spells it, whatever case was typed.
+    if (options.customFilter)
+        options.filterName = filter;
 
     std::error_code error;
     fs::create_directories(outputFolder, error);

@@ -173,6 +173,11 @@ void RunBatch(const BatchPlan &plan, const ConversionOptions &options,
                 report(ConvertImage(plan.items[i], options, converterFolder, &stop));
         }
     };
+    // Each output folder once, before any job of this batch holds a folder there.
+    std::set<std::string> folders;
+    for (const auto &item : plan.items)
+        if (folders.insert(fs::path(item.output).parent_path().string()).second)
+            RemoveAbandonedRuns(item.output);
     const auto count = static_cast<std::size_t>(std::max(1, jobs));
     std::vector<std::thread> workers;
     for (std::size_t i = 1; i < std::min(count, plan.items.size()); ++i)

@@ -54,8 +54,6 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
     }
 
     const std::string outputFolder = fs::path(output_).parent_path().string();
-    RemoveAbandonedFolders(outputFolder, kPrivateFolderPrefix);
-    RemoveAbandonedFolders(RuntimeFolder(), kPrivateFolderPrefix);
     writing_ = std::make_unique<PrivateFolder>(outputFolder, kPrivateFolderPrefix);
     reading_ = std::make_unique<PrivateFolder>(RuntimeFolder(), kPrivateFolderPrefix);
     if (!writing_->Made() || !reading_->Made())
@@ -81,6 +79,13 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
 }
 
 OptimizeRun::~OptimizeRun() = default;
+
+void RemoveAbandonedRuns(const std::string &outputText)
+{
+    RemoveAbandonedFolders(fs::path(AbsolutePath(outputText)).parent_path().string(),
+                           kPrivateFolderPrefix);
+    RemoveAbandonedFolders(RuntimeFolder(), kPrivateFolderPrefix);
+}
 
 bool OptimizeRun::Complete()
 {

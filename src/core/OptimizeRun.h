@@ -19,8 +19,7 @@
 // take the output's place in one step. Only what a converter that ended well produced
 // is moved onto the output path, so a failed run never leaves a partial file there,
 // and an output that names the source replaces it only on success. Both folders go
-// with the run, also when the program is ended from outside; folders of runs that
-// died are swept from the output's folder.
+// with the run, also when the program is ended from outside.
 class OptimizeRun {
 public:
     OptimizeRun(const std::string &inputText, const std::string &outputText,
@@ -55,6 +54,10 @@ private:
 
 // The prefix of the private folders a run makes.
 inline constexpr char kPrivateFolderPrefix[] = ".brevand-";
+
+// Removes what runs that died left in the output's folder and the runtime folder:
+// their private folders, which no living run holds. Once before a run, or a batch.
+void RemoveAbandonedRuns(const std::string &outputText);
 
 // The path handed to the converter for the source typed as inputText: absolute, and
 // trimmed only when the trimmed text leads to the same file.

@@ -33,6 +33,23 @@ inline QPoint OnScreen(const QRect &frame, const QRect &available)
     return {x, y};
 }
 
+// Labels take the size of their text, as the layouts' sizes were measured with the
+// fonts they name; where another font stands in, nothing is cut off.
+inline void AutoSizeLabels(QWidget *window)
+{
+    for (QLabel *label : window->findChildren<QLabel *>())
+        if (!label->text().isEmpty())
+            label->adjustSize();
+}
+
+// Lays a dialog out from its layout class: fixed size, labels sized to their text.
+template <typename Layout> void SetUpDialog(QDialog *dialog, Layout *layout)
+{
+    layout->setupUi(dialog);
+    dialog->setWindowFlags(Qt::Dialog | kFixedWindowButtons);
+    AutoSizeLabels(dialog);
+}
+
 // Centres the dialog on its owner window and shows it modally.
 inline int ShowModalCentred(QDialog *dialog)
 {
@@ -43,13 +60,4 @@ inline int ShowModalCentred(QDialog *dialog)
         dialog->move(screen ? OnScreen(frame, screen->availableGeometry()) : frame.topLeft());
     }
     return dialog->exec();
-}
-
-// Labels take the size of their text, as the layouts' sizes were measured with the
-// fonts they name; where another font stands in, nothing is cut off.
-inline void AutoSizeLabels(QWidget *window)
-{
-    for (QLabel *label : window->findChildren<QLabel *>())
-        if (!label->text().isEmpty())
-            label->adjustSize();
 }

@@ -184,12 +184,14 @@ void TForm1::Button5Click()
     ui->Button5->setEnabled(false);
     ui->lblResult->clear();
     converting_ = true;
-    ConverterOutcome outcome = ConverterOutcome::NotStarted;
+    // No folder to write into is a failure, not a missing converter.
+    ConverterOutcome outcome = ConverterOutcome::Failed;
     bool optimized = false;
     QString sizeChange;
     {
         BusyCursor busy;
         ConversionOptions options = frmFilters_->Options();
+        RemoveAbandonedRuns(output);
         OptimizeRun run(input, output, options, converterFolder_);
         if (run.Ready())
             outcome = RunConverterAndWait(run.Request());
@@ -198,8 +200,6 @@ void TForm1::Button5Click()
             sizeChange = QString::fromStdString(DescribeSizeChange(
                 run.SourceBytes(), run.OutputBytes(),
                 options.limitFileSize ? std::optional(options.fileSizeLimitKb) : std::nullopt));
-        else if (!run.Ready())
-            outcome = ConverterOutcome::Failed;
     }
     converting_ = false;
     ui->Button5->setEnabled(true);
@@ -236,8 +236,7 @@ ConverterOutcome TForm1::RunConverterAndWait(const SpawnRequest &request)
 
 void TForm1::Button2Click()
 {
-    frmFilters_->Controls();
-    ShowModalCentred(frmFilters_);
+    frmFilters_->ShowModal();
 }
 
 void TForm1::Configure1Click()

@@ -12,9 +12,7 @@ Ui::TFrmFilters *TFrmFilters::Controls()
     if (ui)
         return ui;
     ui = new Ui::TFrmFilters;
-    ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | kFixedWindowButtons);
-    AutoSizeLabels(this);
+    SetUpDialog(this, ui);
 
     ui->spQuality->SetRange(1, 100);
     ui->spQuality->SetValue(65);
@@ -52,6 +50,12 @@ ConversionOptions TFrmFilters::Options() const
     options.customFilter = ui->cbFilter->isChecked();
     options.filterName = ui->cbFilterName->currentText().toStdString();
     return options;
+}
+
+int TFrmFilters::ShowModal()
+{
+    Controls();
+    return ShowModalCentred(this);
 }
 
 void TFrmFilters::done(int result)

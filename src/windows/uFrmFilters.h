@@ -25,6 +25,9 @@ public:
     // main window shows sooner without it.
     Ui::TFrmFilters *Controls();
 
+    // Centred on its owner and modal, its controls made first.
+    int ShowModal();
+
     // Closing puts every number back inside its range, so a run never reads one outside.
     void done(int result) override;
 

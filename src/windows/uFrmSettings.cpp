@@ -29,9 +29,7 @@ void Store(const QCheckBox *box, const char *name)
 
 TFrmSettings::TFrmSettings(QWidget *owner) : QDialog(owner), ui(new Ui::TFrmSettings)
 {
-    ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | kFixedWindowButtons);
-    AutoSizeLabels(this);
+    SetUpDialog(this, ui);
 
     // Any change of a box is stored, the loading's own included.
     connect(ui->cbxNotifyOnNewVersion, &QCheckBox::toggled, this,

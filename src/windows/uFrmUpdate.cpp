@@ -42,9 +42,7 @@ Ui::TFrmUpdate *TFrmUpdate::Controls()
     if (ui)
         return ui;
     ui = new Ui::TFrmUpdate;
-    ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | kFixedWindowButtons);
-    AutoSizeLabels(this);
+    SetUpDialog(this, ui);
     connect(ui->btnYes, &QPushButton::clicked, this, &TFrmUpdate::btnYesClick);
     connect(ui->btnNo, &QPushButton::clicked, this, &TFrmUpdate::btnNoClick);
     return ui;

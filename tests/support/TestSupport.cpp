@@ -149,6 +149,7 @@ bool WaitForFile(const std::string &path, double seconds)
 bool OptimizeFiles(const std::string &input, const std::string &output,
                    const ConversionOptions &options, const std::string &converterFolder)
 {
+    RemoveAbandonedRuns(output);
     OptimizeRun run(input, output, options, converterFolder);
     return run.Ready() && ConverterRunWorker(run.Request()) == ConverterOutcome::Succeeded &&
            run.Complete();

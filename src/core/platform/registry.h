@@ -51,5 +51,7 @@ private:
     std::optional<std::string> key_;
     // The root's file as it was when the key was opened for reading.
     std::optional<RegFile> read_;
+    // The file a write replaces, found when the key was opened for writing.
+    std::string target_;
     bool writable_ = false;
 };

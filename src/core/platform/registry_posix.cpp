@@ -200,7 +200,8 @@ bool TRegistry::OpenKeyReadOnly(const std::string &keyPath)
 bool TRegistry::OpenKey(const std::string &keyPath, bool canCreate)
 {
     CloseKey();
-    if (!MayWrite(WriteTarget(StorePath(root_))))
+    const std::string target = WriteTarget(StorePath(root_));
+    if (!MayWrite(target))
         return false;
     if (!canCreate && !OpenKeyReadOnly(keyPath))
         return false;
@@ -210,6 +211,7 @@ bool TRegistry::OpenKey(const std::string &keyPath, bool canCreate)
             read_ = std::move(file);
     }
     key_ = FullPath(root_, keyPath);
+    target_ = target;
     writable_ = true;
     return true;
 }
@@ -218,6 +220,7 @@ void TRegistry::CloseKey()
 {
     key_.reset();
     read_.reset();
+    target_.clear();
     writable_ = false;
 }
 
@@ -245,7 +248,7 @@ std::int32_t TRegistry::ReadInteger(const std::string &name) const
 
 void TRegistry::WriteInteger(const std::string &name, std::int32_t value)
 {
-    const std::string path = WriteTarget(StorePath(root_));
+    const std::string &path = target_;
     const ERegistryException failed(Quote("Failed to set data for", name));
     if (!key_ || !writable_)
         throw failed;

@@ -11,7 +11,6 @@ public:
     SharedLibrary(const SharedLibrary &) = delete;
     SharedLibrary &operator=(const SharedLibrary &) = delete;
 
-    bool Loaded() const { return handle_ != nullptr; }
     // The address of a function of the library, or null.
     void *Symbol(const char *name) const;
 
