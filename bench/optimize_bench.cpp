@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
 #include <sys/resource.h>
 
@@ -14,9 +15,14 @@
 
 #include "core/ConverterArguments.h"
 #include "core/ConverterRunner.h"
+#include "core/PixelImage.h"
+#include "core/QualityChoice.h"
+#include "core/platform/files.h"
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
 #include "windows/WindowTestSupport.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -64,13 +70,22 @@ int main(int argc, char **argv)
 
     const int rounds = 5;
     std::vector<double> bare, optimize, ratio, cpuShare, bareWork, optimizeWork;
-    // The argument list the program builds: the first frame of the source.
-    const auto bareArguments =
-        BuildConverterArguments(source + "[0]", ConversionOptions{}, folder / "bare.jpg");
+    // The bare pipeline: the converter with the program's argument list (the first frame
+    // of the source), its pixels encoded and written, nothing else.
+    SpawnRequest bareRequest{BREVAND_CONVERTER,
+                             BuildConverterArguments(source + "[0]", ConversionOptions{}),
+                             RealConverterFolder(),
+                             {{"MAGICK_CONFIGURE_PATH", RealConverterFolder()}}};
+    bareRequest.outputApart = true;
     auto runBare = [&] {
         double work = ChildrenCpu();
         double start = Now();
-        ConverterRunWorker({BREVAND_CONVERTER, bareArguments, RealConverterFolder(), {}});
+        const ConverterRun run = RunConverter(bareRequest);
+        const auto image = ReadConvertedImage(run.output);
+        if (image) {
+            fs::remove(folder / "bare.jpg");
+            WriteNewFile(folder / "bare.jpg", EncodeForOptions(*image, {}).jpeg.bytes);
+        }
         bare.push_back(Now() - start);
         bareWork.push_back(ChildrenCpu() - work);
     };

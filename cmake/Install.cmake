@@ -35,6 +35,7 @@ endforeach()
 add_custom_target(package_documents ALL
     DEPENDS ${compressed}/changelog.gz ${compressed}/brevand.1.gz ${compressed}/brevand-cli.1.gz)
 install(FILES ${package}/copyright ${compressed}/changelog.gz DESTINATION share/doc/brevand)
+install(FILES ${package}/lintian-overrides DESTINATION share/lintian/overrides RENAME brevand)
 install(FILES ${compressed}/brevand.1.gz ${compressed}/brevand-cli.1.gz DESTINATION share/man/man1)
 install(FILES ${package}/com.tamarellabs.Brevand.metainfo.xml DESTINATION share/metainfo)
 

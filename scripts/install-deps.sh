@@ -7,13 +7,17 @@ PACKAGES="cmake g++ make pkgconf dpkg-dev
 qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-qpa-plugins fonts-dejavu-core
 libcurl4-openssl-dev ca-certificates
 imagemagick colord-data
+nasm
 libcli11-dev
 libgtest-dev libgmock-dev python3
 xvfb xauth xdotool x11-utils openbox wmctrl
 lintian desktop-file-utils appstream
-dbus at-spi2-core python3-gi gir1.2-atspi-2.0"
+dbus at-spi2-core python3-gi gir1.2-atspi-2.0
+libjxl-testdata libjxl-devtools"
 
 missing=""
+# The encoder's source comes from the npm registry; any npm will do.
+command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
 for package in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
         missing="$missing $package"

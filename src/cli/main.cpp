@@ -99,10 +99,12 @@ public:
                          result.reason.c_str());
         if (json_) {
             std::printf("{\"source\": %s, \"output\": %s, \"bytes_before\": %ju, "
-                        "\"bytes_after\": %ju, \"outcome\": \"%s\", \"reason\": %s}\n",
+                        "\"bytes_after\": %ju, \"outcome\": \"%s\", \"reason\": %s, "
+                        "\"quality\": %s}\n",
                         JsonText(result.source).c_str(), JsonText(result.output).c_str(),
                         result.bytesBefore, result.bytesAfter, OutcomeName(result.outcome),
-                        JsonText(result.reason).c_str());
+                        JsonText(result.reason).c_str(),
+                        result.quality > 0 ? std::to_string(result.quality).c_str() : "null");
             std::fflush(stdout);
         }
         DrawProgress();
@@ -201,23 +203,24 @@ int main(int argc, char **argv)
 
     std::vector<std::string> sources;
     std::string outputFolder;
-    int quality = 65;
-    long long maxSizeKb = 250;
-    int width = 800;
+    long long quality = kQualityRule.initial;
+    long long maxSizeKb = kFileSizeLimitRule.initial;
+    long long width = kImageWidthRule.initial;
     std::string filter;
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     bool recursive = false, overwrite = false, json = false;
 
     app.add_option("SOURCE", sources, "An image file, or a folder of images")->required();
     app.add_option("-o,--output", outputFolder, "The folder the JPEG files go to")->required();
-    auto *qualityOption = app.add_option("--quality", quality, "Change the image quality (1-100)")
-                              ->check(CLI::Range(1, 100));
-    auto *sizeOption =
-        app.add_option("--max-size", maxSizeKb, "Limit the image file size, in KB (1-1000000)")
-            ->check(CLI::Range(1LL, 1000000LL));
-    auto *widthOption =
-        app.add_option("--width", width, "Resize the image width, in pixels (1-6000)")
-            ->check(CLI::Range(1, 6000));
+    const auto range = [](const NumberRule &rule) {
+        return CLI::Range(rule.minimum, rule.maximum);
+    };
+    auto *qualityOption = app.add_option("--quality", quality, "Change the image quality")
+                              ->check(range(kQualityRule));
+    auto *sizeOption = app.add_option("--max-size", maxSizeKb, "Limit the image file size, in KB")
+                           ->check(range(kFileSizeLimitRule));
+    auto *widthOption = app.add_option("--width", width, "Resize the image width, in pixels")
+                            ->check(range(kImageWidthRule));
     std::vector<std::string> filterNames(kFilterNames.begin(), kFilterNames.end());
     auto *filterOption = app.add_option("--filter", filter, "Use a custom conversion filter")
                              ->transform(CLI::IsMember(filterNames, CLI::ignore_case));

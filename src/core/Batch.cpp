@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/Conversion.h"
 #include "core/OptimizeRun.h"
 #include "core/uFunctions.h"
 
@@ -126,37 +127,21 @@ BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &
     return plan;
 }
 
-BatchResult ConvertImage(const BatchItem &item, const ConversionOptions &options,
-                         const std::string &converterFolder, ConverterStop *stop)
+BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &options,
+                             const std::string &converterFolder, ConverterStop *stop)
 {
     BatchResult result = TurnedDown(item, BatchResult::Outcome::Failed, {});
     std::error_code error;
     fs::create_directories(fs::path(item.output).parent_path(), error);
-    OptimizeRun run(item.source, item.output, options, converterFolder);
-    if (!run.Ready()) {
-        result.reason = "the output folder cannot be written";
+    const ConversionResult converted =
+        ConvertImage(item.source, item.output, options, converterFolder, {stop, true});
+    result.reason = converted.reason;
+    result.quality = converted.quality;
+    if (!converted.Optimized())
         return result;
-    }
-    switch (ConverterRunWorker(run.Request(), stop)) {
-    case ConverterOutcome::Succeeded:
-        break;
-    case ConverterOutcome::NotStarted:
-        result.reason = "the converter is missing (install the imagemagick package)";
-        return result;
-    case ConverterOutcome::Crashed:
-        result.reason = stop && stop->Stopped() ? "interrupted" : "the converter crashed";
-        return result;
-    case ConverterOutcome::Failed:
-        result.reason = "the converter could not convert it";
-        return result;
-    }
-    if (!run.Complete()) {
-        result.reason = "the output could not be written";
-        return result;
-    }
     result.outcome = BatchResult::Outcome::Converted;
-    result.bytesBefore = run.SourceBytes();
-    result.bytesAfter = run.OutputBytes();
+    result.bytesBefore = converted.sourceBytes;
+    result.bytesAfter = converted.outputBytes;
     return result;
 }
 
@@ -170,7 +155,7 @@ void RunBatch(const BatchPlan &plan, const ConversionOptions &options,
             if (stop.Stopped())
                 report(TurnedDown(plan.items[i], BatchResult::Outcome::Skipped, "interrupted"));
             else
-                report(ConvertImage(plan.items[i], options, converterFolder, &stop));
+                report(ConvertBatchItem(plan.items[i], options, converterFolder, &stop));
         }
     };
     // Each output folder once, before any job of this batch holds a folder there.

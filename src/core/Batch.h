@@ -25,6 +25,7 @@ struct BatchResult {
     std::string reason; // why it was skipped or failed; empty when converted
     std::uintmax_t bytesBefore = 0;
     std::uintmax_t bytesAfter = 0;
+    int quality = 0; // the quality the JPEG was written at
 };
 
 // The images to convert, and those already turned down with their reasons.
@@ -43,10 +44,10 @@ BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &
 // Whether a file in a folder counts as an image: by the extension of the four formats.
 bool HasImageExtension(const std::string &path);
 
-// Converts one image through the window's own path: its arguments, its policy, its
-// private folders, its rename.
-BatchResult ConvertImage(const BatchItem &item, const ConversionOptions &options,
-                         const std::string &converterFolder, ConverterStop *stop = nullptr);
+// Converts one image through the window's own conversion, into a folder that is made
+// when missing.
+BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &options,
+                             const std::string &converterFolder, ConverterStop *stop = nullptr);
 
 // Converts the plan's images on jobs threads; reports each result as it comes, from the
 // thread that made it. After a stop, images not yet begun are skipped.

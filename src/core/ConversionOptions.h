@@ -4,6 +4,20 @@
 #include <string>
 #include <string_view>
 
+// The rules of the conversion options, read by the Filters dialog, the command line and
+// the tests alike.
+
+// A number the user sets: its range and the value a fresh start shows.
+struct NumberRule {
+    long long minimum;
+    long long maximum;
+    long long initial;
+};
+
+inline constexpr NumberRule kQualityRule{1, 100, 65};
+inline constexpr NumberRule kFileSizeLimitRule{1, 1000000, 250}; // KB of 1000 bytes
+inline constexpr NumberRule kImageWidthRule{1, 6000, 800};       // pixels
+
 // Resampling filters the converter knows, in the order the options dialog lists them.
 inline constexpr std::array<std::string_view, 21> kFilterNames = {
     "Bessel",  "Box",          "Cubic",    "Gaussian",      "Hamming",       "Hermite",
@@ -17,11 +31,11 @@ inline constexpr int kDefaultFilterIndex = 8;
 // them; nothing here clamps them.
 struct ConversionOptions {
     bool changeQuality = true;
-    long long quality = 65;
+    long long quality = kQualityRule.initial;
     bool limitFileSize = false;
-    long long fileSizeLimitKb = 250;
+    long long fileSizeLimitKb = kFileSizeLimitRule.initial;
     bool resizeWidth = false;
-    long long imageWidth = 800;
+    long long imageWidth = kImageWidthRule.initial;
     bool customFilter = false;
     std::string filterName = std::string(kFilterNames[kDefaultFilterIndex]);
 };

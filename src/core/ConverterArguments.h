@@ -9,15 +9,19 @@
 // profile is stripped (Debian's colord-data).
 inline constexpr char kSrgbProfile[] = "/usr/share/color/icc/colord/sRGB.icc";
 
+// What the converter prints after the pixels: the quality it would have written the
+// JPEG with (the source's own for a JPEG, else its default) and, for a JPEG source, its
+// chroma sampling, e.g. "85;jpeg:sampling-factor=1x1,1x1,1x1".
+inline constexpr char kConverterFacts[] = "%Q;%[jpeg:sampling-factor*]\n";
+
 // The converter's argument list: the source, what makes it look in the JPEG as it
-// looks in a viewer, the chosen options, then the fixed "-strip -interlace Plane" and
-// the output.
+// looks in a viewer, the resize options, then 8-bit pixels (PNM, gray kept gray) on its
+// standard output, followed by the facts above. The program writes the JPEG itself.
 //
 // A camera's orientation is applied (before a resize, so the width is the width the
-// user sees); colours in another profile are converted to sRGB, since the profile is
-// stripped and a viewer reads numbers without one as sRGB; transparency is laid on
+// user sees); colours in another profile are converted to sRGB, since the output has
+// no profile and a viewer reads numbers without one as sRGB; transparency is laid on
 // white, as JPEG has none. The filter comes before the resize, since the converter
 // applies a filter only to a resize that follows it.
 std::vector<std::string> BuildConverterArguments(const std::string &source,
-                                                 const ConversionOptions &options,
-                                                 const std::string &output);
+                                                 const ConversionOptions &options);

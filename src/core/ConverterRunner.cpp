@@ -28,23 +28,24 @@ void ConverterStop::Remove(ChildProcess *converter)
     running_.erase(converter);
 }
 
-ConverterOutcome ConverterRunWorker(const SpawnRequest &request, ConverterStop *stop)
+ConverterRun RunConverter(const SpawnRequest &request, ConverterStop *stop)
 {
+    ConverterRun run;
     ChildProcess converter = ChildProcess::Start(request);
     if (!converter.Started())
-        return ConverterOutcome::NotStarted;
+        return run;
     // Registered only until its output ends and before it is reaped, so a stop never
     // reaches a process number that another process may have taken.
     if (stop)
         stop->Add(&converter);
-    char piece[255];
-    while (converter.ReadOutput(piece, sizeof piece) > 0) {
-    }
+    converter.ReadAll(request.outputApart ? &run.output : nullptr, run.messages, kKeptMessageBytes);
     if (stop)
         stop->Remove(&converter);
     const ChildExit exit = converter.Wait();
     if (exit.Succeeded())
-        return ConverterOutcome::Succeeded;
-    return exit.kind == ChildExit::Kind::Exited ? ConverterOutcome::Failed
-                                                : ConverterOutcome::Crashed;
+        run.outcome = ConverterOutcome::Succeeded;
+    else
+        run.outcome = exit.kind == ChildExit::Kind::Exited ? ConverterOutcome::Failed
+                                                           : ConverterOutcome::Crashed;
+    return run;
 }

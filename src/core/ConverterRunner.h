@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <set>
+#include <string>
 
 #include "core/platform/childprocess.h"
 
@@ -12,6 +13,13 @@ enum class ConverterOutcome {
     Crashed    // ended by a signal: whatever it wrote may be cut short
 };
 
+// What one converter run gave.
+struct ConverterRun {
+    ConverterOutcome outcome = ConverterOutcome::NotStarted;
+    std::string output;   // its standard output, when the request kept it apart
+    std::string messages; // the last of what it said, for the reason of a failure
+};
+
 // Lets another thread end every converter run that uses it, at once: Ctrl-C in the
 // middle of a batch.
 class ConverterStop {
@@ -20,7 +28,7 @@ public:
     bool Stopped() const;
 
 private:
-    friend ConverterOutcome ConverterRunWorker(const SpawnRequest &, ConverterStop *);
+    friend ConverterRun RunConverter(const SpawnRequest &, ConverterStop *);
     // A child added after the stop is ended at once.
     void Add(ChildProcess *converter);
     void Remove(ChildProcess *converter);
@@ -30,6 +38,9 @@ private:
     std::set<ChildProcess *> running_;
 };
 
+// How much of the converter's messages a run keeps: their end says what went wrong.
+inline constexpr std::size_t kKeptMessageBytes = 4096;
+
 // Starts the converter, drains its output so it never stalls on a full pipe, and
 // returns once it has ended or could not be started. Runs on a worker thread.
-ConverterOutcome ConverterRunWorker(const SpawnRequest &request, ConverterStop *stop = nullptr);
+ConverterRun RunConverter(const SpawnRequest &request, ConverterStop *stop = nullptr);

@@ -58,8 +58,7 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
     reading_ = std::make_unique<PrivateFolder>(RuntimeFolder(), kPrivateFolderPrefix);
     if (!writing_->Made() || !reading_->Made())
         return;
-    // Blanks around the name do not change which format was meant.
-    staged_ = writing_->Path() + "/" + PlainName("output", TrimText(output_));
+    staged_ = writing_->Path() + "/output.jpg";
 
     // Where no link can be made, a copy is read, never the name itself.
     const std::string plainSource = reading_->Path() + "/" + PlainName("source", source);
@@ -71,8 +70,9 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
         std::vector<std::string>{staged_, writing_->Path(), plainSource, reading_->Path()});
 
     request_.program = converterFolder + "/convert";
-    request_.arguments = BuildConverterArguments(plainSource + "[0]", options, staged_);
+    request_.arguments = BuildConverterArguments(plainSource + "[0]", options);
     request_.workingDirectory = converterFolder;
+    request_.outputApart = true;
     // The policy beside the converter keeps it to the four image formats, no helpers.
     request_.environment = {{"MAGICK_CONFIGURE_PATH", converterFolder}};
     ready_ = true;
@@ -87,17 +87,16 @@ void RemoveAbandonedRuns(const std::string &outputText)
     RemoveAbandonedFolders(RuntimeFolder(), kPrivateFolderPrefix);
 }
 
-bool OptimizeRun::Complete()
+std::string OptimizeRun::Complete(std::string_view jpeg)
 {
     if (!ready_)
-        return false;
+        return "the output folder cannot be written";
+    if (std::string error = WriteNewFile(staged_, jpeg); !error.empty())
+        return error;
     std::error_code error;
-    if (!fs::is_regular_file(fs::symlink_status(fs::path(staged_), error)))
-        return false;
-    FlushFile(staged_);
-    outputBytes_ = fs::file_size(fs::path(staged_), error);
-    if (error)
-        return false;
     fs::rename(fs::path(staged_), fs::path(output_), error);
-    return !error;
+    if (error)
+        return error.message();
+    outputBytes_ = jpeg.size();
+    return {};
 }

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/ConversionOptions.h"
 #include "core/platform/childprocess.h"
@@ -14,12 +14,12 @@
 //
 // The converter reads the very file that was checked, by its absolute path, and only
 // its first frame, through a link of a plain name in a private folder of the user's
-// runtime folder: it reads patterns ("%d", "[1]", a leading "-") in names. It writes
-// under a plain name into a private folder beside the output, so that the result can
-// take the output's place in one step. Only what a converter that ended well produced
-// is moved onto the output path, so a failed run never leaves a partial file there,
-// and an output that names the source replaces it only on success. Both folders go
-// with the run, also when the program is ended from outside.
+// runtime folder: it reads patterns ("%d", "[1]", a leading "-") in names. Its pixels
+// come back on its standard output. The JPEG is written whole into a private folder
+// beside the output, so that it can take the output's place in one step: a failed run
+// never leaves a partial file there, and an output that names the source replaces it
+// only on success. Both folders go with the run, also when the program is ended from
+// outside.
 class OptimizeRun {
 public:
     OptimizeRun(const std::string &inputText, const std::string &outputText,
@@ -32,9 +32,9 @@ public:
     bool Ready() const { return ready_; }
     const SpawnRequest &Request() const { return request_; }
 
-    // After the converter has ended well: moves its result onto the output path. True
-    // only when this run wrote the output.
-    bool Complete();
+    // Writes the JPEG and moves it onto the output path. Empty when this run wrote the
+    // output, else what went wrong.
+    std::string Complete(std::string_view jpeg);
 
     // The source's size when the run began, and the output's after a completed run.
     std::uintmax_t SourceBytes() const { return sourceBytes_; }

@@ -11,8 +11,7 @@
 #include <QMouseEvent>
 
 #include "core/AppInfo.h"
-#include "core/ConverterRunner.h"
-#include "core/OptimizeRun.h"
+#include "core/Conversion.h"
 #include "core/SizeReport.h"
 #include "core/WebAddresses.h"
 #include "core/platform/files.h"
@@ -184,21 +183,15 @@ void TForm1::Button5Click()
     ui->Button5->setEnabled(false);
     ui->lblResult->clear();
     converting_ = true;
-    // No folder to write into is a failure, not a missing converter.
-    ConverterOutcome outcome = ConverterOutcome::Failed;
-    bool optimized = false;
+    ConversionResult result;
     QString sizeChange;
     {
         BusyCursor busy;
-        ConversionOptions options = frmFilters_->Options();
-        RemoveAbandonedRuns(output);
-        OptimizeRun run(input, output, options, converterFolder_);
-        if (run.Ready())
-            outcome = RunConverterAndWait(run.Request());
-        optimized = outcome == ConverterOutcome::Succeeded && run.Complete();
-        if (optimized)
+        const ConversionOptions options = frmFilters_->Options();
+        result = RunConverterAndWait(input, output, options);
+        if (result.Optimized())
             sizeChange = QString::fromStdString(DescribeSizeChange(
-                run.SourceBytes(), run.OutputBytes(),
+                result.sourceBytes, result.outputBytes,
                 options.limitFileSize ? std::optional(options.fileSizeLimitKb) : std::nullopt));
     }
     converting_ = false;
@@ -207,12 +200,12 @@ void TForm1::Button5Click()
         ui->Button5->setFocus();
     ui->lblResult->setText(sizeChange);
 
-    if (optimized) {
+    if (result.Optimized()) {
         ShowNotice(QStringLiteral("Image file optimized successfully."), NoticeKind::Information);
     } else {
         QString text = QStringLiteral("Failed to optimize the selected image file.");
         // Nothing else would tell the user why every image fails.
-        if (outcome == ConverterOutcome::NotStarted && !ClosingRequested)
+        if (result.outcome == ConversionResult::Outcome::ConverterMissing && !ClosingRequested)
             text += QStringLiteral("\nThe image converter (ImageMagick's convert) is missing: "
                                    "install the imagemagick package.");
         ShowNotice(text, NoticeKind::Warning);
@@ -223,15 +216,22 @@ void TForm1::Button5Click()
         close();
 }
 
-ConverterOutcome TForm1::RunConverterAndWait(const SpawnRequest &request)
+ConversionResult TForm1::RunConverterAndWait(const std::string &input, const std::string &output,
+                                             const ConversionOptions &options)
 {
     if (ClosingRequested)
-        return ConverterOutcome::Failed;
-    // The worker's verdict is read only after the wait saw it finish.
-    auto outcome = std::make_shared<ConverterOutcome>(ConverterOutcome::NotStarted);
-    if (!converterWait_.Run([request, outcome] { *outcome = ConverterRunWorker(request); }))
-        return ConverterOutcome::Failed;
-    return *outcome;
+        return {};
+    // The worker's result is read only after the wait saw it finish; a worker the wait
+    // gave up on keeps its own copy of everything it uses.
+    auto result = std::make_shared<ConversionResult>();
+    auto stop = std::make_shared<ConverterStop>();
+    conversionStop_ = stop;
+    const bool finished =
+        converterWait_.Run([input, output, options, folder = converterFolder_, result, stop] {
+            *result = ConvertImage(input, output, options, folder, {stop.get()});
+        });
+    conversionStop_.reset();
+    return finished ? *result : ConversionResult{};
 }
 
 void TForm1::Button2Click()
@@ -280,6 +280,10 @@ void TForm1::WMSysCommand()
 {
     ClosingRequested = -1;
     converterWait_.Interrupt();
+    // The converter hands its pixels to this program alone: with no one left to take
+    // them it is stopped, and the worker removes what the run had begun.
+    if (conversionStop_)
+        conversionStop_->Stop();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -8,8 +8,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "core/ConverterRunner.h"
-#include "core/platform/childprocess.h"
+#include "core/Conversion.h"
 #include "windows/workerwait.h"
 
 namespace Ui {
@@ -72,8 +71,10 @@ protected:
 private:
     void FormCreate();
     void WMSysCommand();
-    // How the converter ended; Failed also when the wait ended first.
-    ConverterOutcome RunConverterAndWait(const SpawnRequest &request);
+    // Runs the conversion on a worker while the window stays live; a failure also when
+    // the wait ended first.
+    ConversionResult RunConverterAndWait(const std::string &input, const std::string &output,
+                                         const ConversionOptions &options);
     void TakeSourceFromCommandLine(const QString &argument);
 
     TFrmSettings *frmSettings_;
@@ -82,6 +83,7 @@ private:
     std::string converterFolder_;
     QTimer Timer3;
     WorkerWait converterWait_;
+    std::shared_ptr<ConverterStop> conversionStop_; // of the run under way
     bool converting_ = false;
     bool closeWhenIdle_ = false;
     bool startedWithArguments_ = false;

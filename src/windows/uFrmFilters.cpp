@@ -1,5 +1,7 @@
 #include "windows/uFrmFilters.h"
 
+#include <utility>
+
 #include <QLabel>
 
 #include "ui_uFrmFilters.h"
@@ -14,12 +16,17 @@ Ui::TFrmFilters *TFrmFilters::Controls()
     ui = new Ui::TFrmFilters;
     SetUpDialog(this, ui);
 
-    ui->spQuality->SetRange(1, 100);
-    ui->spQuality->SetValue(65);
-    ui->spFileSizeLimit->SetRange(1, 1000000);
-    ui->spFileSizeLimit->SetValue(250);
-    ui->spImageWidth->SetRange(1, 6000);
-    ui->spImageWidth->SetValue(800);
+    const std::pair<TSpinEdit *, NumberRule> fields[] = {{ui->spQuality, kQualityRule},
+                                                         {ui->spFileSizeLimit, kFileSizeLimitRule},
+                                                         {ui->spImageWidth, kImageWidthRule}};
+    for (const auto &[field, rule] : fields) {
+        field->SetRange(rule.minimum, rule.maximum);
+        field->SetValue(rule.initial);
+    }
+    for (std::string_view name : kFilterNames)
+        ui->cbFilterName->addItem(
+            QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    ui->cbFilterName->setCurrentIndex(kDefaultFilterIndex);
     // A screen reader names the list by what it is for, not by the name it holds: the
     // switch's caption, as the label of a label relation. Drawn by the switch, so it has
     // no room of its own on the screen.

@@ -116,9 +116,12 @@ class CommandLine(unittest.TestCase):
                               os.path.join(photos, "kept.png"), os.path.join(photos, "beach.png"),
                               "-o", output)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual([json.loads(line)["outcome"] for line in result.stdout.splitlines()],
-                         ["converted", "converted"])
-        self.assertEqual(identify(os.path.join(output, "kept.jpg"), "%m %Q"), "JPEG 90")
+        self.assertEqual([(json.loads(line)["outcome"], json.loads(line)["quality"])
+                          for line in result.stdout.splitlines()],
+                         [("converted", 90), ("converted", 90)])
+        # From quality 90 up, the chroma is kept whole, as the converter did.
+        self.assertEqual(identify(os.path.join(output, "kept.jpg"), "%m %[jpeg:sampling-factor]"),
+                         "JPEG 1x1,1x1,1x1")
 
     def test_options_match_the_filters_dialog(self):
         make_image(self.path("photo.png"), "-size", "400x300", "plasma:fractal")

@@ -34,7 +34,7 @@ Arguments Around(Arguments options)
     Arguments full = {"SRC",   "-auto-orient", "-profile", kSrgbProfile, "-background",
                       "white", "-alpha",       "remove",   "-alpha",     "off"};
     full.insert(full.end(), options.begin(), options.end());
-    full.insert(full.end(), {"-strip", "-interlace", "Plane", "OUT"});
+    full.insert(full.end(), {"-print", kConverterFacts, "-strip", "-depth", "8", "pnm:-"});
     return full;
 }
 
@@ -58,18 +58,15 @@ TEST(ConverterArguments, FollowTheSwitchesInTheirOrder)
         {"defaults, in full",
          ConversionOptions{},
          {"SRC", "-auto-orient", "-profile", "/usr/share/color/icc/colord/sRGB.icc", "-background",
-          "white", "-alpha", "remove", "-alpha", "off", "-quality", "65", "-strip", "-interlace",
-          "Plane", "OUT"}},
+          "white", "-alpha", "remove", "-alpha", "off", "-print", "%Q;%[jpeg:sampling-factor*]\n",
+          "-strip", "-depth", "8", "pnm:-"}},
         {"nothing on", AllOff(), Around({})},
         {"values of switched-off options", editedButOff, Around({})},
-        {"everything on", AllOn(),
-         Around({"-define", "jpeg:extent=250kb", "-quality", "65", "-filter", "Lanczos2", "-resize",
-                 "800"})},
-        {"edited values", edited,
-         Around({"-define", "jpeg:extent=1000000kb", "-quality", "30", "-filter", "Welch",
-                 "-resize", "6000"})},
+        // Quality and size limit are the encoder's, not the converter's.
+        {"everything on", AllOn(), Around({"-filter", "Lanczos2", "-resize", "800"})},
+        {"edited values", edited, Around({"-filter", "Welch", "-resize", "6000"})},
         {"resize alone", onlyResize, Around({"-resize", "1"})},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(BuildConverterArguments("SRC", c.options, "OUT"), c.expected) << c.name;
+        EXPECT_EQ(BuildConverterArguments("SRC", c.options), c.expected) << c.name;
 }

@@ -45,7 +45,7 @@ TEST(OptimizeRun, EverySourceFormatGivesAProgressiveJpeg)
     }
 }
 
-TEST(OptimizeRun, ConverterGetsTheCheckedSourceAndAPlainOutputName)
+TEST(OptimizeRun, ConverterGetsTheCheckedSourceAndGivesItsPixelsBack)
 {
     TempFolder folder;
     std::string converter = folder / "library";
@@ -56,17 +56,14 @@ TEST(OptimizeRun, ConverterGetsTheCheckedSourceAndAPlainOutputName)
         CurrentFolder inWork(folder / "work");
         OptimizeRun run("in.png", "-photo[1]%d.jpg", ConversionOptions{}, converter);
         ASSERT_TRUE(run.Ready());
-        ConverterRunWorker(run.Request());
+        EXPECT_TRUE(run.Request().outputApart);
+        RunConverter(run.Request());
     }
     Names arguments = RecordedArguments(converter);
-    Names expected = BuildConverterArguments("SOURCE", ConversionOptions{}, "OUTPUT");
+    Names expected = BuildConverterArguments("SOURCE", ConversionOptions{});
     ASSERT_EQ(arguments.size(), expected.size());
-    EXPECT_EQ(Names(arguments.begin() + 1, arguments.end() - 1),
-              Names(expected.begin() + 1, expected.end() - 1));
-    fs::path staged(arguments.back());
-    EXPECT_EQ(staged.filename(), "output.jpg");
-    EXPECT_EQ(staged.parent_path().parent_path(), folder / "work");
-    EXPECT_TRUE(staged.parent_path().filename().string().starts_with(".brevand-"));
+    EXPECT_EQ(Names(arguments.begin() + 1, arguments.end()),
+              Names(expected.begin() + 1, expected.end()));
     // The first frame of the checked file, read through a link of a plain name in a
     // private folder of the runtime folder.
     fs::path link(arguments[0].substr(0, arguments[0].size() - 3));
@@ -224,26 +221,6 @@ TEST(OptimizeRun, OutputThatCannotBeReplacedIsNoSuccess)
     EXPECT_FALSE(OptimizeFiles(folder / "in.png", "/proc/version"));
     EXPECT_FALSE(OptimizeFiles(folder / "in.png", folder / "missing-folder/out.jpg"));
     EXPECT_TRUE(fs::exists("/proc/version"));
-}
-
-TEST(OptimizeRun, AbandonedRunLeavesNoTemporaryFiles)
-{
-    TempFolder folder;
-    std::string converter = folder / "library";
-    MakeFakeConverter(converter, "for last; do :; done\n" + std::string(kWaitForGo) +
-                                     "printf 'late result' > \"$last\"\n"
-                                     "touch \"$HERE/done\"");
-    MakeImage(folder / "in.png", kPicture);
-    std::thread worker;
-    {
-        OptimizeRun run(folder / "in.png", folder / "out.jpg", {}, converter);
-        ASSERT_TRUE(run.Ready());
-        worker = std::thread([request = run.Request()] { ConverterRunWorker(request); });
-    }
-    WriteFile(converter + "/go", "");
-    worker.join();
-    EXPECT_TRUE(fs::exists(converter + "/done"));
-    EXPECT_EQ(folder.Entries(), (Names{"in.png", "library"}));
 }
 
 TEST(ConverterSourcePath, TrimsOnlyWhenTheTrimmedNameIsTheSameFile)

@@ -225,7 +225,7 @@ class Desktop(unittest.TestCase):
             self.assertEqual(self.x.wm_state(window), state)
             self.stop(process)
 
-    def test_window_close_during_a_run_ends_the_wait_and_leaves_the_converter(self):
+    def test_window_close_during_a_run_ends_the_wait_and_stops_the_converter(self):
         program = self.program_with_converter('echo $$ > "$HERE/pid"\nexec sleep 600')
         source = os.path.join(self.folder, "in.png")
         subprocess.run(["/usr/bin/convert", "-size", "20x20", "xc:red", source], check=True)
@@ -242,14 +242,16 @@ class Desktop(unittest.TestCase):
                 with open(pid_file) as text:
                     return text.read().strip()
         converter = int(self.x.wait_for(read_pid, "converter"))
-        self.addCleanup(lambda: os.kill(converter, signal.SIGKILL))
+        self.addCleanup(lambda: os.path.exists("/proc/%d" % converter) and
+                        os.kill(converter, signal.SIGKILL))
 
         self.x.request_close(window)
         notice = self.x.find_window(NOTICE, seconds=10)
         self.x.activate(notice)
         self.x.key("Return")
         self.assertEqual(process.wait(15), 0)
-        os.kill(converter, 0)  # still running
+        # Its pixels had no one left to take them.
+        self.assertFalse(os.path.exists("/proc/%d" % converter))
         self.assertEqual(sorted(os.listdir(self.folder)), ["app", "in.png"])
 
 

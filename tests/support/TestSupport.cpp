@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Conversion.h"
 #include "core/ConverterRunner.h"
 #include "core/OptimizeRun.h"
 #include "core/platform/childprocess.h"
@@ -149,10 +150,7 @@ bool WaitForFile(const std::string &path, double seconds)
 bool OptimizeFiles(const std::string &input, const std::string &output,
                    const ConversionOptions &options, const std::string &converterFolder)
 {
-    RemoveAbandonedRuns(output);
-    OptimizeRun run(input, output, options, converterFolder);
-    return run.Ready() && ConverterRunWorker(run.Request()) == ConverterOutcome::Succeeded &&
-           run.Complete();
+    return ConvertImage(input, output, options, converterFolder).Optimized();
 }
 
 UpdateServer::UpdateServer(std::vector<std::string> arguments)

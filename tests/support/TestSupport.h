@@ -48,6 +48,10 @@ void MakeFakeConverter(const std::string &folder, const std::string &body);
 inline constexpr char kWaitForGo[] =
     "i=0; while [ ! -e \"$HERE/go\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n";
 
+// Shell lines for a fake converter that hands back one gray pixel, as the real one hands
+// back its pixels.
+inline constexpr char kOnePixelConverter[] = "printf 'P5\\n1 1\\n255\\n\\200'\n";
+
 // A fake converter that records its arguments (NUL-separated) in $HERE/arguments and
 // its working directory in $HERE/cwd, then ends without writing anything.
 void MakeRecordingConverter(const std::string &folder);

@@ -3,8 +3,7 @@
 
 #include <cstdio>
 
-#include "core/ConverterRunner.h"
-#include "core/OptimizeRun.h"
+#include "core/Conversion.h"
 #include "core/platform/termination.h"
 
 int main(int argc, char **argv)
@@ -12,9 +11,5 @@ int main(int argc, char **argv)
     if (argc != 4)
         return 2;
     CleanUpOnTermination();
-    OptimizeRun run(argv[2], argv[3], ConversionOptions{}, argv[1]);
-    if (!run.Ready())
-        return 1;
-    return ConverterRunWorker(run.Request()) == ConverterOutcome::Succeeded && run.Complete() ? 0
-                                                                                              : 1;
+    return ConvertImage(argv[2], argv[3], ConversionOptions{}, argv[1]).Optimized() ? 0 : 1;
 }

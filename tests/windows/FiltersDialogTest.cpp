@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -50,13 +52,14 @@ protected:
         windows.form1->ui->edInputFile->setText(QString::fromStdString(folder / "in.png"));
         windows.form1->ui->edOutputFile->setText(QString::fromStdString(folder / "out.jpg"));
         QTest::mouseClick(windows.form1->ui->Button5, Qt::LeftButton);
-        // Between the fixed arguments that set the picture's look and the output.
-        const std::size_t look = BuildConverterArguments("in", AllSwitchedOff(), "out").size() - 4;
+        // Between the fixed arguments that set the picture's look and those that hand the
+        // pixels back.
+        const std::size_t look = BuildConverterArguments("in", AllSwitchedOff()).size() - 6;
         auto arguments = RecordedArguments(converter);
-        return arguments.size() < look + 1
+        return arguments.size() < look + 6
                    ? arguments
                    : std::vector<std::string>(arguments.begin() + static_cast<long>(look),
-                                              arguments.end() - 1);
+                                              arguments.end() - 6);
     }
 
     ProgramWindows windows;
@@ -235,34 +238,41 @@ TEST_F(FiltersDialog, TypingTakesOnlyNumberKeys)
     EXPECT_EQ(field->text(), QStringLiteral("1"));
 }
 
-TEST_F(FiltersDialog, SwitchesDecideTheConverterArguments)
+TEST_F(FiltersDialog, SwitchesDecideTheOptionsOfARun)
 {
     using Arguments = std::vector<std::string>;
     using Switch = QCheckBox *Ui::TFrmFilters::*;
-    const Arguments fixed = {"-strip", "-interlace", "Plane"};
-    auto with = [&](Arguments options) {
-        options.insert(options.end(), fixed.begin(), fixed.end());
-        return options;
+    // The converter gets what shapes the pixels; quality and size limit go to the encoder.
+    struct Encoder {
+        std::optional<long long> quality, limitKb;
+        bool operator==(const Encoder &) const = default;
     };
-    EXPECT_EQ(ArgumentsOfARun(), with({"-quality", "65"})) << "defaults";
+    const auto encoderOf = [](const ConversionOptions &options) {
+        return Encoder{options.changeQuality ? std::optional(options.quality) : std::nullopt,
+                       options.limitFileSize ? std::optional(options.fileSizeLimitKb)
+                                             : std::nullopt};
+    };
+    EXPECT_EQ(ArgumentsOfARun(), Arguments{}) << "defaults";
+    EXPECT_TRUE(encoderOf(windows.frmFilters->Options()) == (Encoder{65, std::nullopt}));
 
     // Every value is edited; only the switched-on ones count.
     struct Case {
         const char *name;
         std::vector<Switch> on;
         Arguments expected;
+        Encoder encoder;
     };
     const Case cases[] = {
-        {"nothing on", {}, with({})},
-        {"quality", {&Ui::TFrmFilters::cbQuality}, with({"-quality", "12"})},
-        {"size limit", {&Ui::TFrmFilters::cbLimitFileSize}, with({"-define", "jpeg:extent=99kb"})},
-        {"width", {&Ui::TFrmFilters::cbResizeWidth}, with({"-resize", "321"})},
-        {"filter", {&Ui::TFrmFilters::cbFilter}, with({"-filter", "Bessel"})},
+        {"nothing on", {}, {}, {}},
+        {"quality", {&Ui::TFrmFilters::cbQuality}, {}, {12, std::nullopt}},
+        {"size limit", {&Ui::TFrmFilters::cbLimitFileSize}, {}, {std::nullopt, 99}},
+        {"width", {&Ui::TFrmFilters::cbResizeWidth}, {"-resize", "321"}, {}},
+        {"filter", {&Ui::TFrmFilters::cbFilter}, {"-filter", "Bessel"}, {}},
         {"everything",
          {&Ui::TFrmFilters::cbQuality, &Ui::TFrmFilters::cbLimitFileSize,
           &Ui::TFrmFilters::cbResizeWidth, &Ui::TFrmFilters::cbFilter},
-         with({"-define", "jpeg:extent=99kb", "-quality", "12", "-filter", "Bessel", "-resize",
-               "321"})},
+         {"-filter", "Bessel", "-resize", "321"},
+         {12, 99}},
     };
     for (const auto &c : cases) {
         ProgramWindows fresh;
@@ -279,6 +289,7 @@ TEST_F(FiltersDialog, SwitchesDecideTheConverterArguments)
         std::swap(windows.form1, fresh.form1);
         std::swap(windows.frmFilters, fresh.frmFilters);
         EXPECT_EQ(ArgumentsOfARun(), c.expected) << c.name;
+        EXPECT_TRUE(encoderOf(windows.frmFilters->Options()) == c.encoder) << c.name;
         std::swap(windows.form1, fresh.form1);
         std::swap(windows.frmFilters, fresh.frmFilters);
     }

@@ -159,8 +159,8 @@ TEST_F(MainWindow, DialogsAreWindowsOfTheirOwn)
     const ConversionOptions before = windows.frmFilters->Options();
     windows.frmFilters->Controls();
     windows.frmUpdate->Controls();
-    EXPECT_EQ(BuildConverterArguments("in", before, "out"),
-              BuildConverterArguments("in", windows.frmFilters->Options(), "out"));
+    EXPECT_EQ(BuildConverterArguments("in", before),
+              BuildConverterArguments("in", windows.frmFilters->Options()));
     for (const auto &[dialog, caption, size] :
          {Expected{windows.frmSettings, "Settings", {476, 301}},
           Expected{windows.frmUpdate, "Brevand", {541, 231}},
@@ -252,7 +252,7 @@ TEST_F(MainWindow, WindowStaysLiveAndIdleWhileTheConverterRuns)
     EXPECT_EQ(LastNotice(), QStringLiteral("Failed to optimize the selected image file."));
 }
 
-TEST_F(MainWindow, WindowSystemCloseEndsTheWaitAndLeavesTheConverterRunning)
+TEST_F(MainWindow, WindowSystemCloseEndsTheWaitAndStopsTheConverter)
 {
     const std::string converter = UseFakeConverter("echo $$ > \"$HERE/pid\"\nexec sleep 600");
 
@@ -268,16 +268,19 @@ TEST_F(MainWindow, WindowSystemCloseEndsTheWaitAndLeavesTheConverterRunning)
     EXPECT_EQ(LastNotice(), QStringLiteral("Failed to optimize the selected image file."));
     EXPECT_TRUE(visibleAtNotice);
     EXPECT_FALSE(windows.form1->isVisible());
+    // The worker the wait gave up on ends the converter's run and removes what it began.
     pid_t pid = std::stoi(ReadFile(converter + "/pid"));
-    EXPECT_TRUE(ProcessAlive(pid));
-    ::kill(pid, SIGKILL);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((ProcessAlive(pid) || folder.Entries().size() > 2) &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(ProcessAlive(pid));
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"in.png", "library"}));
 }
 
 TEST_F(MainWindow, ExitDuringARunWaitsForTheConverterThenCloses)
 {
-    const std::string converter = UseFakeConverter(
-        "for last; do :; done\n" + std::string(kWaitForGo) + "printf 'converted' > \"$last\"");
+    const std::string converter = UseFakeConverter(std::string(kWaitForGo) + kOnePixelConverter);
 
     bool stillWaitingAfterExit = false;
     During(100, [&] {
@@ -290,7 +293,7 @@ TEST_F(MainWindow, ExitDuringARunWaitsForTheConverterThenCloses)
     EXPECT_TRUE(stillWaitingAfterExit);
     EXPECT_EQ(ClosingRequested, 0);
     EXPECT_EQ(LastNotice(), QStringLiteral("Image file optimized successfully."));
-    EXPECT_EQ(ReadFile(folder / "out.jpg"), "converted");
+    EXPECT_EQ(Identify(folder / "out.jpg", "%m %wx%h"), "JPEG 1x1");
     EXPECT_FALSE(windows.form1->isVisible());
 }
 
@@ -324,7 +327,7 @@ TEST_F(MainWindow, ResultLineSaysWhatHappenedToTheSize)
 {
     QLabel *line = windows.form1->ui->lblResult;
     Ui::TFrmFilters *filters = windows.frmFilters->Controls();
-    MakeImage(folder / "photo.png", {"-size", "400x300", "plasma:fractal"});
+    MakeImage(folder / "photo.png", {"-size", "800x600", "plasma:fractal"});
     MakeImage(folder / "rough.jpg", {"-size", "400x300", "plasma:fractal", "-quality", "5"});
 
     Optimize(folder / "photo.png", folder / "smaller.jpg");
@@ -376,7 +379,7 @@ TEST_F(MainWindow, BusyCursorWhileTheConverterRuns)
 
 TEST_F(MainWindow, FocusIsBackOnOptimizeAfterARun)
 {
-    UseFakeConverter("for last; do :; done\nprintf 'converted' > \"$last\"");
+    UseFakeConverter(kOnePixelConverter);
     Type(windows.form1->ui->edInputFile, folder / "in.png");
     Type(windows.form1->ui->edOutputFile, folder / "out.jpg");
     windows.form1->activateWindow();

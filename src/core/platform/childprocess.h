@@ -13,6 +13,8 @@ struct SpawnRequest {
     std::vector<std::string> arguments;
     std::string workingDirectory;
     std::vector<std::pair<std::string, std::string>> environment;
+    // Standard output on a pipe of its own, for data; standard error then has the other.
+    bool outputApart = false;
 };
 
 // How a child ended.
@@ -28,8 +30,9 @@ struct ChildExit {
     bool Succeeded() const { return kind == Kind::Exited && code == 0; }
 };
 
-// A child process whose standard output and standard error share one pipe that the
-// owner reads. Its standard input is ours; it inherits no other handle of ours.
+// A child process whose standard output and standard error go to pipes that the owner
+// reads: one shared, or one each when the output is kept apart. Its standard input is
+// ours; it inherits no other handle of ours.
 // Destroying the object closes our end of the pipe; a child that was not waited for
 // is left running.
 class ChildProcess {
@@ -45,7 +48,12 @@ public:
     // The system's number for the process.
     long Id() const;
 
-    // Reads what the child wrote; 0 at the end of its output or on an error.
+    // Reads both pipes until the child has closed them, so it never stalls on a full
+    // one: a kept-apart standard output into output, and of its messages (everything,
+    // when the pipes are shared) the last messageLimit bytes.
+    void ReadAll(std::string *output, std::string &messages, std::size_t messageLimit);
+
+    // Reads what the child wrote on the shared pipe; 0 at its end or on an error.
     std::size_t ReadOutput(char *buffer, std::size_t size);
 
     // Waits without a time limit for the child to end.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +16,8 @@ extern char **environ;
 
 struct ChildProcess::State {
     pid_t pid = -1;
-    FileDescriptor output;
+    FileDescriptor output;   // standard output, when kept apart
+    FileDescriptor messages; // standard error, and standard output when shared
 };
 
 namespace {
@@ -81,11 +83,19 @@ ChildProcess ChildProcess::Start(const SpawnRequest &request)
         return child;
     FileDescriptor readEnd(ends[0]);
     FileDescriptor writeEnd(ends[1]);
+    FileDescriptor outputRead, outputWrite;
+    if (request.outputApart) {
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            return child;
+        outputRead = FileDescriptor(ends[0]);
+        outputWrite = FileDescriptor(ends[1]);
+    }
 
     SpawnFileActions actions;
     if (!actions.Ok())
         return child;
-    posix_spawn_file_actions_adddup2(actions.Get(), writeEnd.Get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(
+        actions.Get(), request.outputApart ? outputWrite.Get() : writeEnd.Get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(actions.Get(), writeEnd.Get(), STDERR_FILENO);
     // Whatever another thread has open at this moment (a network connection, a lock)
     // stays ours.
@@ -118,10 +128,12 @@ ChildProcess ChildProcess::Start(const SpawnRequest &request)
     posix_spawnattr_destroy(&attributes);
     if (started != 0)
         return child;
-    // Our copy of the write end must go, or the pipe never reports its end.
+    // Our copies of the write ends must go, or the pipes never report their end.
     writeEnd.Reset();
+    outputWrite.Reset();
     child.state_->pid = pid;
-    child.state_->output = std::move(readEnd);
+    child.state_->messages = std::move(readEnd);
+    child.state_->output = std::move(outputRead);
     return child;
 }
 
@@ -135,12 +147,53 @@ long ChildProcess::Id() const
     return state_ ? state_->pid : -1;
 }
 
+void ChildProcess::ReadAll(std::string *output, std::string &messages, std::size_t messageLimit)
+{
+    if (!state_)
+        return;
+    char piece[65536];
+    for (;;) {
+        pollfd pipes[2];
+        nfds_t count = 0;
+        for (FileDescriptor *end : {&state_->output, &state_->messages})
+            if (end->Valid())
+                pipes[count++] = {end->Get(), POLLIN, 0};
+        if (count == 0)
+            return;
+        if (::poll(pipes, count, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        for (nfds_t i = 0; i < count; ++i) {
+            if (pipes[i].revents == 0)
+                continue;
+            const bool isOutput = state_->output.Valid() && pipes[i].fd == state_->output.Get();
+            const ssize_t got = ::read(pipes[i].fd, piece, sizeof piece);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                (isOutput ? state_->output : state_->messages).Reset();
+                continue;
+            }
+            const std::string_view data(piece, static_cast<std::size_t>(got));
+            if (isOutput && output) {
+                output->append(data);
+            } else if (!isOutput) {
+                messages.append(data);
+                if (messages.size() > messageLimit)
+                    messages.erase(0, messages.size() - messageLimit);
+            }
+        }
+    }
+}
+
 std::size_t ChildProcess::ReadOutput(char *buffer, std::size_t size)
 {
-    if (!state_ || !state_->output.Valid())
+    if (!state_ || !state_->messages.Valid())
         return 0;
     for (;;) {
-        ssize_t count = ::read(state_->output.Get(), buffer, size);
+        ssize_t count = ::read(state_->messages.Get(), buffer, size);
         if (count >= 0)
             return static_cast<std::size_t>(count);
         if (errno != EINTR)

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The running executable, and its folder with a trailing separator.
 std::string ExecutablePath();
@@ -36,5 +37,7 @@ private:
 // Removes the folders of that prefix in parent that no living run holds.
 void RemoveAbandonedFolders(const std::string &parent, const std::string &prefix);
 
-// Pushes a file's data to the disk before it takes another file's place.
-void FlushFile(const std::string &path);
+// Writes a new file whole and pushes it to the disk, so that it can take another file's
+// place. Empty on success, else what went wrong ("No space left on device"); a file
+// that could not be written whole is removed.
+std::string WriteNewFile(const std::string &path, std::string_view data);

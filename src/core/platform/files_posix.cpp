@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -103,9 +104,27 @@ void RemoveAbandonedFolders(const std::string &parent, const std::string &prefix
     }
 }
 
-void FlushFile(const std::string &path)
+std::string WriteNewFile(const std::string &path, std::string_view data)
 {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Valid())
-        ::fsync(file.Get());
+    FileDescriptor file(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
+    if (!file.Valid())
+        return std::strerror(errno);
+    int error = 0;
+    while (!data.empty() && error == 0) {
+        const ssize_t written = ::write(file.Get(), data.data(), data.size());
+        if (written > 0)
+            data.remove_prefix(static_cast<std::size_t>(written));
+        else if (written == 0 || errno != EINTR)
+            error = written == 0 ? EIO : errno;
+    }
+    // A full disk may show only when the data reaches it, or when the file is closed.
+    if (error == 0 && ::fsync(file.Get()) != 0)
+        error = errno;
+    if (!file.Reset() && error == 0)
+        error = errno;
+    if (error == 0)
+        return {};
+    ::unlink(path.c_str());
+    return std::strerror(error);
 }

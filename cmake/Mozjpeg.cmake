@@ -1,0 +1,29 @@
+# mozjpeg's libjpeg, built from its source by its own configure (static, no TurboJPEG,
+# nasm for the SIMD code) and linked into the core as the target mozjpeg::jpeg. Its
+# cjpeg is built too: the benchmark compares the program's files with it.
+include(ExternalProject)
+
+find_program(NASM nasm REQUIRED)
+set(MOZJPEG_PREFIX ${CMAKE_BINARY_DIR}/mozjpeg)
+set(MOZJPEG_LIBRARY ${MOZJPEG_PREFIX}/lib/${CMAKE_STATIC_LIBRARY_PREFIX}jpeg${CMAKE_STATIC_LIBRARY_SUFFIX})
+set(MOZJPEG_CJPEG ${MOZJPEG_PREFIX}/bin/cjpeg)
+
+ExternalProject_Add(mozjpeg_build
+    PREFIX ${CMAKE_BINARY_DIR}/mozjpeg-build
+    SOURCE_DIR ${CMAKE_BINARY_DIR}/mozjpeg-build/source
+    DOWNLOAD_COMMAND ${CMAKE_COMMAND} -DDOWNLOADS=${CMAKE_BINARY_DIR}/mozjpeg-build/download
+                     -DSOURCE=<SOURCE_DIR> -P ${PROJECT_SOURCE_DIR}/cmake/FetchMozjpeg.cmake
+    CONFIGURE_COMMAND <SOURCE_DIR>/configure --prefix=${MOZJPEG_PREFIX} --libdir=${MOZJPEG_PREFIX}/lib
+                      --disable-shared --enable-static --with-pic --without-turbojpeg
+                      --without-java --with-simd NASM=${NASM} CFLAGS=-O2
+    BUILD_COMMAND make -j2
+    INSTALL_COMMAND make install
+    BUILD_BYPRODUCTS ${MOZJPEG_LIBRARY} ${MOZJPEG_CJPEG}
+    LOG_DOWNLOAD ON LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
+
+file(MAKE_DIRECTORY ${MOZJPEG_PREFIX}/include)
+add_library(mozjpeg::jpeg STATIC IMPORTED GLOBAL)
+set_target_properties(mozjpeg::jpeg PROPERTIES
+    IMPORTED_LOCATION ${MOZJPEG_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${MOZJPEG_PREFIX}/include)
+add_dependencies(mozjpeg::jpeg mozjpeg_build)

@@ -1,0 +1,67 @@
+#include "core/Conversion.h"
+
+#include "core/OptimizeRun.h"
+#include "core/PixelImage.h"
+#include "core/QualityChoice.h"
+
+namespace {
+
+ConversionResult Failure(ConversionResult::Outcome outcome, std::string reason)
+{
+    ConversionResult result;
+    result.outcome = outcome;
+    result.reason = std::move(reason);
+    return result;
+}
+
+} // namespace
+
+ConversionResult ConvertImage(const std::string &inputText, const std::string &outputText,
+                              const ConversionOptions &options, const std::string &converterFolder,
+                              const ConversionControl &control)
+{
+    using Outcome = ConversionResult::Outcome;
+    const auto stopped = [&] { return control.stop && control.stop->Stopped(); };
+    if (!control.swept)
+        RemoveAbandonedRuns(outputText);
+    OptimizeRun run(inputText, outputText, options, converterFolder);
+    if (!run.Ready())
+        return Failure(Outcome::Failed, "the output folder cannot be written");
+
+    ConverterRun converted = RunConverter(run.Request(), control.stop);
+    switch (converted.outcome) {
+    case ConverterOutcome::Succeeded:
+        break;
+    case ConverterOutcome::NotStarted:
+        return Failure(Outcome::ConverterMissing,
+                       "the converter is missing (install the imagemagick package)");
+    case ConverterOutcome::Crashed:
+        if (stopped())
+            return Failure(Outcome::Interrupted, "interrupted");
+        return Failure(Outcome::Failed, "the converter crashed");
+    case ConverterOutcome::Failed:
+        return Failure(Outcome::Failed, "the converter could not convert it");
+    }
+    const auto image = ReadConvertedImage(converted.output);
+    // Freed before encoding: a large photo's pixels are held once, not twice.
+    std::string().swap(converted.output);
+    if (!image)
+        return Failure(Outcome::Failed, "the converter's pixels could not be read");
+
+    ChosenJpeg chosen = EncodeForOptions(*image, options);
+    if (!chosen.jpeg.ok)
+        return Failure(Outcome::Failed, "the encoder failed: " + chosen.jpeg.error);
+    if (stopped())
+        return Failure(Outcome::Interrupted, "interrupted");
+    if (std::string error = run.Complete(chosen.jpeg.bytes); !error.empty())
+        return Failure(Outcome::Failed, "the output could not be written: " + error);
+
+    ConversionResult result;
+    result.outcome = Outcome::Optimized;
+    result.sourceBytes = run.SourceBytes();
+    result.outputBytes = run.OutputBytes();
+    result.quality = chosen.quality;
+    result.encodes = chosen.encodes;
+    result.overLimit = chosen.overLimit;
+    return result;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/ConversionOptions.h"
+#include "core/ConverterRunner.h"
+
+// What became of one conversion, and why.
+struct ConversionResult {
+    enum class Outcome {
+        Optimized,        // the output holds the new JPEG
+        Failed,           // nothing was written; reason says why
+        ConverterMissing, // the converter could not be started at all
+        Interrupted,      // stopped from outside; nothing was written
+    };
+    Outcome outcome = Outcome::Failed;
+    std::string reason; // empty when optimized
+    std::uintmax_t sourceBytes = 0;
+    std::uintmax_t outputBytes = 0;
+    int quality = 0;        // the quality the JPEG was written at
+    int encodes = 0;        // how many times it was encoded to find that quality
+    bool overLimit = false; // a size limit was set and even the smallest file is larger
+
+    bool Optimized() const { return outcome == Outcome::Optimized; }
+};
+
+// How a conversion is run around its options.
+struct ConversionControl {
+    ConverterStop *stop = nullptr;
+    // What dead runs left beside the output has been removed already (a batch does it
+    // once per folder).
+    bool swept = false;
+};
+
+// One image, as every front end converts it: the source field's text (checked to name a
+// file), the output field's text, the options. The converter does the image work up to
+// the pixels; the JPEG is encoded here and takes the output's place only when whole.
+// Runs on a worker thread.
+ConversionResult ConvertImage(const std::string &inputText, const std::string &outputText,
+                              const ConversionOptions &options, const std::string &converterFolder,
+                              const ConversionControl &control = {});

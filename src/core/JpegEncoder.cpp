@@ -1,0 +1,97 @@
+#include "core/JpegEncoder.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
+namespace {
+
+// libjpeg reports an error by calling error_exit, which must not return; it jumps
+// back into Compress, which then cleans up.
+struct ErrorTrap {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void JumpOut(j_common_ptr info)
+{
+    auto *trap = reinterpret_cast<ErrorTrap *>(info->err);
+    (*info->err->format_message)(info, trap->message);
+    std::longjmp(trap->jump, 1);
+}
+
+void Silent(j_common_ptr, int) {}
+
+// Written the C way, with nothing here that a jump would have to destroy. On success
+// *data is the JPEG, malloc'ed by the encoder.
+bool Compress(const PixelImage &image, const JpegSettings &settings, unsigned char **data,
+              unsigned long *size, char *message)
+{
+    jpeg_compress_struct info;
+    ErrorTrap trap;
+    info.err = jpeg_std_error(&trap.manager);
+    trap.manager.error_exit = JumpOut;
+    trap.manager.emit_message = Silent;
+    trap.message[0] = '\0';
+    *data = nullptr;
+    *size = 0;
+    if (setjmp(trap.jump)) {
+        jpeg_destroy_compress(&info);
+        std::free(*data);
+        *data = nullptr;
+        std::snprintf(message, JMSG_LENGTH_MAX, "%s", trap.message);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, data, size);
+    info.image_width = static_cast<JDIMENSION>(image.width);
+    info.image_height = static_cast<JDIMENSION>(image.height);
+    info.input_components = image.channels;
+    info.in_color_space = image.channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_c_set_bool_param(&info, JBOOLEAN_OPTIMIZE_SCANS, settings.searchScans ? TRUE : FALSE);
+    jpeg_set_quality(&info, settings.quality, TRUE);
+    if (image.channels == 3) {
+        const int factor = settings.sampling == ChromaSampling::Full ? 1 : 2;
+        info.comp_info[0].h_samp_factor = factor;
+        info.comp_info[0].v_samp_factor = factor;
+    }
+    // The scan script depends on whether scans are searched: made again.
+    jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    const auto rowBytes = static_cast<std::size_t>(image.width) * image.channels;
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPLE *>(image.samples.data() + info.next_scanline * rowBytes);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+} // namespace
+
+EncodedJpeg EncodeJpeg(const PixelImage &image, const JpegSettings &settings)
+{
+    EncodedJpeg result;
+    const auto expected = static_cast<std::size_t>(image.width) * image.height * image.channels;
+    if (image.width < 1 || image.height < 1 || (image.channels != 1 && image.channels != 3) ||
+        image.samples.size() != expected) {
+        result.error = "the pixels do not make a whole image";
+        return result;
+    }
+    unsigned char *data = nullptr;
+    unsigned long size = 0;
+    char message[JMSG_LENGTH_MAX];
+    if (!Compress(image, settings, &data, &size, message)) {
+        result.error = message;
+        return result;
+    }
+    result.bytes.assign(reinterpret_cast<const char *>(data), size);
+    std::free(data);
+    result.ok = true;
+    return result;
+}

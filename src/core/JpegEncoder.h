@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "core/PixelImage.h"
+
+// How a JPEG is written: mozjpeg's trellis quantisation and progressive scans, a JFIF
+// header and nothing else.
+struct JpegSettings {
+    int quality = 65; // 1-100
+    ChromaSampling sampling = ChromaSampling::Halved;
+    // Tries many progressive scan scripts for the smallest: about 1 % fewer bytes for
+    // nearly twice the encoding time.
+    bool searchScans = false;
+};
+
+// A JPEG in memory, or why there is none.
+struct EncodedJpeg {
+    bool ok = false;
+    std::string bytes;
+    std::string error; // the encoder's own message
+};
+
+// Encodes on the calling thread; an error of the encoder never ends the program.
+EncodedJpeg EncodeJpeg(const PixelImage &image, const JpegSettings &settings);

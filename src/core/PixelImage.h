@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// 8-bit pixels, row after row: one channel for gray, three for RGB.
+struct PixelImage {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    std::vector<unsigned char> samples;
+};
+
+// How the converter would have sampled the chroma of the JPEG it wrote.
+enum class ChromaSampling {
+    Halved, // 4:2:0, the converter's choice below quality 90
+    Full,   // 4:4:4
+};
+
+// What the converter hands over: the pixels and the facts it printed after them.
+struct ConvertedImage {
+    PixelImage pixels;
+    int converterQuality = 0; // the quality the converter would have used (1-100)
+    // The source's own sampling, when the source was a JPEG.
+    std::optional<ChromaSampling> sourceSampling;
+};
+
+// Reads the converter's standard output: a binary PNM (P4, P5 or P6, at most 8 bits)
+// and its facts. Nothing when the stream is cut short or not of that form.
+std::optional<ConvertedImage> ReadConvertedImage(std::string_view stream);
+
+// The chroma sampling the converter chose: the source's own for a JPEG, else full from
+// quality 90 up.
+ChromaSampling SamplingFor(const ConvertedImage &image, int quality);
