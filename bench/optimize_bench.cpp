@@ -80,8 +80,8 @@ int main(int argc, char **argv)
     auto runBare = [&] {
         double work = ChildrenCpu();
         double start = Now();
-        const ConverterRun run = RunConverter(bareRequest);
-        const auto image = ReadConvertedImage(run.output);
+        ConverterRun run = RunConverter(bareRequest);
+        const auto image = ReadConvertedImage(std::move(run.output));
         if (image) {
             fs::remove(folder / "bare.jpg");
             WriteNewFile(folder / "bare.jpg", EncodeForOptions(*image, {}).jpeg.bytes);

@@ -42,9 +42,7 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
     case ConverterOutcome::Failed:
         return Failure(Outcome::Failed, "the converter could not convert it");
     }
-    const auto image = ReadConvertedImage(converted.output);
-    // Freed before encoding: a large photo's pixels are held once, not twice.
-    std::string().swap(converted.output);
+    const auto image = ReadConvertedImage(std::move(converted.output));
     if (!image)
         return Failure(Outcome::Failed, "the converter's pixels could not be read");
 

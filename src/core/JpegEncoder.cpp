@@ -64,7 +64,8 @@ bool Compress(const PixelImage &image, const JpegSettings &settings, unsigned ch
     jpeg_start_compress(&info, TRUE);
     const auto rowBytes = static_cast<std::size_t>(image.width) * image.channels;
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPLE *>(image.samples.data() + info.next_scanline * rowBytes);
+        auto *row = reinterpret_cast<JSAMPROW>(const_cast<char *>(image.samples.data()) +
+                                               info.next_scanline * rowBytes);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);

@@ -1,9 +1,9 @@
 #include "core/PixelImage.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstddef>
-#include <limits>
 
 namespace {
 
@@ -67,8 +67,9 @@ std::optional<ChromaSampling> ReadSampling(std::string_view facts)
 
 } // namespace
 
-std::optional<ConvertedImage> ReadConvertedImage(std::string_view stream)
+std::optional<ConvertedImage> ReadConvertedImage(std::string &&whole)
 {
+    std::string_view stream = whole;
     // The facts are printed as the converter ends; should they ever come first, they
     // hold no capital P, and the pixels start at the first one.
     std::string_view leading;
@@ -105,24 +106,6 @@ std::optional<ConvertedImage> ReadConvertedImage(std::string_view stream)
     if (stream.size() - *start < rasterBytes)
         return std::nullopt;
     const auto *raster = reinterpret_cast<const unsigned char *>(stream.data() + *start);
-
-    pixels.samples.resize(w * h * pixels.channels);
-    if (kind == '4') {
-        // One bit a pixel, 1 for black.
-        for (std::size_t y = 0; y < h; ++y)
-            for (std::size_t x = 0; x < w; ++x) {
-                const bool black = raster[y * rowBytes + x / 8] & (0x80 >> (x % 8));
-                pixels.samples[y * w + x] = black ? 0 : 255;
-            }
-    } else if (*maximum == 255) {
-        pixels.samples.assign(raster, raster + rasterBytes);
-    } else {
-        const auto top = static_cast<unsigned>(*maximum);
-        for (std::size_t i = 0; i < rasterBytes; ++i)
-            pixels.samples[i] = static_cast<unsigned char>(
-                (std::min<unsigned>(raster[i], top) * 255 + top / 2) / top);
-    }
-
     std::string_view facts = stream.substr(*start + rasterBytes);
     if (facts.empty())
         facts = leading;
@@ -130,6 +113,29 @@ std::optional<ConvertedImage> ReadConvertedImage(std::string_view stream)
     std::from_chars(facts.data(), facts.data() + facts.size(), quality);
     image.converterQuality = quality >= 1 && quality <= 100 ? quality : 92;
     image.sourceSampling = ReadSampling(facts);
+
+    if (kind != '4' && *maximum == 255) {
+        const auto offset = static_cast<std::size_t>(
+            raster - reinterpret_cast<const unsigned char *>(whole.data()));
+        whole.resize(offset + rasterBytes);
+        whole.erase(0, offset);
+        pixels.samples = std::move(whole);
+        return image;
+    }
+    pixels.samples.resize(w * h * pixels.channels);
+    if (kind == '4') {
+        // One bit a pixel, 1 for black.
+        for (std::size_t y = 0; y < h; ++y)
+            for (std::size_t x = 0; x < w; ++x) {
+                const bool black = raster[y * rowBytes + x / 8] & (0x80 >> (x % 8));
+                pixels.samples[y * w + x] = static_cast<char>(black ? 0 : 255);
+            }
+    } else {
+        const auto top = static_cast<unsigned>(*maximum);
+        for (std::size_t i = 0; i < rasterBytes; ++i)
+            pixels.samples[i] =
+                static_cast<char>((std::min<unsigned>(raster[i], top) * 255 + top / 2) / top);
+    }
     return image;
 }
 

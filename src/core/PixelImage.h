@@ -3,14 +3,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // 8-bit pixels, row after row: one channel for gray, three for RGB.
 struct PixelImage {
     int width = 0;
     int height = 0;
     int channels = 0;
-    std::vector<unsigned char> samples;
+    std::string samples; // bytes, as they came from the converter
 };
 
 // How the converter would have sampled the chroma of the JPEG it wrote.
@@ -28,8 +27,9 @@ struct ConvertedImage {
 };
 
 // Reads the converter's standard output: a binary PNM (P4, P5 or P6, at most 8 bits)
-// and its facts. Nothing when the stream is cut short or not of that form.
-std::optional<ConvertedImage> ReadConvertedImage(std::string_view stream);
+// and its facts. Nothing when the stream is cut short or not of that form. The stream's
+// memory becomes the pixels', so a large photo is held once.
+std::optional<ConvertedImage> ReadConvertedImage(std::string &&stream);
 
 // The chroma sampling the converter chose: the source's own for a JPEG, else full from
 // quality 90 up.

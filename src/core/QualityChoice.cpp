@@ -8,6 +8,20 @@ namespace {
 
 constexpr std::uintmax_t kBytesPerKb = 1000;
 
+// The encoder divides its tables by a scale that falls with the quality (libjpeg's
+// rule); the size's logarithm is close to a straight line in the scale's logarithm, far
+// more than in the quality itself, so the search runs on that.
+double ScaleOf(double quality)
+{
+    return std::log(std::max(quality < 50 ? 5000.0 / quality : 200.0 - 2.0 * quality, 1.0));
+}
+
+double QualityOf(double logScale)
+{
+    const double scale = std::exp(logScale);
+    return scale >= 100 ? 5000.0 / scale : (200.0 - scale) / 2.0;
+}
+
 int Clamp(long long value, const NumberRule &rule)
 {
     return static_cast<int>(std::clamp(value, rule.minimum, rule.maximum));
@@ -20,14 +34,6 @@ ChosenJpeg LargestQualityWithin(int ceiling, std::uintmax_t limitBytes,
 {
     std::map<int, EncodedJpeg> tried;
     ChosenJpeg chosen;
-    const auto at = [&](int quality) -> const EncodedJpeg & {
-        auto found = tried.find(quality);
-        if (found == tried.end()) {
-            ++chosen.encodes;
-            found = tried.emplace(quality, encode(quality)).first;
-        }
-        return found->second;
-    };
     const auto finish = [&](int quality, bool overLimit) {
         chosen.jpeg = std::move(tried[quality]);
         chosen.quality = quality;
@@ -37,58 +43,50 @@ ChosenJpeg LargestQualityWithin(int ceiling, std::uintmax_t limitBytes,
     // How far a size is from the limit, on a logarithmic scale: sizes grow roughly
     // exponentially with the quality over most of its range.
     const double target = std::log(static_cast<double>(std::max<std::uintmax_t>(limitBytes, 1)));
-    const auto distance = [&](const EncodedJpeg &jpeg) {
-        return std::log(static_cast<double>(std::max<std::size_t>(jpeg.bytes.size(), 1))) - target;
+    std::map<int, double> distance; // > 0: too large
+    const auto tryQuality = [&](int quality) {
+        ++chosen.encodes;
+        EncodedJpeg &jpeg = tried[quality] = encode(quality);
+        distance[quality] =
+            std::log(static_cast<double>(std::max<std::size_t>(jpeg.bytes.size(), 1))) - target;
+        return jpeg.ok;
     };
 
-    int high = ceiling; // too large, once tried
-    const EncodedJpeg &top = at(high);
-    if (!top.ok || top.bytes.size() <= limitBytes)
-        return finish(high, false);
-    if (high == 1)
-        return finish(1, true);
-    // The first guess scales the quality by how far the size is over; then the secant
-    // through the bracket's ends, never onto an end, bisecting when one end has moved
-    // twice in a row without the other.
-    int low = 0; // fits, once tried; 0 stands for "not found yet"
-    double highDistance = distance(top);
-    double lowDistance = 0;
-    int guess =
-        std::clamp(static_cast<int>(std::lround(high * std::exp(-highDistance))), 1, high - 1);
-    int lastMoved = 0, sameSideRun = 0;
+    if (!tryQuality(ceiling) || distance[ceiling] <= 0)
+        return finish(ceiling, false);
+    int low = 0, high = ceiling; // the largest that fits (0: none yet), the smallest that does not
+    int sameSide = 0, lastSide = 0;
     while (high - low > 1) {
-        if (guess <= low || guess >= high)
-            guess = low + (high - low) / 2;
-        if (low == 0 && guess < 1)
-            guess = 1;
-        const EncodedJpeg &trial = at(guess);
-        if (!trial.ok)
+        // Where the size crosses the limit: on the secant through the bracket's ends, or
+        // beyond the two lowest qualities tried while none fits yet.
+        double root;
+        if (low > 0) {
+            const double dl = distance[low], dh = distance[high];
+            const double xl = ScaleOf(low), xh = ScaleOf(high);
+            root = QualityOf(xl + (xh - xl) * dl / (dl - dh));
+            // An end that has moved twice in a row without the other: halve instead.
+            if (sameSide >= 2)
+                root = low + (high - low) / 2.0;
+        } else {
+            const auto first = distance.begin();
+            const auto second = std::next(first);
+            // Where only one quality is known: about 0.8 of the scale's logarithm.
+            double slope = -0.8;
+            if (second != distance.end() && second->second > first->second)
+                slope = (second->second - first->second) /
+                        (ScaleOf(second->first) - ScaleOf(first->first));
+            root = QualityOf(ScaleOf(first->first) - first->second / slope);
+        }
+        const int guess =
+            std::clamp(static_cast<int>(std::floor(root)), std::max(low + 1, 1), high - 1);
+        if (!tryQuality(guess))
             return finish(guess, false);
-        const bool fits = trial.bytes.size() <= limitBytes;
-        const int side = fits ? -1 : 1;
-        sameSideRun = side == lastMoved ? sameSideRun + 1 : 1;
-        lastMoved = side;
-        if (fits) {
-            low = guess;
-            lowDistance = distance(trial);
-        } else {
-            high = guess;
-            highDistance = distance(trial);
-            if (guess == 1)
-                return finish(1, true);
-        }
-        if (low == 0) {
-            guess = std::clamp(static_cast<int>(std::lround(high * std::exp(-highDistance))), 1,
-                               high - 1);
-        } else if (sameSideRun >= 2) {
-            guess = low + (high - low) / 2;
-        } else {
-            const double share = lowDistance / (lowDistance - highDistance);
-            guess = low + static_cast<int>(std::lround(share * (high - low)));
-            guess = std::clamp(guess, low + 1, high - 1);
-        }
+        const int side = distance[guess] <= 0 ? -1 : 1;
+        sameSide = side == lastSide ? sameSide + 1 : 1;
+        lastSide = side;
+        (side < 0 ? low : high) = guess;
     }
-    return finish(low, false);
+    return low > 0 ? finish(low, false) : finish(1, true);
 }
 
 ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions &options)

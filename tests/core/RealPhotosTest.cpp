@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Conversion.h"
 #include "core/ConverterArguments.h"
 #include "core/ConverterRunner.h"
 #include "core/OptimizeRun.h"
@@ -167,31 +168,19 @@ TEST(RealPhotos, FullDiskIsAFailureThatLeavesNothing)
     // Noise: no JPEG of it fits in 64 KiB.
     MakeImage(folder / "photo.png", {"-size", "800x600", "xc:gray", "+noise", "Random"});
 
-    struct Case {
-        const char *name;
-        std::string converterFolder;
-    };
-    // The converter's own words and status on a full disk, for where no file system
-    // can be mounted.
-    MakeFakeConverter(folder / "full", "for last; do :; done\n"
-                                       "head -c 65536 /dev/urandom > \"$last\"\n"
-                                       "echo 'Output file write error --- out of disk space?' >&2\n"
-                                       "exit 1");
+    // The JPEG is written whole before it takes the output's place, so the disk fills up
+    // in the private folder beside the output, which goes with the run.
     fs::create_directory(folder / "stick");
-    const bool mounted = ::mount("tmpfs", (folder / "stick").c_str(), "tmpfs", 0, "size=64k") == 0;
-    std::vector<Case> cases = {{"converter that reports a full disk", folder / "full"}};
-    if (mounted)
-        cases.push_back({"64 KiB file system", RealConverterFolder()});
-    else
-        std::printf("no tmpfs could be mounted here; the real full disk is not tried\n");
-
-    for (const auto &c : cases) {
-        const std::string output = folder / "stick/photo.jpg";
-        EXPECT_FALSE(OptimizeFiles(folder / "photo.png", output, {}, c.converterFolder)) << c.name;
-        EXPECT_EQ(TempFolderEntries(folder / "stick"), Names{}) << c.name;
+    if (::mount("tmpfs", (folder / "stick").c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "no tmpfs could be mounted here; the real full disk is not tried";
     }
-    if (mounted)
-        ::umount((folder / "stick").c_str());
+    const std::string output = folder / "stick/photo.jpg";
+    const ConversionResult result =
+        ConvertImage(folder / "photo.png", output, {}, RealConverterFolder());
+    EXPECT_EQ(result.outcome, ConversionResult::Outcome::Failed);
+    EXPECT_EQ(result.reason, "the output could not be written: No space left on device");
+    EXPECT_EQ(TempFolderEntries(folder / "stick"), Names{});
+    ::umount((folder / "stick").c_str());
 }
 
 TEST(RealPhotos, OnlyARegularFileIsASource)

@@ -89,6 +89,8 @@ ChildProcess ChildProcess::Start(const SpawnRequest &request)
             return child;
         outputRead = FileDescriptor(ends[0]);
         outputWrite = FileDescriptor(ends[1]);
+        // Fewer, larger reads for a photo's pixels; the default stays where this fails.
+        ::fcntl(outputRead.Get(), F_SETPIPE_SZ, 1 << 20);
     }
 
     SpawnFileActions actions;
@@ -151,7 +153,8 @@ void ChildProcess::ReadAll(std::string *output, std::string &messages, std::size
 {
     if (!state_)
         return;
-    char piece[65536];
+    std::vector<char> buffer(1 << 20);
+    char *piece = buffer.data();
     for (;;) {
         pollfd pipes[2];
         nfds_t count = 0;
@@ -169,7 +172,7 @@ void ChildProcess::ReadAll(std::string *output, std::string &messages, std::size
             if (pipes[i].revents == 0)
                 continue;
             const bool isOutput = state_->output.Valid() && pipes[i].fd == state_->output.Get();
-            const ssize_t got = ::read(pipes[i].fd, piece, sizeof piece);
+            const ssize_t got = ::read(pipes[i].fd, piece, buffer.size());
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0) {

@@ -1,0 +1,217 @@
+// One conversion through the real converter and the real encoder: the quality, the size
+// limit, the sources people have, and the ways it can fail.
+#include "core/Conversion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "core/ConverterArguments.h"
+#include "core/JpegEncoder.h"
+#include "core/PixelImage.h"
+#include "core/QualityChoice.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+namespace {
+
+const std::string kPhoto =
+    "/usr/share/libjxl-testdata/external/wesaturate/500px/u76c0g_bliznaca_srgb8.png";
+
+ConversionOptions Quality(long long quality)
+{
+    ConversionOptions options;
+    options.quality = quality;
+    return options;
+}
+
+// The pixels the converter hands back for a source, as a run gets them.
+ConvertedImage PixelsOf(const std::string &source)
+{
+    SpawnRequest request{BREVAND_CONVERTER,
+                         BuildConverterArguments(source + "[0]", {}),
+                         RealConverterFolder(),
+                         {{"MAGICK_CONFIGURE_PATH", RealConverterFolder()}}};
+    request.outputApart = true;
+    ConverterRun run = RunConverter(request);
+    EXPECT_EQ(run.outcome, ConverterOutcome::Succeeded) << run.messages;
+    auto image = ReadConvertedImage(std::move(run.output));
+    if (!image)
+        throw std::runtime_error("no pixels from the converter for " + source);
+    return std::move(*image);
+}
+
+} // namespace
+
+TEST(Conversion, HigherQualityGivesALargerFile)
+{
+    TempFolder folder;
+    std::vector<std::uintmax_t> sizes;
+    for (int quality : {20, 65, 95}) {
+        const std::string output = folder / ("q" + std::to_string(quality) + ".jpg");
+        const ConversionResult result =
+            ConvertImage(kPhoto, output, Quality(quality), RealConverterFolder());
+        ASSERT_TRUE(result.Optimized()) << result.reason;
+        EXPECT_EQ(result.quality, quality);
+        EXPECT_EQ(result.outputBytes, fs::file_size(output));
+        EXPECT_EQ(Identify(output, "%m %wx%h %[interlace]"), "JPEG 500x500 JPEG");
+        sizes.push_back(result.outputBytes);
+    }
+    EXPECT_LT(sizes[0], sizes[1]);
+    EXPECT_LT(sizes[1], sizes[2]);
+}
+
+TEST(Conversion, SizeLimitTakesTheLargestQualityThatFits)
+{
+    TempFolder folder;
+    const ConvertedImage pixels = PixelsOf(kPhoto);
+    for (long long limitKb : {8, 15, 25, 40, 70}) {
+        ConversionOptions options = Quality(95);
+        options.limitFileSize = true;
+        options.fileSizeLimitKb = limitKb;
+        const std::string output = folder / (std::to_string(limitKb) + ".jpg");
+        const ConversionResult result =
+            ConvertImage(kPhoto, output, options, RealConverterFolder());
+        ASSERT_TRUE(result.Optimized()) << result.reason;
+        EXPECT_FALSE(result.overLimit) << limitKb;
+        EXPECT_LE(fs::file_size(output), static_cast<std::uintmax_t>(limitKb) * 1000) << limitKb;
+        EXPECT_LE(result.encodes, 7) << limitKb;
+        // One step up would not have fitted.
+        ASSERT_LT(result.quality, 95) << limitKb;
+        const int above = result.quality + 1;
+        const EncodedJpeg next = EncodeJpeg(pixels.pixels, {above, SamplingFor(pixels, above)});
+        EXPECT_GT(next.bytes.size(), static_cast<std::size_t>(limitKb) * 1000) << limitKb;
+    }
+
+    // Beyond reach: the smallest file is written and said to be over.
+    ConversionOptions tiny = Quality(65);
+    tiny.limitFileSize = true;
+    tiny.fileSizeLimitKb = 1;
+    const ConversionResult over =
+        ConvertImage(kPhoto, folder / "over.jpg", tiny, RealConverterFolder());
+    ASSERT_TRUE(over.Optimized()) << over.reason;
+    EXPECT_TRUE(over.overLimit);
+    EXPECT_EQ(over.quality, 1);
+    EXPECT_GT(over.outputBytes, 1000u);
+}
+
+TEST(Conversion, SearchFindsTheLargestFittingQualityInFewEncodes)
+{
+    // Sizes as the encoder gives them, roughly: a power of libjpeg's table scale, a
+    // header that does not shrink, and a step where the quality changes no table.
+    const auto sizeAt = [](int quality) {
+        const int q = quality >= 50 && quality < 53 ? 50 : quality;
+        const double scale = std::max(q < 50 ? 5000.0 / q : 200.0 - 2.0 * q, 1.0);
+        return static_cast<std::size_t>(600 + 4e6 / std::pow(scale, 0.9));
+    };
+    std::vector<int> encodes;
+    for (int ceiling : {100, 65, 2, 1}) {
+        for (std::size_t limit = sizeAt(1) - 1; limit <= sizeAt(ceiling) + 10;
+             limit = limit * 1.01 + 1) {
+            const ChosenJpeg chosen = LargestQualityWithin(ceiling, limit, [&](int quality) {
+                EncodedJpeg jpeg;
+                jpeg.ok = true;
+                jpeg.bytes.assign(sizeAt(quality), 'x');
+                return jpeg;
+            });
+            int expected = 0;
+            for (int q = 1; q <= ceiling; ++q)
+                if (sizeAt(q) <= limit)
+                    expected = q;
+            EXPECT_EQ(chosen.quality, std::max(expected, 1)) << ceiling << " " << limit;
+            EXPECT_EQ(chosen.overLimit, expected == 0) << ceiling << " " << limit;
+            EXPECT_EQ(chosen.jpeg.bytes.size(), sizeAt(chosen.quality));
+            encodes.push_back(chosen.encodes);
+        }
+    }
+    const double mean = std::accumulate(encodes.begin(), encodes.end(), 0.0) / encodes.size();
+    EXPECT_LE(mean, 6.0);
+    // Never worse than a bisection that failed to help at every step.
+    EXPECT_LE(*std::max_element(encodes.begin(), encodes.end()), 12);
+}
+
+TEST(Conversion, SourcesPeopleHaveComeOutAsTheyLook)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::string> drawing;
+        const char *expected; // colour space, size, and the middle pixel as a colour name
+    };
+    const Case cases[] = {
+        {"gray.png",
+         {"-size", "64x48", "gradient:black-white", "-colorspace", "Gray"},
+         "Gray 64x48"},
+        {"bilevel.png",
+         {"-size", "64x48", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 31,47",
+          "-monochrome"},
+         "Gray 64x48"},
+        {"cmyk.jpg",
+         {"-size", "64x48", "xc:red", "-colorspace", "CMYK", "-quality", "95"},
+         "sRGB 64x48"},
+        {"deep.png", {"-size", "64x48", "gradient:red-blue", "-depth", "16"}, "sRGB 64x48"},
+        {"palette.gif",
+         {"-size", "64x48", "xc:red", "-fill", "blue", "-draw", "rectangle 32,0 63,47"},
+         "sRGB 64x48"},
+        {"plain.bmp", {"-size", "64x48", "xc:red"}, "sRGB 64x48"},
+    };
+    for (const auto &c : cases) {
+        TempFolder folder;
+        MakeImage(folder / c.name, c.drawing);
+        const ConversionResult result =
+            ConvertImage(folder / c.name, folder / "out.jpg", {}, RealConverterFolder());
+        ASSERT_TRUE(result.Optimized()) << c.name << ": " << result.reason;
+        EXPECT_EQ(Identify(folder / "out.jpg", "%[colorspace] %wx%h"), c.expected) << c.name;
+        Names expected = {c.name, "out.jpg"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(folder.Entries(), expected) << c.name;
+    }
+    // Colours survive the way through CMYK, 16 bits and a palette: red stays red.
+    for (const char *name : {"cmyk.jpg", "palette.gif", "plain.bmp"}) {
+        TempFolder folder;
+        const Case &c = *std::find_if(std::begin(cases), std::end(cases), [&](const Case &each) {
+            return std::string_view(each.name) == name;
+        });
+        MakeImage(folder / name, c.drawing);
+        ASSERT_TRUE(
+            ConvertImage(folder / name, folder / "out.jpg", {}, RealConverterFolder()).Optimized());
+        EXPECT_EQ(
+            Identify(folder / "out.jpg", "%[fx:p{8,8}.r>0.9 && p{8,8}.g<0.1 && p{8,8}.b<0.1]"), "1")
+            << name;
+    }
+}
+
+TEST(Conversion, PixelsThatAreNoWholeImageFailWithNothingAtTheOutput)
+{
+    struct Case {
+        const char *name;
+        std::string converter;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"cut short", "printf 'P6\\n100 100\\n255\\n'; head -c 1000 /dev/zero",
+         "the converter's pixels could not be read"},
+        {"not pixels at all", "printf 'late result'", "the converter's pixels could not be read"},
+        {"nothing", "true", "the converter's pixels could not be read"},
+        {"header of absurd size", "printf 'P5\\n99999999999 99999999999\\n255\\n'",
+         "the converter's pixels could not be read"},
+        // Whole, but wider than a JPEG can be: the encoder itself refuses it.
+        {"wider than JPEG allows", "printf 'P5\\n70000 1\\n255\\n'; head -c 70000 /dev/zero",
+         "the encoder failed: Maximum supported image dimension is 65500 pixels"},
+    };
+    for (const auto &c : cases) {
+        TempFolder folder;
+        MakeFakeConverter(folder / "library", c.converter);
+        MakeImage(folder / "in.png", {"-size", "8x8", "xc:red"});
+        const ConversionResult result =
+            ConvertImage(folder / "in.png", folder / "out.jpg", {}, folder / "library");
+        EXPECT_EQ(result.outcome, ConversionResult::Outcome::Failed) << c.name;
+        EXPECT_EQ(result.reason, c.reason) << c.name;
+        EXPECT_FALSE(fs::exists(folder / "out.jpg")) << c.name;
+        EXPECT_EQ(folder.Entries(), (Names{"in.png", "library"})) << c.name;
+    }
+}
