@@ -137,6 +137,7 @@ BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &opt
         ConvertImage(item.source, item.output, options, converterFolder, {stop, true});
     result.reason = converted.reason;
     result.quality = converted.quality;
+    result.warning = converted.warning;
     if (!converted.Optimized())
         return result;
     result.outcome = BatchResult::Outcome::Converted;

@@ -25,7 +25,8 @@ struct BatchResult {
     std::string reason; // why it was skipped or failed; empty when converted
     std::uintmax_t bytesBefore = 0;
     std::uintmax_t bytesAfter = 0;
-    int quality = 0; // the quality the JPEG was written at
+    int quality = 0;     // the quality the JPEG was written at
+    std::string warning; // converted, but the source is damaged
 };
 
 // The images to convert, and those already turned down with their reasons.

@@ -1,5 +1,6 @@
 #include "core/Conversion.h"
 
+#include "core/ConverterMessages.h"
 #include "core/OptimizeRun.h"
 #include "core/PixelImage.h"
 #include "core/QualityChoice.h"
@@ -29,6 +30,8 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
         return Failure(Outcome::Failed, "the output folder cannot be written");
 
     ConverterRun converted = RunConverter(run.Request(), control.stop);
+    if (stopped())
+        return Failure(Outcome::Interrupted, "interrupted");
     switch (converted.outcome) {
     case ConverterOutcome::Succeeded:
         break;
@@ -40,8 +43,10 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
             return Failure(Outcome::Interrupted, "interrupted");
         return Failure(Outcome::Failed, "the converter crashed");
     case ConverterOutcome::Failed:
-        return Failure(Outcome::Failed, "the converter could not convert it");
+        return Failure(Outcome::Failed,
+                       ConverterFailureReason(converted.messages, ConverterSourcePath(inputText)));
     }
+    const std::string warning = ConverterWarning(converted.messages);
     const auto image = ReadConvertedImage(std::move(converted.output));
     if (!image)
         return Failure(Outcome::Failed, "the converter's pixels could not be read");
@@ -61,5 +66,6 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
     result.quality = chosen.quality;
     result.encodes = chosen.encodes;
     result.overLimit = chosen.overLimit;
+    result.warning = warning;
     return result;
 }

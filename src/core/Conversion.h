@@ -21,6 +21,7 @@ struct ConversionResult {
     int quality = 0;        // the quality the JPEG was written at
     int encodes = 0;        // how many times it was encoded to find that quality
     bool overLimit = false; // a size limit was set and even the smallest file is larger
+    std::string warning;    // converted, but the converter found the source damaged
 
     bool Optimized() const { return outcome == Outcome::Optimized; }
 };

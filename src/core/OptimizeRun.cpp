@@ -48,10 +48,6 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
     sourceBytes_ = fs::file_size(fs::path(source), sizeError);
     if (sizeError)
         sourceBytes_ = 0;
-    if (NamesExistingFile(outputText) && !NameSameFile(outputText, inputText)) {
-        std::error_code ignored;
-        fs::remove(fs::path(outputText), ignored);
-    }
 
     const std::string outputFolder = fs::path(output_).parent_path().string();
     writing_ = std::make_unique<PrivateFolder>(outputFolder, kPrivateFolderPrefix);

@@ -17,9 +17,9 @@
 // runtime folder: it reads patterns ("%d", "[1]", a leading "-") in names. Its pixels
 // come back on its standard output. The JPEG is written whole into a private folder
 // beside the output, so that it can take the output's place in one step: a failed run
-// never leaves a partial file there, and an output that names the source replaces it
-// only on success. Both folders go with the run, also when the program is ended from
-// outside.
+// never leaves a partial file there and leaves an earlier output as it was, and an
+// output that names the source replaces it only on success. Both folders go with the run, also when
+// the program is ended from outside.
 class OptimizeRun {
 public:
     OptimizeRun(const std::string &inputText, const std::string &outputText,

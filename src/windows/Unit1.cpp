@@ -201,7 +201,13 @@ void TForm1::Button5Click()
     ui->lblResult->setText(sizeChange);
 
     if (result.Optimized()) {
-        ShowNotice(QStringLiteral("Image file optimized successfully."), NoticeKind::Information);
+        QString text = QStringLiteral("Image file optimized successfully.");
+        if (!result.warning.empty()) {
+            QString warning = QString::fromStdString(result.warning);
+            warning[0] = warning[0].toUpper();
+            text += QStringLiteral("\n") + warning + QStringLiteral(".");
+        }
+        ShowNotice(text, NoticeKind::Information);
     } else {
         QString text = QStringLiteral("Failed to optimize the selected image file.");
         // Nothing else would tell the user why every image fails.

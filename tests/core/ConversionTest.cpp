@@ -215,3 +215,75 @@ TEST(Conversion, PixelsThatAreNoWholeImageFailWithNothingAtTheOutput)
         EXPECT_EQ(folder.Entries(), (Names{"in.png", "library"})) << c.name;
     }
 }
+
+namespace {
+
+// A real BMP whose header claims a width beyond what the converter allows.
+std::string TooWideBmp()
+{
+    TempFolder scratch;
+    MakeImage(scratch / "small.bmp", {"-size", "100x100", "xc:red"});
+    std::string bmp = ReadFile(scratch / "small.bmp");
+    const std::uint32_t width = 30000;
+    for (int i = 0; i < 4; ++i)
+        bmp[18 + i] = static_cast<char>(width >> (8 * i));
+    return bmp;
+}
+
+} // namespace
+
+TEST(Conversion, EveryFailureNamesItsCause)
+{
+    struct Case {
+        const char *name;
+        std::string content;   // the source's bytes
+        std::string converter; // a fake converter's body, where the real one cannot show it
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"empty.png", "", "", "the file is empty"},
+        {"drawing.png", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"9\" height=\"9\"/>", "",
+         "the converter's policy does not take this kind of file (attempt to perform an "
+         "operation not allowed by the security policy)"},
+        {"text.jpg", "hello\n", "", "the image is damaged (insufficient image data in file)"},
+        {"huge.bmp", TooWideBmp(), "",
+         "the image is larger than the converter allows (width or height exceeds limit)"},
+        {"closed.png", "x",
+         "echo \"convert: unable to open image \\`$1': Permission denied @ "
+         "error/blob.c/OpenBlob/2924.\" >&2; exit 1",
+         "permission denied (unable to open image: Permission denied)"},
+        {"odd.png", "x", "echo 'convert: something new @ error/x.c/Y/1.' >&2; exit 1",
+         "the converter could not convert it: something new"},
+        {"silent.png", "x", "exit 1", "the converter could not read the image"},
+    };
+    for (const auto &c : cases) {
+        TempFolder folder;
+        WriteFile(folder / c.name, c.content);
+        std::string converter = RealConverterFolder();
+        if (!c.converter.empty())
+            MakeFakeConverter(converter = folder / "library", c.converter);
+        const ConversionResult result =
+            ConvertImage(folder / c.name, folder / "out.jpg", {}, converter);
+        EXPECT_EQ(result.outcome, ConversionResult::Outcome::Failed) << c.name;
+        EXPECT_EQ(result.reason, c.reason) << c.name;
+        EXPECT_FALSE(fs::exists(folder / "out.jpg")) << c.name;
+    }
+}
+
+TEST(Conversion, DamagedSourceConvertsWithAWarning)
+{
+    TempFolder folder;
+    const std::string photo = ReadFile("/usr/share/libjxl-testdata/jxl/flower/flower_cropped.jpg");
+    // Cut short, as by an interrupted download: grey below the cut.
+    WriteFile(folder / "cut.jpg", photo.substr(0, 20000));
+    const ConversionResult cut =
+        ConvertImage(folder / "cut.jpg", folder / "out.jpg", {}, RealConverterFolder());
+    ASSERT_TRUE(cut.Optimized()) << cut.reason;
+    EXPECT_EQ(cut.warning, "the source is damaged: Premature end of JPEG file");
+
+    WriteFile(folder / "whole.jpg", photo);
+    const ConversionResult whole =
+        ConvertImage(folder / "whole.jpg", folder / "out.jpg", {}, RealConverterFolder());
+    ASSERT_TRUE(whole.Optimized()) << whole.reason;
+    EXPECT_EQ(whole.warning, "");
+}

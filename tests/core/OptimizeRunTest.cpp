@@ -171,21 +171,23 @@ TEST(OptimizeRun, OutputThatNamesTheSourceReplacesItOnlyOnSuccess)
     }
 }
 
-TEST(OptimizeRun, FailedRunLeavesNothingAtTheOutput)
+TEST(OptimizeRun, FailedRunLeavesThePreviousOutputAsItWas)
 {
     TempFolder folder;
     WriteFile(folder / "broken.png", "\x89PNG\r\n\x1a\n but nothing after");
-    WriteFile(folder / "out.jpg", "an older output");
+    MakeImage(folder / "good.png", kPicture);
+    ASSERT_TRUE(OptimizeFiles(folder / "good.png", folder / "out.jpg"));
+    const std::string good = ReadFile(folder / "out.jpg");
     EXPECT_FALSE(OptimizeFiles(folder / "broken.png", folder / "out.jpg"));
-    EXPECT_EQ(folder.Entries(), (Names{"broken.png"}));
+    EXPECT_EQ(ReadFile(folder / "out.jpg"), good);
+    EXPECT_EQ(folder.Entries(), (Names{"broken.png", "good.png", "out.jpg"}));
 }
 
 TEST(OptimizeRun, ConverterThatCrashesMidWriteLeavesNothing)
 {
     TempFolder folder;
     std::string converter = folder / "library";
-    MakeFakeConverter(converter, "for last; do :; done\n"
-                                 "printf 'half a JPEG' > \"$last\"\n"
+    MakeFakeConverter(converter, "printf 'P6\\n8 8\\n255\\n'; head -c 50 /dev/zero\n"
                                  "kill -SEGV $$");
     MakeImage(folder / "in.png", kPicture);
     EXPECT_FALSE(OptimizeFiles(folder / "in.png", folder / "out.jpg", {}, converter));

@@ -458,3 +458,20 @@ TEST(WorkerWait, ExceptionFromAHandlerInsideTheWaitLeavesNoStaleWait)
     wait.Interrupt();
     EXPECT_TRUE(wait.Run([] {}));
 }
+
+TEST_F(MainWindow, FailureKeepsTheOutputAndADamagedSourceIsSaid)
+{
+    MakeImage(folder / "good.png", {"-size", "64x48", "gradient:red-blue"});
+    Optimize(folder / "good.png", folder / "out.jpg");
+    const std::string good = ReadFile(folder / "out.jpg");
+    WriteFile(folder / "broken.png", "\x89PNG\r\n\x1a\n but nothing after");
+    Optimize(folder / "broken.png", folder / "out.jpg");
+    EXPECT_EQ(LastNotice(), QStringLiteral("Failed to optimize the selected image file."));
+    EXPECT_EQ(ReadFile(folder / "out.jpg"), good);
+
+    const std::string photo = ReadFile("/usr/share/libjxl-testdata/jxl/flower/flower_cropped.jpg");
+    WriteFile(folder / "cut.jpg", photo.substr(0, 20000));
+    Optimize(folder / "cut.jpg", folder / "out.jpg");
+    EXPECT_EQ(LastNotice(), QStringLiteral("Image file optimized successfully.\n"
+                                           "The source is damaged: Premature end of JPEG file."));
+}

@@ -32,7 +32,8 @@ struct ChildExit {
 
 // A child process whose standard output and standard error go to pipes that the owner
 // reads: one shared, or one each when the output is kept apart. Its standard input is
-// ours; it inherits no other handle of ours.
+// ours; it inherits no other handle of ours. It runs in a process group of its own, so
+// a terminal's Ctrl-C reaches only us, and it is ended when this program dies.
 // Destroying the object closes our end of the pipe; a child that was not waited for
 // is left running.
 class ChildProcess {

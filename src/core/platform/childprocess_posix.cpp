@@ -6,7 +6,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,24 +23,6 @@ struct ChildProcess::State {
 };
 
 namespace {
-
-class SpawnFileActions {
-public:
-    SpawnFileActions() { ok_ = posix_spawn_file_actions_init(&actions_) == 0; }
-    SpawnFileActions(const SpawnFileActions &) = delete;
-    SpawnFileActions &operator=(const SpawnFileActions &) = delete;
-    ~SpawnFileActions()
-    {
-        if (ok_)
-            posix_spawn_file_actions_destroy(&actions_);
-    }
-    bool Ok() const { return ok_; }
-    posix_spawn_file_actions_t *Get() { return &actions_; }
-
-private:
-    posix_spawn_file_actions_t actions_;
-    bool ok_ = false;
-};
 
 // Our environment with the request's variables put over it.
 std::vector<std::string> EnvironmentFor(const SpawnRequest &request)
@@ -56,6 +40,59 @@ std::vector<std::string> EnvironmentFor(const SpawnRequest &request)
     for (const auto &[name, value] : request.environment)
         result.push_back(name + "=" + value);
     return result;
+}
+
+// What the child needs, made before it exists: between fork and exec it may only make
+// calls that are safe in a signal handler.
+struct ChildSetup {
+    const char *program;
+    char *const *argv;
+    char *const *envp;
+    const char *workingDirectory; // null: ours
+    int output;                   // becomes its standard output
+    int messages;                 // becomes its standard error
+    int report;                   // gets errno when the program cannot be started
+    pid_t parent;
+};
+
+// Makes sure a descriptor survives exec in its place.
+void Place(int from, int to)
+{
+    if (from == to)
+        ::fcntl(to, F_SETFD, 0);
+    else
+        ::dup2(from, to);
+}
+
+[[noreturn]] void BecomeTheChild(const ChildSetup &setup)
+{
+    // A process group of its own: the terminal's Ctrl-C is for us, and we decide
+    // whether the converter stops. It dies with us, however we end.
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != setup.parent)
+        ::_exit(127);
+    Place(setup.output, STDOUT_FILENO);
+    Place(setup.messages, STDERR_FILENO);
+    // Whatever another thread has open at this moment (a network connection, a lock)
+    // stays ours; only the report pipe goes on, until exec closes it.
+    if (setup.report > STDERR_FILENO + 1)
+        ::syscall(SYS_close_range, STDERR_FILENO + 1, setup.report - 1, 0);
+    ::syscall(SYS_close_range, setup.report + 1, ~0U, 0);
+    // It starts with no signal blocked or ignored, whatever this thread does.
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (signal != SIGKILL && signal != SIGSTOP)
+            ::sigaction(signal, &defaults, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (setup.workingDirectory == nullptr || ::chdir(setup.workingDirectory) == 0)
+        ::execve(setup.program, setup.argv, setup.envp);
+    const int error = errno;
+    [[maybe_unused]] ssize_t ignored = ::write(setup.report, &error, sizeof error);
+    ::_exit(127);
 }
 
 std::vector<char *> PointersTo(std::vector<std::string> &texts)
@@ -93,17 +130,11 @@ ChildProcess ChildProcess::Start(const SpawnRequest &request)
         ::fcntl(outputRead.Get(), F_SETPIPE_SZ, 1 << 20);
     }
 
-    SpawnFileActions actions;
-    if (!actions.Ok())
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
         return child;
-    posix_spawn_file_actions_adddup2(
-        actions.Get(), request.outputApart ? outputWrite.Get() : writeEnd.Get(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(actions.Get(), writeEnd.Get(), STDERR_FILENO);
-    // Whatever another thread has open at this moment (a network connection, a lock)
-    // stays ours.
-    posix_spawn_file_actions_addclosefrom_np(actions.Get(), STDERR_FILENO + 1);
-    if (!request.workingDirectory.empty())
-        posix_spawn_file_actions_addchdir_np(actions.Get(), request.workingDirectory.c_str());
+    FileDescriptor reportRead(report[0]);
+    FileDescriptor reportWrite(report[1]);
 
     std::vector<std::string> argumentTexts;
     argumentTexts.push_back(request.program);
@@ -111,25 +142,39 @@ ChildProcess ChildProcess::Start(const SpawnRequest &request)
     auto argv = PointersTo(argumentTexts);
     auto environmentTexts = EnvironmentFor(request);
     auto envp = PointersTo(environmentTexts);
+    const ChildSetup setup{request.program.c_str(),
+                           argv.data(),
+                           envp.data(),
+                           request.workingDirectory.empty() ? nullptr
+                                                            : request.workingDirectory.c_str(),
+                           request.outputApart ? outputWrite.Get() : writeEnd.Get(),
+                           writeEnd.Get(),
+                           reportWrite.Get(),
+                           ::getpid()};
 
-    // The child starts with no signal blocked or ignored, whatever this thread does.
-    posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0)
+    // No handler of ours may run in the child before it becomes the program.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        BecomeTheChild(setup);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (pid < 0)
         return child;
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-        sigaddset(&defaults, signal);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    const int started = posix_spawn(&pid, request.program.c_str(), actions.Get(), &attributes,
-                                    argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
-    if (started != 0)
+    ::setpgid(pid, pid);
+    // The report pipe ends when the program starts; before, it carries why it could not.
+    reportWrite.Reset();
+    int error = 0;
+    ssize_t got;
+    while ((got = ::read(reportRead.Get(), &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    if (got > 0) {
+        int status;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
         return child;
+    }
     // Our copies of the write ends must go, or the pipes never report their end.
     writeEnd.Reset();
     outputWrite.Reset();
