@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include <CLI/CLI.hpp>
 #include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include "core/Batch.h"
@@ -25,34 +27,65 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// More jobs than this never help; each holds a clean-up slot while it runs.
+constexpr int kMostJobs = 64;
+
+// The length of the valid UTF-8 sequence at text[at], or 0.
+std::size_t Utf8Length(const std::string &text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
+    if (length == 0 || at + length > text.size())
+        return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+    // No overlong forms, no surrogates, nothing above U+10FFFF.
+    const unsigned char second = length > 1 ? byte(at + 1) : 0x80;
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
+        return 0;
+    return length;
+}
+
+// A JSON string. A byte that is not part of valid UTF-8, as in a file name written in
+// another encoding, becomes the lone surrogate U+DC00 plus the byte ("\udcff"), as
+// Python's surrogateescape reads it, so every line parses and the name can be told apart.
 std::string JsonText(const std::string &text)
 {
     std::string quoted = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"':
-            quoted += "\\\"";
-            break;
-        case '\\':
-            quoted += "\\\\";
-            break;
-        case '\n':
-            quoted += "\\n";
-            break;
-        case '\t':
-            quoted += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                quoted += escaped;
-            } else {
-                quoted += static_cast<char>(c);
-            }
+    for (std::size_t at = 0; at < text.size();) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        const std::size_t length = Utf8Length(text, at);
+        char escaped[8];
+        if (length == 0) {
+            std::snprintf(escaped, sizeof escaped, "\\udc%02x", c);
+            quoted += escaped;
+            ++at;
+            continue;
         }
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += static_cast<char>(c);
+        } else if (c < 0x20) {
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            quoted += escaped;
+        } else {
+            quoted.append(text, at, length);
+        }
+        at += length;
     }
     return quoted + "\"";
+}
+
+std::string JsonTextOrNull(const std::string &text)
+{
+    return text.empty() ? "null" : JsonText(text);
 }
 
 const char *OutcomeName(BatchResult::Outcome outcome)
@@ -68,11 +101,43 @@ const char *OutcomeName(BatchResult::Outcome outcome)
     return "failed";
 }
 
+// Writes to standard output and error, and notices when what it wrote was lost: a full
+// disk, or a reader that went away (then the batch is stopped, as by Ctrl-C).
+class Streams {
+public:
+    explicit Streams(ConverterStop &stop) : stop_(stop) {}
+
+    void Out(const std::string &text) { Write(stdout, text); }
+    void Error(const std::string &text) { Write(stderr, text); }
+
+    bool Lost() const { return lost_; }
+    bool Closed() const { return closed_; }
+
+private:
+    void Write(FILE *stream, const std::string &text)
+    {
+        if (std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+            std::fflush(stream) == 0)
+            return;
+        const int error = errno;
+        std::clearerr(stream);
+        lost_ = true;
+        if (error == EPIPE && !closed_) {
+            closed_ = true;
+            stop_.Stop();
+        }
+    }
+
+    ConverterStop &stop_;
+    bool lost_ = false;
+    bool closed_ = false;
+};
+
 // What people and scripts are told as the results come in, from any worker.
 class Reporter {
 public:
-    Reporter(std::size_t total, bool json)
-        : total_(total), json_(json), terminal_(::isatty(STDERR_FILENO) == 1)
+    Reporter(std::size_t total, bool json, Streams &streams)
+        : total_(total), json_(json), terminal_(::isatty(STDERR_FILENO) == 1), streams_(streams)
     {
     }
 
@@ -85,6 +150,8 @@ public:
             ++converted_;
             before_ += result.bytesBefore;
             after_ += result.bytesAfter;
+            if (!result.warning.empty())
+                ++damaged_;
             break;
         case BatchResult::Outcome::Skipped:
             ++skipped_;
@@ -95,43 +162,53 @@ public:
         }
         ClearProgress();
         if (result.outcome != BatchResult::Outcome::Converted)
-            std::fprintf(stderr, "%s: %s: %s\n", OutcomeName(result.outcome), result.source.c_str(),
-                         result.reason.c_str());
+            streams_.Error(std::string(OutcomeName(result.outcome)) + ": " + result.source + ": " +
+                           result.reason + "\n");
+        else if (!result.warning.empty())
+            streams_.Error("warning: " + result.source + ": " + result.warning + "\n");
         if (json_) {
-            std::printf("{\"source\": %s, \"output\": %s, \"bytes_before\": %ju, "
-                        "\"bytes_after\": %ju, \"outcome\": \"%s\", \"reason\": %s, "
-                        "\"quality\": %s}\n",
-                        JsonText(result.source).c_str(), JsonText(result.output).c_str(),
-                        result.bytesBefore, result.bytesAfter, OutcomeName(result.outcome),
-                        JsonText(result.reason).c_str(),
-                        result.quality > 0 ? std::to_string(result.quality).c_str() : "null");
-            std::fflush(stdout);
+            char sizes[96];
+            std::snprintf(sizes, sizeof sizes, "\"bytes_before\": %ju, \"bytes_after\": %ju",
+                          result.bytesBefore, result.bytesAfter);
+            streams_.Out("{\"source\": " + JsonText(result.source) +
+                         ", \"output\": " + JsonTextOrNull(result.output) + ", " + sizes +
+                         ", \"outcome\": \"" + OutcomeName(result.outcome) +
+                         "\", \"reason\": " + JsonText(result.reason) + ", \"quality\": " +
+                         (result.quality > 0 ? std::to_string(result.quality) : "null") +
+                         ", \"warning\": " + JsonTextOrNull(result.warning) + "}\n");
         }
         DrawProgress();
     }
 
-    void Summary()
+    void Summary(std::size_t foldersNotEntered)
     {
         std::lock_guard lock(mutex_);
         ClearProgress();
-        std::fprintf(stderr, "converted %zu, skipped %zu, failed %zu", converted_, skipped_,
-                     failed_);
+        std::string text = "converted " + std::to_string(converted_);
+        if (damaged_ > 0)
+            text += " (" + std::to_string(damaged_) + " from a damaged source)";
+        text += ", skipped " + std::to_string(skipped_) + ", failed " + std::to_string(failed_);
         if (converted_ > 0)
-            std::fprintf(stderr, "; %s", DescribeSizeChange(before_, after_, std::nullopt).c_str());
-        std::fprintf(stderr, "\n");
+            text += "; " + DescribeSizeChange(before_, after_, std::nullopt);
+        if (foldersNotEntered > 0)
+            text += "; " + std::to_string(foldersNotEntered) +
+                    (foldersNotEntered == 1 ? " sub-folder" : " sub-folders") +
+                    " not entered: use --recursive";
+        streams_.Error(text + "\n");
     }
 
+    // Every image converted, from a whole source.
     bool AllConverted() const
     {
         std::lock_guard lock(mutex_);
-        return converted_ == total_;
+        return converted_ == total_ && damaged_ == 0;
     }
 
 private:
     void ClearProgress()
     {
         if (terminal_ && drawn_)
-            std::fprintf(stderr, "\r\033[K");
+            streams_.Error("\r\033[K");
         drawn_ = false;
     }
     void DrawProgress()
@@ -139,8 +216,8 @@ private:
         if (!terminal_ || done_ == total_)
             return;
         const std::uintmax_t saved = before_ > after_ ? before_ - after_ : 0;
-        std::fprintf(stderr, "%zu / %zu, %s saved", done_, total_, ReadableSize(saved).c_str());
-        std::fflush(stderr);
+        streams_.Error(std::to_string(done_) + " / " + std::to_string(total_) + ", " +
+                       ReadableSize(saved) + " saved");
         drawn_ = true;
     }
 
@@ -148,8 +225,9 @@ private:
     const std::size_t total_;
     const bool json_;
     const bool terminal_;
+    Streams &streams_;
     bool drawn_ = false;
-    std::size_t done_ = 0, converted_ = 0, skipped_ = 0, failed_ = 0;
+    std::size_t done_ = 0, converted_ = 0, damaged_ = 0, skipped_ = 0, failed_ = 0;
     std::uintmax_t before_ = 0, after_ = 0;
 };
 
@@ -166,21 +244,27 @@ public:
         watcher_ = std::thread([this] {
             int signal = 0;
             if (sigwait(&signals_, &signal) == 0 && signal != kWake) {
-                interrupted_ = true;
+                signal_ = signal;
                 stop_.Stop();
             }
         });
     }
     Interruption(const Interruption &) = delete;
     Interruption &operator=(const Interruption &) = delete;
-    ~Interruption()
+    ~Interruption() { Finish(); }
+
+    // Ends the watch; afterwards Signal() no longer changes.
+    void Finish()
     {
+        if (!watcher_.joinable())
+            return;
         // A watcher that already took a signal has ended; one still waiting wakes.
         pthread_kill(watcher_.native_handle(), kWake);
         watcher_.join();
     }
 
-    bool Interrupted() const { return interrupted_; }
+    // The signal that interrupted the batch, or 0.
+    int Signal() const { return signal_; }
 
 private:
     // Sent by the program itself when the batch is over.
@@ -188,9 +272,24 @@ private:
 
     ConverterStop &stop_;
     sigset_t signals_;
-    std::atomic<bool> interrupted_ = false;
+    std::atomic<int> signal_ = 0;
     std::thread watcher_;
 };
+
+// The cores this process may run on, which a taskset or a container may limit.
+int UsableCores()
+{
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
+        return std::max(1, CPU_COUNT(&cores));
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+int UsageError(const std::string &message)
+{
+    std::fprintf(stderr, "brevand-cli: %s\nRun with --help for more.\n", message.c_str());
+    return 2;
+}
 
 } // namespace
 
@@ -207,7 +306,8 @@ int main(int argc, char **argv)
     long long maxSizeKb = kFileSizeLimitRule.initial;
     long long width = kImageWidthRule.initial;
     std::string filter;
-    int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = UsableCores();
+    int jobs = cores;
     bool recursive = false, overwrite = false, json = false;
 
     app.add_option("SOURCE", sources, "An image file, or a folder of images")->required();
@@ -224,8 +324,9 @@ int main(int argc, char **argv)
     std::vector<std::string> filterNames(kFilterNames.begin(), kFilterNames.end());
     auto *filterOption = app.add_option("--filter", filter, "Use a custom conversion filter")
                              ->transform(CLI::IsMember(filterNames, CLI::ignore_case));
-    app.add_option("-j,--jobs", jobs, "Images converted at once (default: the number of cores)")
-        ->check(CLI::Range(1, 256));
+    app.add_option("-j,--jobs", jobs,
+                   "Images converted at once (default: the cores this process may use)")
+        ->check(CLI::Range(1, 1000000));
     app.add_flag("-r,--recursive", recursive, "Take the sub-folders of a folder too");
     app.add_flag("--overwrite", overwrite, "Replace output files that exist");
     app.add_flag("--json", json, "One JSON object per image on standard output");
@@ -234,14 +335,24 @@ int main(int argc, char **argv)
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &) {
         std::cout << app.help();
-        return 0;
+        return std::cout.flush() ? 0 : 1;
     } catch (const CLI::CallForVersion &) {
         std::cout << app.version() << "\n";
-        return 0;
+        return std::cout.flush() ? 0 : 1;
     } catch (const CLI::ParseError &error) {
-        std::cerr << "brevand-cli: " << error.what() << "\n\n" << app.help();
-        return 2;
+        // A file whose name starts with a dash reads as an option.
+        for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
+            const std::string argument = argv[i];
+            if (argument.size() > 1 && argument[0] == '-' && NamesExistingFile(argument))
+                return UsageError(std::string(error.what()) + "\nbrevand-cli: '" + argument +
+                                  "' looks like an option; options end at --, so name it after "
+                                  "that: brevand-cli -o FOLDER -- " +
+                                  argument);
+        }
+        return UsageError(error.what());
     }
+    if (outputFolder.empty())
+        return UsageError("--output: the folder's name is empty");
 
     ConversionOptions options;
     options.changeQuality = qualityOption->count() > 0;
@@ -255,21 +366,45 @@ int main(int argc, char **argv)
     if (options.customFilter)
         options.filterName = filter;
 
+    // A reader that goes away shows as a failed write, handled like Ctrl-C.
+    std::signal(SIGPIPE, SIG_IGN);
+    ConverterStop stop;
+    Streams streams(stop);
+    // Each image is one converter and one encoder, each on a core; beyond twice the
+    // cores, more at once only adds waiting and memory.
+    const int useful = std::min(2 * cores, kMostJobs);
+    if (jobs > useful) {
+        streams.Error("brevand-cli: --jobs " + std::to_string(jobs) +
+                      " is more than is useful here; using " + std::to_string(useful) + "\n");
+        jobs = useful;
+    }
+
     std::error_code error;
     fs::create_directories(outputFolder, error);
     if (!fs::is_directory(outputFolder, error)) {
-        std::cerr << "brevand-cli: the output folder cannot be made: " << outputFolder << "\n";
+        streams.Error("brevand-cli: the output folder cannot be made: " + outputFolder +
+                      (error ? ": " + error.message() : std::string()) + "\n");
         return 1;
     }
 
-    ConverterStop stop;
     Interruption interruption(stop);
     const BatchPlan plan = PlanBatch(sources, outputFolder, recursive, overwrite);
-    Reporter reporter(plan.items.size() + plan.turnedDown.size(), json);
+    Reporter reporter(plan.items.size() + plan.turnedDown.size(), json, streams);
     for (const auto &result : plan.turnedDown)
         reporter.Report(result);
     RunBatch(plan, options, ExecutableFolder() + "library", jobs, stop,
              [&](const BatchResult &result) { reporter.Report(result); });
-    reporter.Summary();
-    return reporter.AllConverted() && !interruption.Interrupted() ? 0 : 1;
+    reporter.Summary(plan.foldersNotEntered);
+    interruption.Finish();
+
+    // As shells report a program that such a signal ended.
+    if (interruption.Signal() != 0)
+        return 128 + interruption.Signal();
+    if (streams.Closed())
+        return 128 + SIGPIPE;
+    if (streams.Lost()) {
+        streams.Error("brevand-cli: the report could not be written whole\n");
+        return 1;
+    }
+    return reporter.AllConverted() ? 0 : 1;
 }

@@ -37,9 +37,53 @@ BatchResult TurnedDown(const BatchItem &item, BatchResult::Outcome outcome, std:
     return result;
 }
 
+BatchResult UnreadableFolder(const fs::path &folder, const std::error_code &error)
+{
+    BatchResult result;
+    result.source = folder.string();
+    result.reason = "the folder cannot be read: " + error.message();
+    return result;
+}
+
+// The images of one folder, and with recursive those of its sub-folders, which are
+// walked one by one, so that a folder that cannot be read is told and the walk goes on.
+void CollectFolder(const fs::path &folder, const fs::path &source, const fs::path &outputFolder,
+                   bool recursive, std::vector<fs::path> &files, BatchPlan &plan)
+{
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    if (error) {
+        plan.turnedDown.push_back(UnreadableFolder(folder, error));
+        return;
+    }
+    std::vector<fs::path> folders;
+    for (; entries != fs::directory_iterator(); entries.increment(error)) {
+        const fs::directory_entry &entry = *entries;
+        std::error_code kind;
+        if (entry.is_directory(kind)) {
+            // Never the outputs of this batch, nor another run's private folders.
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(kPrivateFolderPrefix) ||
+                fs::equivalent(entry.path(), outputFolder, kind))
+                continue;
+            if (recursive && !entry.is_symlink(kind))
+                folders.push_back(entry.path());
+            else if (!recursive)
+                ++plan.foldersNotEntered;
+        } else if (entry.is_regular_file(kind) && HasImageExtension(entry.path().string())) {
+            files.push_back(entry.path());
+        }
+    }
+    if (error)
+        plan.turnedDown.push_back(UnreadableFolder(folder, error));
+    std::sort(folders.begin(), folders.end());
+    for (const auto &inner : folders)
+        CollectFolder(inner, source, outputFolder, recursive, files, plan);
+}
+
 // The images of one source, each with its place below the output folder.
 void Collect(const fs::path &source, const fs::path &outputFolder, bool recursive,
-             std::vector<BatchItem> &found, std::vector<BatchResult> &turnedDown)
+             std::vector<BatchItem> &found, BatchPlan &plan)
 {
     std::error_code error;
     const auto jpegOf = [&](const fs::path &relative) {
@@ -50,35 +94,17 @@ void Collect(const fs::path &source, const fs::path &outputFolder, bool recursiv
     if (!fs::is_directory(source, error)) {
         BatchItem item{source.string(), jpegOf(source.filename())};
         if (!fs::exists(fs::symlink_status(source, error)))
-            turnedDown.push_back(TurnedDown(item, BatchResult::Outcome::Failed, "no such file"));
+            plan.turnedDown.push_back(
+                TurnedDown(item, BatchResult::Outcome::Failed, "no such file"));
         else if (!NamesExistingFile(source.string()))
-            turnedDown.push_back(
+            plan.turnedDown.push_back(
                 TurnedDown(item, BatchResult::Outcome::Failed, "not a regular file"));
         else
             found.push_back(item);
         return;
     }
     std::vector<fs::path> files;
-    const auto take = [&](const fs::directory_entry &entry) {
-        if (entry.is_regular_file(error) && HasImageExtension(entry.path().string()))
-            files.push_back(entry.path());
-    };
-    if (recursive) {
-        for (auto it = fs::recursive_directory_iterator(source, error);
-             it != fs::recursive_directory_iterator(); it.increment(error)) {
-            // Never the outputs of this batch, nor another run's private folders.
-            const std::string name = it->path().filename().string();
-            if (it->is_directory(error) && (name.starts_with(kPrivateFolderPrefix) ||
-                                            fs::equivalent(it->path(), outputFolder, error))) {
-                it.disable_recursion_pending();
-                continue;
-            }
-            take(*it);
-        }
-    } else {
-        for (const auto &entry : fs::directory_iterator(source, error))
-            take(entry);
-    }
+    CollectFolder(source, source, outputFolder, recursive, files, plan);
     std::sort(files.begin(), files.end());
     for (const auto &file : files)
         found.push_back({file.string(), jpegOf(file.lexically_relative(source))});
@@ -99,7 +125,7 @@ BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &
     BatchPlan plan;
     std::vector<BatchItem> found;
     for (const auto &source : sources)
-        Collect(source, outputFolder, recursive, found, plan.turnedDown);
+        Collect(source, outputFolder, recursive, found, plan);
 
     std::map<std::string, int> users;
     std::set<std::string> sourceFiles;
@@ -138,6 +164,8 @@ BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &opt
     result.reason = converted.reason;
     result.quality = converted.quality;
     result.warning = converted.warning;
+    if (converted.outcome == ConversionResult::Outcome::Interrupted)
+        result.outcome = BatchResult::Outcome::Skipped;
     if (!converted.Optimized())
         return result;
     result.outcome = BatchResult::Outcome::Converted;

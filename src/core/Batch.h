@@ -29,10 +29,12 @@ struct BatchResult {
     std::string warning; // converted, but the source is damaged
 };
 
-// The images to convert, and those already turned down with their reasons.
+// The images to convert, and those already turned down with their reasons (and the
+// folders that could not be read, as failures).
 struct BatchPlan {
     std::vector<BatchItem> items;
     std::vector<BatchResult> turnedDown;
+    std::size_t foldersNotEntered = 0; // sub-folders left out without recursive
 };
 
 // Each source is an image file or a folder of images (with recursive, its sub-folders

@@ -27,7 +27,7 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
         RemoveAbandonedRuns(outputText);
     OptimizeRun run(inputText, outputText, options, converterFolder);
     if (!run.Ready())
-        return Failure(Outcome::Failed, "the output folder cannot be written");
+        return Failure(Outcome::Failed, run.Problem());
 
     ConverterRun converted = RunConverter(run.Request(), control.stop);
     if (stopped())

@@ -52,16 +52,24 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
     const std::string outputFolder = fs::path(output_).parent_path().string();
     writing_ = std::make_unique<PrivateFolder>(outputFolder, kPrivateFolderPrefix);
     reading_ = std::make_unique<PrivateFolder>(RuntimeFolder(), kPrivateFolderPrefix);
-    if (!writing_->Made() || !reading_->Made())
+    if (!writing_->Made()) {
+        problem_ = "the output folder cannot be written: " + writing_->Error();
         return;
+    }
+    if (!reading_->Made()) {
+        problem_ = "the runtime folder cannot be written: " + reading_->Error();
+        return;
+    }
     staged_ = writing_->Path() + "/output.jpg";
 
     // Where no link can be made, a copy is read, never the name itself.
     const std::string plainSource = reading_->Path() + "/" + PlainName("source", source);
     std::error_code error;
     fs::create_symlink(fs::path(source), fs::path(plainSource), error);
-    if (error && !fs::copy_file(fs::path(source), fs::path(plainSource), error))
+    if (error && !fs::copy_file(fs::path(source), fs::path(plainSource), error)) {
+        problem_ = "the source cannot be read: " + error.message();
         return;
+    }
     cleanup_ = std::make_unique<RemovedOnTermination>(
         std::vector<std::string>{staged_, writing_->Path(), plainSource, reading_->Path()});
 
@@ -86,7 +94,7 @@ void RemoveAbandonedRuns(const std::string &outputText)
 std::string OptimizeRun::Complete(std::string_view jpeg)
 {
     if (!ready_)
-        return "the output folder cannot be written";
+        return problem_;
     if (std::string error = WriteNewFile(staged_, jpeg); !error.empty())
         return error;
     std::error_code error;

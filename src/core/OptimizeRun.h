@@ -28,8 +28,10 @@ public:
     OptimizeRun &operator=(const OptimizeRun &) = delete;
     ~OptimizeRun();
 
-    // False when there is nowhere to write (the output's folder is missing or closed to us).
+    // False when there is nowhere to write (the output's folder is missing or closed to
+    // us); Problem() then says which and why.
     bool Ready() const { return ready_; }
+    const std::string &Problem() const { return problem_; }
     const SpawnRequest &Request() const { return request_; }
 
     // Writes the JPEG and moves it onto the output path. Empty when this run wrote the
@@ -46,6 +48,7 @@ private:
     std::unique_ptr<PrivateFolder> writing_;
     std::unique_ptr<RemovedOnTermination> cleanup_;
     bool ready_ = false;
+    std::string problem_;
     std::string staged_;
     SpawnRequest request_;
     std::uintmax_t sourceBytes_ = 0;

@@ -14,6 +14,7 @@ import unittest
 
 CLI = None
 CONVERT = "/usr/bin/convert"
+TESTDATA = "/usr/share/libjxl-testdata"
 
 
 def make_image(path, *drawing):
@@ -142,7 +143,8 @@ class CommandLine(unittest.TestCase):
                           ("--filter", "Blur"), ("--jobs", "0"), ("--bogus",), ()):
             result = self.run_cli(*arguments, self.path("photo.png"))
             self.assertEqual(result.returncode, 2, arguments)
-            self.assertIn("Usage:", result.stderr, arguments)
+            self.assertTrue(result.stderr.endswith("\nRun with --help for more.\n"), arguments)
+            self.assertEqual(result.stderr.count("\n"), 2, arguments)
             self.assertEqual(result.stdout, "", arguments)
         version = self.run_cli("--version")
         self.assertEqual((version.returncode, version.stdout), (0, "brevand-cli 1.0.0.0\n"))
@@ -205,11 +207,12 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(json.loads(first)["outcome"], "converted")
         process.send_signal(signal.SIGINT)
         rest, errors = process.communicate(timeout=60)
-        self.assertEqual(process.returncode, 1, errors)
+        self.assertEqual(process.returncode, 128 + signal.SIGINT, errors)
         self.assertRegex(errors, r"converted \d+, skipped \d+, failed \d+")
         results = [json.loads(line) for line in [first] + rest.splitlines()]
         self.assertEqual(len(results), 10)
         self.assertTrue(any(r["reason"] == "interrupted" for r in results), results)
+        self.assertFalse(any(r["outcome"] == "failed" for r in results), results)
         for entry in os.listdir(output):
             self.assertFalse(entry.startswith(".brevand-"), entry)
             self.assertEqual(identify(os.path.join(output, entry), "%m %wx%h"), "JPEG 2400x1800")
@@ -217,6 +220,231 @@ class CommandLine(unittest.TestCase):
                            if r["outcome"] == "converted")
         self.assertEqual(sorted(os.listdir(output)), converted)
         self.assertEqual(os.listdir(self.runtime), [])
+
+
+class Failures(unittest.TestCase):
+    """What goes wrong in a batch is told, counted and cleaned up, never passed off as
+    success."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="brevand-cli-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        os.chmod(self.folder, 0o755)
+        self.runtime = os.path.join(self.folder, "runtime")
+        os.makedirs(self.runtime)
+        os.chmod(self.runtime, 0o777)
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime)
+
+    def path(self, *parts):
+        return os.path.join(self.folder, *parts)
+
+    def run_cli(self, *arguments, user=None, **options):
+        prefix = []
+        if user is not None:
+            prefix = ["setpriv", "--reuid=%d" % user, "--regid=%d" % user, "--clear-groups"]
+        return subprocess.run([*prefix, CLI, *arguments], text=True, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, env=self.env, **options)
+
+    def converters_alive(self):
+        """Processes that hold a name in this test's runtime folder: its converters."""
+        alive = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as text:
+                    if self.runtime.encode() in text.read():
+                        alive.append(int(pid))
+            except OSError:
+                pass
+        return alive
+
+    def wait_until_no_converter(self, seconds):
+        until = time.monotonic() + seconds
+        while self.converters_alive() and time.monotonic() < until:
+            time.sleep(0.05)
+        return self.converters_alive()
+
+    def photos(self, count, size="1200x900"):
+        photos = self.path("photos")
+        os.makedirs(photos, exist_ok=True)
+        make_image(os.path.join(photos, "0.png"), "-size", size, "plasma:", "-blur", "0x1")
+        for index in range(1, count):
+            shutil.copy(os.path.join(photos, "0.png"), os.path.join(photos, "%d.png" % index))
+        return photos
+
+    def test_folders_that_cannot_be_read_are_failures_and_the_walk_goes_on(self):
+        if not shutil.which("setpriv") or os.getuid() != 0:
+            self.skipTest("needs root to run as another user")
+        nobody = 65534
+        photos = self.photos(1, "64x48")
+        for sub in ("locked", "open"):
+            os.makedirs(os.path.join(photos, sub))
+            shutil.copy(os.path.join(photos, "0.png"), os.path.join(photos, sub, "1.png"))
+        for root, folders, files in os.walk(photos):
+            os.chmod(root, 0o755)
+        os.chmod(os.path.join(photos, "locked"), 0o700)
+        output = self.path("out")
+        os.makedirs(output, mode=0o777)
+        os.chmod(output, 0o777)
+        cases = [
+            ("an unreadable sub-folder", ["-r", photos], ["0.jpg", "open/1.jpg"],
+             os.path.join(photos, "locked")),
+            ("an unreadable source folder", [os.path.join(photos, "locked")], [],
+             os.path.join(photos, "locked")),
+        ]
+        for name, sources, converted, unreadable in cases:
+            shutil.rmtree(output)
+            os.makedirs(output)
+            os.chmod(output, 0o777)
+            result = self.run_cli("--json", *sources, "-o", output, user=nobody)
+            self.assertEqual(result.returncode, 1, name)
+            self.assertIn("failed: %s: the folder cannot be read: Permission denied\n"
+                          % unreadable, result.stderr, name)
+            lines = [json.loads(line) for line in result.stdout.splitlines()]
+            self.assertIn({"source": unreadable, "outcome": "failed",
+                           "reason": "the folder cannot be read: Permission denied"},
+                          [{k: line[k] for k in ("source", "outcome", "reason")}
+                           for line in lines], name)
+            self.assertEqual(sorted(os.path.relpath(line["output"], output) for line in lines
+                                    if line["outcome"] == "converted"), converted,
+                             result.stderr)
+
+    def test_a_report_that_is_lost_is_a_failure(self):
+        photos = self.photos(1, "64x48")
+        with open("/dev/full", "w") as full:
+            result = subprocess.run([CLI, "--json", photos, "-o", self.path("out")], text=True,
+                                    stdout=full, stderr=subprocess.PIPE, env=self.env)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("brevand-cli: the report could not be written whole\n", result.stderr)
+
+    def test_a_damaged_source_is_converted_with_a_warning(self):
+        with open(TESTDATA + "/jxl/flower/flower_cropped.jpg", "rb") as photo:
+            whole = photo.read()
+        with open(self.path("cut.jpg"), "wb") as cut:
+            cut.write(whole[:20000])
+        result = self.run_cli("--json", self.path("cut.jpg"), "-o", self.path("out"))
+        self.assertEqual(result.returncode, 1)
+        line = json.loads(result.stdout)
+        self.assertEqual((line["outcome"], line["warning"]),
+                         ("converted", "the source is damaged: Premature end of JPEG file"))
+        self.assertIn("warning: %s: the source is damaged: Premature end of JPEG file\n"
+                      % self.path("cut.jpg"), result.stderr)
+        self.assertIn("converted 1 (1 from a damaged source), skipped 0, failed 0",
+                      result.stderr)
+
+    def test_overwrite_with_a_broken_source_keeps_the_good_output(self):
+        make_image(self.path("broken.png"), "-size", "64x48", "plasma:")
+        output = self.path("out")
+        self.assertEqual(self.run_cli(self.path("broken.png"), "-o", output).returncode, 0)
+        with open(os.path.join(output, "broken.jpg"), "rb") as good:
+            before = good.read()
+        with open(self.path("broken.png"), "wb") as broken:
+            broken.write(b"\x89PNG\r\n\x1a\n but nothing after")
+        result = self.run_cli("--overwrite", "--json", self.path("broken.png"), "-o", output)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(json.loads(result.stdout)["reason"],
+                         "the image is damaged (insufficient image data in file)")
+        with open(os.path.join(output, "broken.jpg"), "rb") as kept:
+            self.assertEqual(kept.read(), before)
+        self.assertEqual(os.listdir(output), ["broken.jpg"])
+
+    def test_each_cause_is_named(self):
+        sources = {"empty.png": b"", "text.jpg": b"hello\n",
+                   "drawing.png": b'<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"/>'}
+        for name, content in sources.items():
+            with open(self.path(name), "wb") as source:
+                source.write(content)
+        result = self.run_cli("--json", *map(self.path, sources), "-o", self.path("out"))
+        self.assertEqual(result.returncode, 1)
+        reasons = {os.path.basename(line["source"]): line["reason"]
+                   for line in map(json.loads, result.stdout.splitlines())}
+        self.assertEqual(reasons, {
+            "empty.png": "the file is empty",
+            "text.jpg": "the image is damaged (insufficient image data in file)",
+            "drawing.png": "the converter's policy does not take this kind of file (attempt to "
+                           "perform an operation not allowed by the security policy)"})
+
+    def test_a_closed_pipe_stops_the_batch_and_leaves_nothing(self):
+        photos = self.photos(8)
+        output = self.path("out")
+        batch = subprocess.Popen([CLI, "--json", "--jobs", "2", photos, "-o", output],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env)
+        batch.stdout.read(1)
+        batch.stdout.close()
+        _, errors = batch.communicate(timeout=120)
+        self.assertEqual(batch.returncode, 128 + signal.SIGPIPE, errors)
+        self.assertEqual(self.wait_until_no_converter(1), [])
+        self.assertEqual(os.listdir(self.runtime), [])
+        for entry in os.listdir(output):
+            self.assertFalse(entry.startswith(".brevand-"), entry)
+
+    def test_killed_batch_leaves_no_converter_running(self):
+        photos = self.photos(4, "2400x1800")
+        batch = subprocess.Popen([CLI, "--jobs", "2", photos, "-o", self.path("out")],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                 env=self.env)
+        until = time.monotonic() + 20
+        while not self.converters_alive() and time.monotonic() < until:
+            time.sleep(0.02)
+        self.assertTrue(self.converters_alive())
+        batch.kill()
+        batch.wait()
+        self.assertEqual(self.wait_until_no_converter(1), [])
+
+    def test_signals_end_with_the_statuses_shells_expect(self):
+        photos = self.photos(6)
+        for sent in (signal.SIGINT, signal.SIGTERM):
+            output = self.path("out-%d" % sent)
+            batch = subprocess.Popen([CLI, "--json", "--jobs", "1", photos, "-o", output],
+                                     text=True, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, env=self.env)
+            batch.stdout.readline()
+            batch.send_signal(sent)
+            rest, _ = batch.communicate(timeout=60)
+            self.assertEqual(batch.returncode, 128 + sent)
+            reasons = {json.loads(line)["reason"] for line in rest.splitlines()}
+            self.assertEqual(reasons, {"interrupted"}, sent)
+            self.assertEqual(self.wait_until_no_converter(1), [])
+
+    def test_too_many_jobs_are_capped_and_said(self):
+        photos = self.photos(3, "64x48")
+        result = self.run_cli("--jobs", "500", photos, "-o", self.path("out"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertRegex(result.stderr, r"--jobs 500 is more than is useful here; using \d+\n")
+        self.assertEqual(sorted(os.listdir(self.path("out"))), ["0.jpg", "1.jpg", "2.jpg"])
+        self.assertEqual(os.listdir(self.runtime), [])
+
+    def test_names_that_are_not_utf8_still_give_json_lines(self):
+        folder = self.path("names").encode()
+        os.makedirs(folder)
+        names = [b"caf\xe9.png", b"\xff\xfe.png", b"ok-\xc3\xa9.png", b"half-\xe2\x82.png"]
+        make_image(self.path("names", "plain.png"), "-size", "8x8", "xc:red")
+        for name in names:
+            shutil.copy(os.path.join(folder, b"plain.png"), os.path.join(folder, name))
+        os.remove(os.path.join(folder, b"plain.png"))
+        result = subprocess.run([CLI.encode(), b"--json", folder, b"-o", self.path("o").encode()],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = [json.loads(line) for line in result.stdout.decode("utf-8").splitlines()]
+        self.assertEqual(len(lines), 4)
+        # The surrogate escapes give the bytes back, as Python's file names hold them.
+        self.assertEqual(sorted(os.fsencode(os.path.basename(line["source"])) for line in lines),
+                         sorted(names))
+
+    def test_bad_arguments_are_usage_errors_that_say_what_to_do(self):
+        make_image(self.path("-dash.png"), "-size", "8x8", "xc:red")
+        cases = [
+            (["-o", "", self.path("-dash.png")], "--output: the folder's name is empty"),
+            (["-o", self.path("out"), "-dash.png"],
+             "'-dash.png' looks like an option; options end at --"),
+        ]
+        for arguments, said in cases:
+            result = self.run_cli(*arguments, cwd=self.folder)
+            self.assertEqual(result.returncode, 2, arguments)
+            self.assertIn(said, result.stderr, arguments)
+            self.assertTrue(result.stderr.endswith("Run with --help for more.\n"), arguments)
+        result = self.run_cli("-o", self.path("out"), "--", "-dash.png", cwd=self.folder)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(os.listdir(self.path("out")), ["-dash.jpg"])
 
 
 if __name__ == "__main__":

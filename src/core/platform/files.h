@@ -27,10 +27,13 @@ public:
 
     bool Made() const { return !path_.empty(); }
     const std::string &Path() const { return path_; }
+    // Why it could not be made ("Permission denied").
+    const std::string &Error() const { return error_; }
 
 private:
     struct Hold;
     std::string path_;
+    std::string error_;
     std::unique_ptr<Hold> hold_;
 };
 

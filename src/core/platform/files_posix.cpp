@@ -68,12 +68,15 @@ PrivateFolder::PrivateFolder(const std::string &parent, const std::string &prefi
     // Made under a name no sweep looks at, and given its own name only once held, so no
     // other run ever takes it for abandoned.
     std::string pattern = base + prefix + "new-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr)
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        error_ = std::strerror(errno);
         return;
+    }
     FileDescriptor held = HoldFolder(pattern, true);
     const std::string name = base + prefix + pattern.substr(pattern.size() - 6);
     if (!held.Valid() ||
         ::renameat2(AT_FDCWD, pattern.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
+        error_ = std::strerror(errno);
         ::rmdir(pattern.c_str());
         return;
     }

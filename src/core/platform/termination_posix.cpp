@@ -15,7 +15,7 @@ struct RemovedOnTermination::List {
 
 namespace {
 
-constexpr int kSlots = 64;
+constexpr int kSlots = 256;
 std::atomic<const std::vector<const char *> *> slots[kSlots];
 
 void RemoveAndEnd(int signal)
