@@ -8,12 +8,12 @@ qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-qpa-plugins fonts-dejavu-c
 libcurl4-openssl-dev ca-certificates
 imagemagick colord-data
 nasm
-libcli11-dev
+libcli11-dev libexiv2-dev
 libgtest-dev libgmock-dev python3
 xvfb xauth xdotool x11-utils openbox wmctrl
 lintian desktop-file-utils appstream
 dbus at-spi2-core python3-gi gir1.2-atspi-2.0
-libjxl-testdata libjxl-devtools"
+libjxl-testdata libjxl-devtools libimage-exiftool-perl"
 
 missing=""
 # The encoder's source comes from the npm registry; any npm will do.

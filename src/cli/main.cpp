@@ -308,7 +308,8 @@ int main(int argc, char **argv)
     std::string filter;
     const int cores = UsableCores();
     int jobs = cores;
-    bool recursive = false, overwrite = false, json = false;
+    bool recursive = false, overwrite = false, json = false, keepDetails = false,
+         keepFileDate = false;
 
     app.add_option("SOURCE", sources, "An image file, or a folder of images")->required();
     app.add_option("-o,--output", outputFolder, "The folder the JPEG files go to")->required();
@@ -327,6 +328,10 @@ int main(int argc, char **argv)
     app.add_option("-j,--jobs", jobs,
                    "Images converted at once (default: the cores this process may use)")
         ->check(CLI::Range(1, 1000000));
+    app.add_flag("--keep-details", keepDetails,
+                 "Keep the date taken, camera and copyright (never the location)");
+    app.add_flag("--keep-file-date", keepFileDate,
+                 "Give each output the modification time of its source");
     app.add_flag("-r,--recursive", recursive, "Take the sub-folders of a folder too");
     app.add_flag("--overwrite", overwrite, "Replace output files that exist");
     app.add_flag("--json", json, "One JSON object per image on standard output");
@@ -362,6 +367,8 @@ int main(int argc, char **argv)
     options.resizeWidth = widthOption->count() > 0;
     options.imageWidth = width;
     options.customFilter = filterOption->count() > 0;
+    options.keepDetails = keepDetails;
+    options.keepFileDate = keepFileDate;
     // The name as the list spells it, whatever case was typed.
     if (options.customFilter)
         options.filterName = filter;

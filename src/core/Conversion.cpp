@@ -1,6 +1,7 @@
 #include "core/Conversion.h"
 
 #include "core/ConverterMessages.h"
+#include "core/Metadata.h"
 #include "core/OptimizeRun.h"
 #include "core/PixelImage.h"
 #include "core/QualityChoice.h"
@@ -51,7 +52,17 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
     if (!image)
         return Failure(Outcome::Failed, "the converter's pixels could not be read");
 
-    ChosenJpeg chosen = EncodeForOptions(*image, options);
+    std::vector<std::string> details;
+    std::string detailsNote;
+    if (options.keepDetails) {
+        const KeptDetails kept = ReadKeptDetails(ConverterSourcePath(inputText));
+        if (kept.damaged)
+            detailsNote = "the source's details are damaged and were left out";
+        for (const std::string *segment : {&kept.exif, &kept.xmp})
+            if (!segment->empty())
+                details.push_back(*segment);
+    }
+    ChosenJpeg chosen = EncodeForOptions(*image, options, details);
     if (!chosen.jpeg.ok)
         return Failure(Outcome::Failed, "the encoder failed: " + chosen.jpeg.error);
     if (stopped())
@@ -66,6 +77,6 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
     result.quality = chosen.quality;
     result.encodes = chosen.encodes;
     result.overLimit = chosen.overLimit;
-    result.warning = warning;
+    result.warning = !warning.empty() ? warning : detailsNote;
     return result;
 }

@@ -38,4 +38,9 @@ struct ConversionOptions {
     long long imageWidth = kImageWidthRule.initial;
     bool customFilter = false;
     std::string filterName = std::string(kFilterNames[kDefaultFilterIndex]);
+    // The date taken, camera and copyright (what ReadKeptDetails keeps); off, so that
+    // the output is as bare as the converter's "-strip" made it.
+    bool keepDetails = false;
+    // The output's modification time is the source's (the command line's choice).
+    bool keepFileDate = false;
 };

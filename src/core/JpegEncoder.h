@@ -1,17 +1,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/PixelImage.h"
 
 // How a JPEG is written: mozjpeg's trellis quantisation and progressive scans, a JFIF
-// header and nothing else.
+// header, and of metadata only the details that are asked for.
 struct JpegSettings {
     int quality = 65; // 1-100
     ChromaSampling sampling = ChromaSampling::Halved;
     // Tries many progressive scan scripts for the smallest: about 1 % fewer bytes for
     // nearly twice the encoding time.
     bool searchScans = false;
+    // APP1 segments' payloads written after the JFIF header: the kept EXIF and XMP.
+    std::vector<std::string> details;
 };
 
 // A JPEG in memory, or why there is none.

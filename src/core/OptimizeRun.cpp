@@ -44,6 +44,8 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
     : output_(AbsolutePath(outputText))
 {
     std::string source = ConverterSourcePath(inputText);
+    source_ = source;
+    keepFileDate_ = options.keepFileDate;
     std::error_code sizeError;
     sourceBytes_ = fs::file_size(fs::path(source), sizeError);
     if (sizeError)
@@ -98,6 +100,13 @@ std::string OptimizeRun::Complete(std::string_view jpeg)
     if (std::string error = WriteNewFile(staged_, jpeg); !error.empty())
         return error;
     std::error_code error;
+    if (keepFileDate_) {
+        const auto when = fs::last_write_time(fs::path(source_), error);
+        if (!error)
+            fs::last_write_time(fs::path(staged_), when, error);
+        if (error)
+            return "the source's file date could not be kept: " + error.message();
+    }
     fs::rename(fs::path(staged_), fs::path(output_), error);
     if (error)
         return error.message();

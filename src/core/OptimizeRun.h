@@ -49,6 +49,8 @@ private:
     std::unique_ptr<RemovedOnTermination> cleanup_;
     bool ready_ = false;
     std::string problem_;
+    std::string source_;
+    bool keepFileDate_ = false;
     std::string staged_;
     SpawnRequest request_;
     std::uintmax_t sourceBytes_ = 0;

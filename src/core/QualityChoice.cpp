@@ -89,9 +89,12 @@ ChosenJpeg LargestQualityWithin(int ceiling, std::uintmax_t limitBytes,
     return low > 0 ? finish(low, false) : finish(1, true);
 }
 
-ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions &options)
+ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions &options,
+                            const std::vector<std::string> &details)
 {
-    const auto encode = [&](int q) { return EncodeJpeg(image.pixels, {q, SamplingFor(image, q)}); };
+    const auto encode = [&](int q) {
+        return EncodeJpeg(image.pixels, {q, SamplingFor(image, q), false, details});
+    };
     if (!options.limitFileSize) {
         ChosenJpeg chosen;
         chosen.quality =

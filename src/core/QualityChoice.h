@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/ConversionOptions.h"
 #include "core/JpegEncoder.h"
@@ -18,7 +20,9 @@ struct ChosenJpeg {
 // The quality set (or the converter's own when that switch is off). With a size limit,
 // the largest quality whose file is at most the limit, not above the quality set when
 // that switch is on; where none is, the smallest file, at quality 1.
-ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions &options);
+// The details (APP1 payloads) go into every file, and count towards the limit.
+ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions &options,
+                            const std::vector<std::string> &details = {});
 
 // The search behind the size limit, over any encoder: the largest quality in
 // [1, ceiling] whose size is at most limitBytes, found by a secant search on the

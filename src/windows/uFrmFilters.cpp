@@ -56,6 +56,7 @@ ConversionOptions TFrmFilters::Options() const
     options.imageWidth = ui->spImageWidth->Value();
     options.customFilter = ui->cbFilter->isChecked();
     options.filterName = ui->cbFilterName->currentText().toStdString();
+    options.keepDetails = ui->cbKeepDetails->isChecked();
     return options;
 }
 

@@ -222,6 +222,32 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(os.listdir(self.runtime), [])
 
 
+class Details(unittest.TestCase):
+    def test_details_and_file_date_are_kept_when_asked(self):
+        folder = tempfile.mkdtemp(prefix="brevand-cli-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        source = os.path.join(folder, "photo.jpg")
+        make_image(source, "-size", "64x48", "plasma:")
+        subprocess.run(["exiftool", "-q", "-overwrite_original", "-Copyright=(c) Ann",
+                        "-GPSLatitude=48.1", "-GPSLatitudeRef=N", source], check=True)
+        os.utime(source, (1577880000, 1577880000))
+        cases = [([], None, ""), (["--keep-details", "--keep-file-date"], 1577880000,
+                                   "(c) Ann")]
+        for arguments, mtime, copyright in cases:
+            output = os.path.join(folder, "out-%d" % len(arguments))
+            result = subprocess.run([CLI, *arguments, source, "-o", output], text=True,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            jpeg = os.path.join(output, "photo.jpg")
+            tags = subprocess.run(["exiftool", "-s3", "-Copyright", "-GPSLatitude", jpeg],
+                                  text=True, stdout=subprocess.PIPE).stdout.strip()
+            self.assertEqual(tags, copyright, arguments)
+            if mtime:
+                self.assertEqual(os.stat(jpeg).st_mtime, mtime)
+            else:
+                self.assertGreater(os.stat(jpeg).st_mtime, time.time() - 600)
+
+
 class Failures(unittest.TestCase):
     """What goes wrong in a batch is told, counted and cleaned up, never passed off as
     success."""

@@ -73,7 +73,8 @@ TEST_F(FiltersDialog, LayoutAndDefaults)
 {
     ui();
     EXPECT_EQ(windows.frmFilters->windowTitle(), QStringLiteral("Filters"));
-    EXPECT_EQ(windows.frmFilters->size(), QSize(344, 350));
+    // Grown downward for the details switch; the rest keep their places.
+    EXPECT_EQ(windows.frmFilters->size(), QSize(344, 375));
     EXPECT_EQ(windows.frmFilters->font().family(), QStringLiteral("Tahoma"));
 
     struct Control {
@@ -93,6 +94,7 @@ TEST_F(FiltersDialog, LayoutAndDefaults)
         {ui()->cbResizeWidth, {22, 259, 256, 17}, "Resize the image width:"},
         {ui()->spImageWidth, {38, 291, 65, 22}, "800"},
         {ui()->Label7, {111, 294, 27, 13}, "Pixels"},
+        {ui()->cbKeepDetails, {22, 335, 310, 17}, "Keep the date taken, camera and copyright"},
     };
     for (const auto &[widget, geometry, text] : controls) {
         if (qobject_cast<QLabel *>(widget)) {
@@ -107,9 +109,11 @@ TEST_F(FiltersDialog, LayoutAndDefaults)
                             : widget->property("currentText").toString();
         EXPECT_EQ(shown, QString::fromUtf8(text));
     }
-    for (QCheckBox *box :
-         {ui()->cbQuality, ui()->cbLimitFileSize, ui()->cbFilter, ui()->cbResizeWidth})
+    for (QCheckBox *box : {ui()->cbQuality, ui()->cbLimitFileSize, ui()->cbFilter,
+                           ui()->cbResizeWidth, ui()->cbKeepDetails})
         EXPECT_EQ(box->font().family(), QStringLiteral("Verdana"));
+    EXPECT_FALSE(ui()->cbKeepDetails->isChecked());
+    EXPECT_FALSE(windows.frmFilters->Options().keepDetails);
 
     EXPECT_TRUE(ui()->cbQuality->isChecked());
     EXPECT_FALSE(ui()->cbLimitFileSize->isChecked());
@@ -125,11 +129,11 @@ TEST_F(FiltersDialog, LayoutAndDefaults)
     EXPECT_EQ(names, expected);
     EXPECT_EQ(ui()->cbFilterName->currentIndex(), 8);
 
-    // Tab order: file size, quality, resize, filter.
+    // Tab order: file size, quality, resize, filter, then the details.
     EXPECT_EQ(TabStops(ui()->cbLimitFileSize),
               (std::vector<QWidget *>{ui()->cbLimitFileSize, ui()->spFileSizeLimit, ui()->cbQuality,
                                       ui()->spQuality, ui()->cbResizeWidth, ui()->spImageWidth,
-                                      ui()->cbFilter, ui()->cbFilterName}));
+                                      ui()->cbFilter, ui()->cbFilterName, ui()->cbKeepDetails}));
 }
 
 TEST_F(FiltersDialog, EveryStartBeginsWithTheDefaults)

@@ -1,0 +1,162 @@
+#include "core/Metadata.h"
+
+#include <array>
+#include <mutex>
+#include <string_view>
+
+#include <exiv2/exiv2.hpp>
+
+namespace {
+
+// EXIF tags that are kept, as they stand.
+constexpr std::array<const char *, 23> kKeptExif = {
+    "Exif.Image.Make",
+    "Exif.Image.Model",
+    "Exif.Image.DateTime",
+    "Exif.Image.Artist",
+    "Exif.Image.Copyright",
+    "Exif.Photo.DateTimeOriginal",
+    "Exif.Photo.DateTimeDigitized",
+    "Exif.Photo.OffsetTime",
+    "Exif.Photo.OffsetTimeOriginal",
+    "Exif.Photo.OffsetTimeDigitized",
+    "Exif.Photo.SubSecTime",
+    "Exif.Photo.SubSecTimeOriginal",
+    "Exif.Photo.SubSecTimeDigitized",
+    "Exif.Photo.ExposureTime",
+    "Exif.Photo.FNumber",
+    "Exif.Photo.ISOSpeedRatings",
+    "Exif.Photo.SensitivityType",
+    "Exif.Photo.FocalLength",
+    "Exif.Photo.FocalLengthIn35mmFilm",
+    "Exif.Photo.LensMake",
+    "Exif.Photo.LensModel",
+    "Exif.Photo.LensSpecification",
+    "Exif.Photo.ExifVersion",
+};
+
+// XMP properties that are kept: the same details as XMP spells them.
+constexpr std::array<const char *, 21> kKeptXmp = {
+    "Xmp.dc.creator",
+    "Xmp.dc.rights",
+    "Xmp.xmp.CreateDate",
+    "Xmp.xmp.ModifyDate",
+    "Xmp.photoshop.DateCreated",
+    "Xmp.exif.DateTimeOriginal",
+    "Xmp.exif.DateTimeDigitized",
+    "Xmp.tiff.Make",
+    "Xmp.tiff.Model",
+    "Xmp.tiff.Artist",
+    "Xmp.tiff.Copyright",
+    "Xmp.tiff.DateTime",
+    "Xmp.aux.Lens",
+    "Xmp.exifEX.LensMake",
+    "Xmp.exifEX.LensModel",
+    "Xmp.exifEX.LensSpecification",
+    "Xmp.exifEX.PhotographicSensitivity",
+    "Xmp.exif.ExposureTime",
+    "Xmp.exif.FNumber",
+    "Xmp.exif.ISOSpeedRatings",
+    "Xmp.exif.FocalLength",
+};
+
+constexpr std::string_view kExifId{"Exif\0\0", 6};
+constexpr std::string_view kXmpId{"http://ns.adobe.com/xap/1.0/\0", 29};
+
+// The XMP toolkit keeps state of its own; one conversion at a time reads details.
+std::mutex &Lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// Set while the lock is held: the reader warned of details it could not make sense of.
+bool troubled = false;
+
+void Listen(int level, const char *message)
+{
+    // A minor warning is of a detail the reader set right itself.
+    if (level >= Exiv2::LogMsg::warn &&
+        std::string_view(message).find("[minor]") == std::string_view::npos)
+        troubled = true;
+}
+
+void Setup()
+{
+    static const bool done = [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
+        Exiv2::LogMsg::setHandler(Listen);
+        Exiv2::XmpParser::initialize();
+        return true;
+    }();
+    (void)done;
+}
+
+// IPTC's author and copyright, where EXIF and XMP do not have them.
+void TakeIptc(const Exiv2::IptcData &iptc, Exiv2::ExifData &exif, Exiv2::XmpData &xmp)
+{
+    const auto take = [&](const char *from, const char *exifKey, const char *xmpKey) {
+        const auto found = iptc.findKey(Exiv2::IptcKey(from));
+        if (found == iptc.end())
+            return;
+        const std::string value = found->toString();
+        if (exif.findKey(Exiv2::ExifKey(exifKey)) == exif.end())
+            exif[exifKey] = value;
+        if (xmp.findKey(Exiv2::XmpKey(xmpKey)) == xmp.end())
+            xmp[xmpKey] = value;
+    };
+    take("Iptc.Application2.Copyright", "Exif.Image.Copyright", "Xmp.dc.rights");
+    take("Iptc.Application2.Byline", "Exif.Image.Artist", "Xmp.dc.creator");
+}
+
+} // namespace
+
+KeptDetails ReadKeptDetails(const std::string &source)
+{
+    KeptDetails kept;
+    std::lock_guard lock(Lock());
+    try {
+        Setup();
+        troubled = false;
+        auto image = Exiv2::ImageFactory::open(source);
+        image->readMetadata();
+        if (troubled)
+            return KeptDetails{{}, {}, true};
+
+        Exiv2::ExifData exif;
+        for (const char *key : kKeptExif) {
+            const auto found = image->exifData().findKey(Exiv2::ExifKey(key));
+            if (found != image->exifData().end())
+                exif.add(*found);
+        }
+        Exiv2::XmpData xmp;
+        for (const char *key : kKeptXmp) {
+            const auto found = image->xmpData().findKey(Exiv2::XmpKey(key));
+            if (found != image->xmpData().end())
+                xmp.add(*found);
+        }
+        TakeIptc(image->iptcData(), exif, xmp);
+
+        // Only the version says nothing about the photo.
+        if (exif.count() > (exif.findKey(Exiv2::ExifKey("Exif.Photo.ExifVersion")) != exif.end())) {
+            Exiv2::Blob blob;
+            Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+            kept.exif = std::string(kExifId) + std::string(blob.begin(), blob.end());
+        }
+        if (!xmp.empty()) {
+            std::string packet;
+            if (Exiv2::XmpParser::encode(packet, xmp,
+                                         Exiv2::XmpParser::useCompactFormat |
+                                             Exiv2::XmpParser::omitPacketWrapper) == 0)
+                kept.xmp = std::string(kXmpId) + packet;
+        }
+    } catch (const Exiv2::AnyError &error) {
+        // A kind of file that carries no details has none to keep.
+        if (error.code() == Exiv2::kerFileContainsUnknownImageType)
+            return {};
+        return KeptDetails{{}, {}, true};
+    } catch (const std::exception &) {
+        return KeptDetails{{}, {}, true};
+    }
+    return kept;
+}

@@ -1,0 +1,192 @@
+// The details a photo keeps, read back with exiftool, the tool people check them with.
+#include "core/Metadata.h"
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "core/Conversion.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Tags = std::map<std::string, std::string>; // "Group:Tag" -> value
+
+// Runs exiftool with these arguments on a file; its lines of output.
+std::string Exiftool(const std::string &arguments, const std::string &path)
+{
+    const std::string command = "exiftool -q -m " + arguments + " '" + path + "' 2>&1";
+    std::string output;
+    if (FILE *pipe = ::popen(command.c_str(), "r")) {
+        char piece[4096];
+        for (std::size_t got; (got = std::fread(piece, 1, sizeof piece, pipe)) > 0;)
+            output.append(piece, got);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+void Write(const std::string &path, const std::string &tags)
+{
+    Exiftool("-overwrite_original " + tags, path);
+}
+
+// The file's metadata as exiftool reads it, without what any file has (its name,
+// dates on disk, the JPEG's own header).
+Tags MetadataOf(const std::string &path)
+{
+    Tags tags;
+    std::string text = Exiftool("-s -G1 -a", path);
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = text.substr(start, end - start);
+        const auto close = line.find(']');
+        const auto colon = line.find(" : ");
+        if (line.empty() || line[0] != '[' || close == std::string::npos ||
+            colon == std::string::npos)
+            continue;
+        const std::string group = line.substr(1, close - 1);
+        if (group == "ExifTool" || group == "System" || group == "File" || group == "JFIF" ||
+            group == "Composite")
+            continue;
+        std::string tag = line.substr(close + 1, colon - close - 1);
+        tag.erase(0, tag.find_first_not_of(' '));
+        tag.erase(tag.find_last_not_of(' ') + 1);
+        tags[group + ":" + tag] = line.substr(colon + 3);
+    }
+    return tags;
+}
+
+ConversionResult Convert(const std::string &source, const std::string &output, bool keep)
+{
+    ConversionOptions options;
+    options.keepDetails = keep;
+    fs::remove(output);
+    return ConvertImage(source, output, options, RealConverterFolder());
+}
+
+const char kPhone[] =
+    "-Make=Acme -Model='Phone 9' -DateTimeOriginal='2026:07:01 10:20:30' "
+    "-CreateDate='2026:07:01 10:20:30' -OffsetTimeOriginal=+02:00 -OffsetTime=+02:00 "
+    "-ExposureTime=1/120 -FNumber=1.8 -ISO=64 -FocalLength=4.2 -LensModel=Wide -Artist=Ann "
+    "-Copyright='(c) Ann' -GPSLatitude=48.1 -GPSLatitudeRef=N -GPSLongitude=11.5 "
+    "-GPSLongitudeRef=E -GPSAltitude=520 -SerialNumber=12345 -LensSerialNumber=999 "
+    "-Software='Editor 1' -Orientation#=6 -XMP-dc:Rights='(c) Ann' -XMP-dc:Creator=Ann "
+    "-XMP-exif:GPSLatitude=48.1 -XMP-xmpMM:DocumentID=xmp.did:1 -XMP-xmpMM:HistoryAction=saved";
+
+} // namespace
+
+TEST(Metadata, KeepsExactlyTheDetailsPeopleKeep)
+{
+    TempFolder folder;
+    // A real photo, wider than high, so that the turn shows.
+    ASSERT_TRUE(RunRealConverter({"/usr/share/libjxl-testdata/jxl/flower/flower_cropped.jpg",
+                                  "-crop", "640x400+0+0", "+repage", folder / "phone.jpg"}));
+    MakeImage(folder / "thumb.jpg", {"-size", "160x100", "xc:blue"});
+    Write(folder / "phone.jpg",
+          std::string(kPhone) + " '-ThumbnailImage<=" + (folder / "thumb.jpg") + "'");
+    ASSERT_EQ(MetadataOf(folder / "phone.jpg").count("IFD1:ThumbnailImage"), 1u);
+
+    MakeImage(folder / "exif.png", {"-size", "64x48", "plasma:"});
+    Write(folder / "exif.png", "-Make=Acme -Copyright='(c) Ann' -GPSLatitude=48.1 "
+                               "-GPSLatitudeRef=N -SerialNumber=12345");
+    MakeImage(folder / "xmp.jpg", {"-size", "64x48", "plasma:"});
+    Write(folder / "xmp.jpg", "-XMP-dc:Creator=Ann -XMP-dc:Rights='(c) Ann' "
+                              "-XMP-xmp:CreateDate='2026:07:01 10:20:30+02:00' "
+                              "-XMP-exif:GPSLatitude=48.1 -XMP-xmpMM:HistoryAction=saved");
+    MakeImage(folder / "iptc.jpg", {"-size", "64x48", "plasma:"});
+    Write(folder / "iptc.jpg", "-IPTC:CopyrightNotice='(c) Bob' -IPTC:By-line=Bob "
+                               "-IPTC:City=Munich");
+
+    struct Case {
+        const char *name;
+        Tags expected;
+    };
+    const Case cases[] = {
+        {"phone.jpg",
+         {{"IFD0:Make", "Acme"},
+          {"IFD0:Model", "Phone 9"},
+          {"IFD0:Artist", "Ann"},
+          {"IFD0:Copyright", "(c) Ann"},
+          {"ExifIFD:ExposureTime", "1/120"},
+          {"ExifIFD:FNumber", "1.8"},
+          {"ExifIFD:ISO", "64"},
+          {"ExifIFD:ExifVersion", "0232"},
+          {"ExifIFD:DateTimeOriginal", "2026:07:01 10:20:30"},
+          {"ExifIFD:CreateDate", "2026:07:01 10:20:30"},
+          {"ExifIFD:OffsetTime", "+02:00"},
+          {"ExifIFD:OffsetTimeOriginal", "+02:00"},
+          {"ExifIFD:FocalLength", "4.2 mm"},
+          {"ExifIFD:LensModel", "Wide"},
+          {"XMP-x:XMPToolkit", "XMP Core 4.4.0-Exiv2"},
+          {"XMP-dc:Creator", "Ann"},
+          {"XMP-dc:Rights", "(c) Ann"}}},
+        {"exif.png",
+         {{"IFD0:Make", "Acme"}, {"IFD0:Copyright", "(c) Ann"}, {"ExifIFD:ExifVersion", "0232"}}},
+        {"xmp.jpg",
+         {{"XMP-x:XMPToolkit", "XMP Core 4.4.0-Exiv2"},
+          {"XMP-dc:Creator", "Ann"},
+          {"XMP-dc:Rights", "(c) Ann"},
+          {"XMP-xmp:CreateDate", "2026:07:01 10:20:30+02:00"}}},
+        {"iptc.jpg",
+         {{"IFD0:Artist", "Bob"},
+          {"IFD0:Copyright", "(c) Bob"},
+          {"XMP-x:XMPToolkit", "XMP Core 4.4.0-Exiv2"},
+          {"XMP-dc:Creator", "Bob"},
+          {"XMP-dc:Rights", "(c) Bob"}}},
+    };
+    for (const auto &c : cases) {
+        const std::string output = folder / (std::string("kept-") + c.name + ".jpg");
+        const ConversionResult kept = Convert(folder / c.name, output, true);
+        ASSERT_TRUE(kept.Optimized()) << c.name << ": " << kept.reason;
+        EXPECT_EQ(kept.warning, "") << c.name;
+        Tags tags = MetadataOf(output);
+        // Only exiftool's reading of the EXIF block itself.
+        tags.erase("IFD0:ResolutionUnit");
+        EXPECT_EQ(tags, c.expected) << c.name;
+
+        // Off: the bare output, as if the source had no details at all.
+        const ConversionResult bare = Convert(folder / c.name, folder / "bare.jpg", false);
+        ASSERT_TRUE(bare.Optimized()) << c.name;
+        EXPECT_EQ(MetadataOf(folder / "bare.jpg"), Tags{}) << c.name;
+        EXPECT_LE(kept.outputBytes, bare.outputBytes + 2000) << c.name;
+        EXPECT_LT(bare.outputBytes, kept.outputBytes) << c.name;
+    }
+    // The pixels were turned upright; no tag turns them again.
+    EXPECT_EQ(Identify(folder / "kept-phone.jpg.jpg", "%wx%h %[orientation]"), "400x640 Undefined");
+}
+
+TEST(Metadata, SwitchedOffGivesTheSameBytesAsASourceWithoutDetails)
+{
+    TempFolder folder;
+    MakeImage(folder / "photo.jpg", {"-size", "200x150", "plasma:", "-quality", "90"});
+    fs::copy_file(folder / "photo.jpg", folder / "stripped.jpg");
+    Exiftool("-overwrite_original -all=", folder / "stripped.jpg");
+    // Upright, so that both give the same pixels.
+    Write(folder / "photo.jpg", std::string(kPhone) + " -Orientation#=1");
+    ASSERT_TRUE(Convert(folder / "photo.jpg", folder / "off.jpg", false).Optimized());
+    ASSERT_TRUE(Convert(folder / "stripped.jpg", folder / "none.jpg", true).Optimized());
+    EXPECT_TRUE(ReadFile(folder / "off.jpg") == ReadFile(folder / "none.jpg"));
+}
+
+TEST(Metadata, DamagedDetailsAreLeftOutAndSaid)
+{
+    TempFolder folder;
+    MakeImage(folder / "photo.jpg", {"-size", "64x48", "plasma:"});
+    Write(folder / "photo.jpg", "-Make=Acme -Copyright='(c) Ann'");
+    std::string bytes = ReadFile(folder / "photo.jpg");
+    // The EXIF block's byte order mark, spoiled.
+    const auto at = bytes.find(std::string("Exif\0\0", 6));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 6] = 'X';
+    bytes[at + 7] = 'Y';
+    WriteFile(folder / "damaged.jpg", bytes);
+    const ConversionResult result = Convert(folder / "damaged.jpg", folder / "out.jpg", true);
+    ASSERT_TRUE(result.Optimized()) << result.reason;
+    EXPECT_EQ(result.warning, "the source's details are damaged and were left out");
+    EXPECT_EQ(MetadataOf(folder / "out.jpg"), Tags{});
+}
