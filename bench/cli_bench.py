@@ -1,6 +1,7 @@
-"""brevand-cli on 40 generated 2000 x 1500 PNGs against xargs running the converter with
-the same arguments, side by side; and against itself with --jobs 1. Not a test: it
-prints figures."""
+"""brevand-cli on 40 generated 2000 x 1500 PNGs against xargs running the same pipeline
+by hand (the converter with the same arguments piped into mozjpeg's cjpeg at the same
+settings), side by side; and against itself with --jobs 1. Not a test: it prints
+figures."""
 
 import os
 import shutil
@@ -10,12 +11,12 @@ import sys
 import tempfile
 import time
 
-CLI, LIBRARY = (os.path.abspath(arg) for arg in sys.argv[1:3])
+CLI, LIBRARY, CJPEG = (os.path.abspath(arg) for arg in sys.argv[1:4])
 CONVERT = "/usr/bin/convert"
-# What brevand-cli hands the converter with no option given.
+# What brevand-cli hands the converter with no option given, and how it encodes.
 ARGUMENTS = ["-auto-orient", "-profile", "/usr/share/color/icc/colord/sRGB.icc",
              "-background", "white", "-alpha", "remove", "-alpha", "off",
-             "-strip", "-interlace", "Plane"]
+             "-strip", "-depth", "8", "pnm:-"]
 CORES = os.cpu_count()
 ROUNDS = 3
 
@@ -45,7 +46,8 @@ def main():
 
         def xargs():
             out = tempfile.mkdtemp(dir=folder)
-            script = 'exec "$0" "$1[0]" "$@" "%s/$(basename "$1" .png).jpg"' % out
+            script = ('"$0" "$1[0]" "$@" | %s -quality 92 -fastcrush -sample 1x1 '
+                      '> "%s/$(basename "$1" .png).jpg"' % (CJPEG, out))
             listing = "\n".join(os.path.join(photos, name) for name in names)
             start = time.monotonic()
             subprocess.run(["xargs", "-P", str(CORES), "-I{}", "sh", "-c",

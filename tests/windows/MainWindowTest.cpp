@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -474,4 +475,26 @@ TEST_F(MainWindow, FailureKeepsTheOutputAndADamagedSourceIsSaid)
     Optimize(folder / "cut.jpg", folder / "out.jpg");
     EXPECT_EQ(LastNotice(), QStringLiteral("Image file optimized successfully.\n"
                                            "The source is damaged: Premature end of JPEG file."));
+}
+
+TEST_F(MainWindow, QtStillReadsAndWritesJpegsBesideTheProgramsEncoder)
+{
+    // The encoder's libjpeg is linked into the program; Qt's image plugin loads the
+    // system's, and each must keep its own, in both directions and in one process.
+    MakeImage(folder / "in.png", {"-size", "64x48", "xc:red"});
+    Optimize(folder / "in.png", folder / "out.jpg");
+    ASSERT_EQ(LastNotice(), QStringLiteral("Image file optimized successfully."));
+    QImage read(QString::fromStdString(folder / "out.jpg"));
+    ASSERT_FALSE(read.isNull());
+    EXPECT_EQ(read.size(), QSize(64, 48));
+    EXPECT_GT(qRed(read.pixel(10, 10)), 230);
+    EXPECT_LT(qGreen(read.pixel(10, 10)), 30);
+
+    QImage blue(32, 16, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(QString::fromStdString(folder / "qt.jpg"), "JPEG", 90));
+    Optimize(folder / "qt.jpg", folder / "again.jpg");
+    EXPECT_EQ(LastNotice(), QStringLiteral("Image file optimized successfully."));
+    EXPECT_EQ(Identify(folder / "again.jpg", "%wx%h %[fx:p{5,5}.b>0.9 && p{5,5}.r<0.1]"),
+              "32x16 1");
 }
