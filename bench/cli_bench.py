@@ -46,7 +46,7 @@ def main():
 
         def xargs():
             out = tempfile.mkdtemp(dir=folder)
-            script = ('"$0" "$1[0]" "$@" | %s -quality 92 -fastcrush -sample 1x1 '
+            script = ('"$0" "$1[0]" "$@" | %s -quality 65 -fastcrush -quant-baseline '
                       '> "%s/$(basename "$1" .png).jpg"' % (CJPEG, out))
             listing = "\n".join(os.path.join(photos, name) for name in names)
             start = time.monotonic()

@@ -154,7 +154,8 @@ def main():
             chosen = ours(source, mine, 65)
             sampling = run(["identify", "-format", "%[jpeg:sampling-factor]", mine]).decode()
             sample = ["-sample", "1x1"] if sampling.startswith("1x1") else []
-            run([CJPEG, "-quality", "65", "-fastcrush", *sample, "-outfile", theirs, pixels])
+            run([CJPEG, "-quality", "65", "-fastcrush", "-quant-baseline", *sample, "-outfile",
+                 theirs, pixels])
             difference = 100.0 * (chosen["bytes"] / os.path.getsize(theirs) - 1)
             differences.append(abs(difference))
             print("  %-44s %+.3f %%" % (os.path.basename(source)[:44], difference))
@@ -165,8 +166,8 @@ def main():
         for source in large:
             mine = os.path.join(folder, "mine.jpg")
             peer = os.path.join(folder, "peer.jpg")
-            pipeline = "%s '%s[0]' %s -depth 8 pnm:- | %s -quality 65 -fastcrush > '%s'" % (
-                CONVERT, source, " ".join(LOOK), CJPEG, peer)
+            pipeline = ("%s '%s[0]' %s -depth 8 pnm:- | %s -quality 65 -fastcrush "
+                        "-quant-baseline > '%s'" % (CONVERT, source, " ".join(LOOK), CJPEG, peer))
             new, piped = side_by_side(lambda: timed([ENCODE, "convert", source, mine, "65"]),
                                       lambda: timed(["sh", "-c", pipeline]))
             new2, old = side_by_side(lambda: timed([ENCODE, "convert", source, mine, "65"]),

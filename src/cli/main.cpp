@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -136,8 +137,11 @@ private:
 // What people and scripts are told as the results come in, from any worker.
 class Reporter {
 public:
-    Reporter(std::size_t total, bool json, Streams &streams)
-        : total_(total), json_(json), terminal_(::isatty(STDERR_FILENO) == 1), streams_(streams)
+    enum class Say { Quiet, Normal, Verbose };
+
+    Reporter(std::size_t total, bool json, Say say, Streams &streams)
+        : total_(total), json_(json), say_(say),
+          terminal_(say != Say::Quiet && ::isatty(STDERR_FILENO) == 1), streams_(streams)
     {
     }
 
@@ -152,6 +156,8 @@ public:
             after_ += result.bytesAfter;
             if (!result.warning.empty())
                 ++damaged_;
+            if (result.bytesAfter > result.bytesBefore)
+                ++larger_;
             break;
         case BatchResult::Outcome::Skipped:
             ++skipped_;
@@ -161,20 +167,28 @@ public:
             break;
         }
         ClearProgress();
-        if (result.outcome != BatchResult::Outcome::Converted)
+        const bool converted = result.outcome == BatchResult::Outcome::Converted;
+        if (result.outcome == BatchResult::Outcome::Failed ||
+            (result.outcome == BatchResult::Outcome::Skipped && say_ != Say::Quiet))
             streams_.Error(std::string(OutcomeName(result.outcome)) + ": " + result.source + ": " +
                            result.reason + "\n");
-        else if (!result.warning.empty())
+        else if (converted && !result.warning.empty())
             streams_.Error("warning: " + result.source + ": " + result.warning + "\n");
+        else if (converted && say_ == Say::Verbose)
+            streams_.Error("converted: " + result.source + " \u2192 " + result.output + ": " +
+                           DescribeSizeChange(result.bytesBefore, result.bytesAfter, std::nullopt) +
+                           ", quality " + std::to_string(result.quality) + "\n");
         if (json_) {
             char sizes[96];
             std::snprintf(sizes, sizeof sizes, "\"bytes_before\": %ju, \"bytes_after\": %ju",
                           result.bytesBefore, result.bytesAfter);
-            streams_.Out("{\"source\": " + JsonText(result.source) +
+            streams_.Out("{\"type\": \"image\", \"source\": " + JsonText(result.source) +
                          ", \"output\": " + JsonTextOrNull(result.output) + ", " + sizes +
                          ", \"outcome\": \"" + OutcomeName(result.outcome) +
                          "\", \"reason\": " + JsonText(result.reason) + ", \"quality\": " +
                          (result.quality > 0 ? std::to_string(result.quality) : "null") +
+                         ", \"larger\": " +
+                         (converted && result.bytesAfter > result.bytesBefore ? "true" : "false") +
                          ", \"warning\": " + JsonTextOrNull(result.warning) + "}\n");
         }
         DrawProgress();
@@ -188,20 +202,35 @@ public:
         if (damaged_ > 0)
             text += " (" + std::to_string(damaged_) + " from a damaged source)";
         text += ", skipped " + std::to_string(skipped_) + ", failed " + std::to_string(failed_);
+        if (larger_ > 0)
+            text += "; " + std::to_string(larger_) + " larger than the source";
         if (converted_ > 0)
             text += "; " + DescribeSizeChange(before_, after_, std::nullopt);
         if (foldersNotEntered > 0)
             text += "; " + std::to_string(foldersNotEntered) +
                     (foldersNotEntered == 1 ? " sub-folder" : " sub-folders") +
                     " not entered: use --recursive";
-        streams_.Error(text + "\n");
+        if (say_ != Say::Quiet)
+            streams_.Error(text + "\n");
+        if (json_) {
+            char counts[256];
+            std::snprintf(counts, sizeof counts,
+                          "{\"type\": \"summary\", \"converted\": %zu, \"skipped\": %zu, "
+                          "\"failed\": %zu, \"damaged\": %zu, \"larger\": %zu, "
+                          "\"bytes_before\": %ju, \"bytes_after\": %ju, "
+                          "\"folders_not_entered\": %zu}\n",
+                          converted_, skipped_, failed_, damaged_, larger_, before_, after_,
+                          foldersNotEntered);
+            streams_.Out(counts);
+        }
     }
 
-    // Every image converted, from a whole source.
-    bool AllConverted() const
+    // Nothing failed, and every converted image came from a whole source. Outputs left
+    // alone by choice are skipped, so a batch can be run again.
+    bool NothingFailed() const
     {
         std::lock_guard lock(mutex_);
-        return converted_ == total_ && damaged_ == 0;
+        return failed_ == 0 && damaged_ == 0;
     }
 
 private:
@@ -224,10 +253,11 @@ private:
     mutable std::mutex mutex_;
     const std::size_t total_;
     const bool json_;
+    const Say say_;
     const bool terminal_;
     Streams &streams_;
     bool drawn_ = false;
-    std::size_t done_ = 0, converted_ = 0, damaged_ = 0, skipped_ = 0, failed_ = 0;
+    std::size_t done_ = 0, converted_ = 0, damaged_ = 0, larger_ = 0, skipped_ = 0, failed_ = 0;
     std::uintmax_t before_ = 0, after_ = 0;
 };
 
@@ -291,6 +321,41 @@ int UsageError(const std::string &message)
     return 2;
 }
 
+// A file whose name starts with a dash reads as an option: says so, where one is named.
+std::string DashHint(int argc, char **argv)
+{
+    for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
+        const std::string argument = argv[i];
+        if (argument.size() > 1 && argument[0] == '-' && NamesExistingFile(argument))
+            return "\nbrevand-cli: '" + argument +
+                   "' looks like an option; options end at --, so name it after that: "
+                   "brevand-cli -o FOLDER -- " +
+                   argument;
+    }
+    return {};
+}
+
+// Names one a line, or NUL-separated, from a file or standard input ("-").
+bool ReadNames(const std::string &from, bool nulSeparated, std::vector<std::string> &names)
+{
+    std::ifstream file;
+    std::istream *in = &std::cin;
+    if (from != "-") {
+        file.open(from, std::ios::binary);
+        if (!file)
+            return false;
+        in = &file;
+    }
+    std::string name;
+    while (std::getline(*in, name, nulSeparated ? '\0' : '\n')) {
+        if (!nulSeparated && !name.empty() && name.back() == '\r')
+            name.pop_back();
+        if (!name.empty())
+            names.push_back(name);
+    }
+    return !in->bad();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -311,13 +376,19 @@ int main(int argc, char **argv)
     bool recursive = false, overwrite = false, json = false, keepDetails = false,
          keepFileDate = false;
 
-    app.add_option("SOURCE", sources, "An image file, or a folder of images")->required();
+    std::string filesFrom;
+    bool nulSeparated = false, dryRun = false, quiet = false, verbose = false;
+    app.add_option("SOURCE", sources, "An image file, or a folder of images");
+    app.add_option("--files-from", filesFrom,
+                   "Take the sources from this file, one a line (- for standard input)");
+    app.add_flag("-0,--null", nulSeparated,
+                 "The names of --files-from end with NUL, as find -print0 writes them");
     app.add_option("-o,--output", outputFolder, "The folder the JPEG files go to")->required();
     const auto range = [](const NumberRule &rule) {
         return CLI::Range(rule.minimum, rule.maximum);
     };
-    auto *qualityOption = app.add_option("--quality", quality, "Change the image quality")
-                              ->check(range(kQualityRule));
+    app.add_option("--quality", quality, "The image quality (65 unless given)")
+        ->check(range(kQualityRule));
     auto *sizeOption = app.add_option("--max-size", maxSizeKb, "Limit the image file size, in KB")
                            ->check(range(kFileSizeLimitRule));
     auto *widthOption = app.add_option("--width", width, "Resize the image width, in pixels")
@@ -334,7 +405,13 @@ int main(int argc, char **argv)
                  "Give each output the modification time of its source");
     app.add_flag("-r,--recursive", recursive, "Take the sub-folders of a folder too");
     app.add_flag("--overwrite", overwrite, "Replace output files that exist");
-    app.add_flag("--json", json, "One JSON object per image on standard output");
+    app.add_flag("--json", json,
+                 "One JSON object per image on standard output, and a summary last");
+    app.add_flag("-n,--dry-run", dryRun, "Show what would be converted, and write nothing");
+    app.add_flag("-q,--quiet", quiet, "Tell only failures and warnings");
+    app.add_flag("-v,--verbose", verbose, "Tell every image converted too");
+    app.footer("The quality is 65 unless --quality says otherwise; every other option is off "
+               "unless given, as in the Filters dialog.");
 
     try {
         app.parse(argc, argv);
@@ -345,22 +422,20 @@ int main(int argc, char **argv)
         std::cout << app.version() << "\n";
         return std::cout.flush() ? 0 : 1;
     } catch (const CLI::ParseError &error) {
-        // A file whose name starts with a dash reads as an option.
-        for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
-            const std::string argument = argv[i];
-            if (argument.size() > 1 && argument[0] == '-' && NamesExistingFile(argument))
-                return UsageError(std::string(error.what()) + "\nbrevand-cli: '" + argument +
-                                  "' looks like an option; options end at --, so name it after "
-                                  "that: brevand-cli -o FOLDER -- " +
-                                  argument);
-        }
-        return UsageError(error.what());
+        return UsageError(error.what() + DashHint(argc, argv));
     }
+    if (!filesFrom.empty() && !ReadNames(filesFrom, nulSeparated, sources))
+        return UsageError("--files-from: " + filesFrom + " cannot be read");
+    if (sources.empty())
+        return UsageError("SOURCE is required (or --files-from)" + DashHint(argc, argv));
+    if (quiet && verbose)
+        return UsageError("--quiet and --verbose cannot go together");
     if (outputFolder.empty())
         return UsageError("--output: the folder's name is empty");
 
     ConversionOptions options;
-    options.changeQuality = qualityOption->count() > 0;
+    // As the Filters dialog starts: the quality on at 65, the rest off.
+    options.changeQuality = true;
     options.quality = quality;
     options.limitFileSize = sizeOption->count() > 0;
     options.fileSizeLimitKb = maxSizeKb;
@@ -386,6 +461,23 @@ int main(int argc, char **argv)
         jobs = useful;
     }
 
+    if (dryRun) {
+        const BatchPlan plan = PlanBatch(sources, outputFolder, recursive, overwrite);
+        std::string text;
+        for (const auto &item : plan.items)
+            text += "convert: " + item.source + " \u2192 " + item.output + "\n";
+        bool failed = false;
+        for (const auto &result : plan.turnedDown) {
+            failed = failed || result.outcome == BatchResult::Outcome::Failed;
+            text +=
+                std::string(OutcomeName(result.outcome) == std::string_view("skipped") ? "skip: "
+                                                                                       : "fail: ") +
+                result.source + ": " + result.reason + "\n";
+        }
+        streams.Out(text);
+        return streams.Lost() ? 1 : failed ? 1 : 0;
+    }
+
     std::error_code error;
     fs::create_directories(outputFolder, error);
     if (!fs::is_directory(outputFolder, error)) {
@@ -396,7 +488,11 @@ int main(int argc, char **argv)
 
     Interruption interruption(stop);
     const BatchPlan plan = PlanBatch(sources, outputFolder, recursive, overwrite);
-    Reporter reporter(plan.items.size() + plan.turnedDown.size(), json, streams);
+    Reporter reporter(plan.items.size() + plan.turnedDown.size(), json,
+                      quiet     ? Reporter::Say::Quiet
+                      : verbose ? Reporter::Say::Verbose
+                                : Reporter::Say::Normal,
+                      streams);
     for (const auto &result : plan.turnedDown)
         reporter.Report(result);
     RunBatch(plan, options, ExecutableFolder() + "library", jobs, stop,
@@ -413,5 +509,5 @@ int main(int argc, char **argv)
         streams.Error("brevand-cli: the report could not be written whole\n");
         return 1;
     }
-    return reporter.AllConverted() ? 0 : 1;
+    return reporter.NothingFailed() ? 0 : 1;
 }

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cctype>
 #include <filesystem>
-#include <map>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -127,20 +126,37 @@ BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &
     for (const auto &source : sources)
         Collect(source, outputFolder, recursive, found, plan);
 
-    std::map<std::string, int> users;
+    // One file named twice (given twice, or as itself and inside its folder) is one image.
     std::set<std::string> sourceFiles;
+    std::vector<BatchItem> unique;
     for (const auto &item : found) {
-        ++users[item.output];
         std::error_code error;
-        sourceFiles.insert(fs::canonical(item.source, error).string());
+        const fs::path canonical = fs::canonical(item.source, error);
+        if (sourceFiles.insert(error ? item.source : canonical.string()).second)
+            unique.push_back(item);
     }
-    for (const auto &item : found) {
+    // Sources that want one output: the first in the order given keeps it, each later one
+    // keeps its own extension too ("a.gif.jpg"), so none is ever written over another.
+    std::set<std::string> taken;
+    for (auto &item : unique) {
+        if (!taken.insert(item.output).second) {
+            fs::path kept = item.output;
+            kept.replace_extension(fs::path(item.source).extension().string() + ".jpg");
+            if (!taken.insert(kept.string()).second) {
+                plan.turnedDown.push_back(TurnedDown(item, BatchResult::Outcome::Skipped,
+                                                     "another source makes the same output"));
+                item.output.clear();
+                continue;
+            }
+            item.output = kept.string();
+        }
+    }
+    for (const auto &item : unique) {
+        if (item.output.empty())
+            continue;
         std::error_code error;
         const bool exists = fs::exists(fs::symlink_status(item.output, error));
-        if (users[item.output] > 1) {
-            plan.turnedDown.push_back(TurnedDown(item, BatchResult::Outcome::Skipped,
-                                                 "another source makes the same output"));
-        } else if (exists && sourceFiles.count(fs::canonical(item.output, error).string())) {
+        if (exists && sourceFiles.count(fs::canonical(item.output, error).string())) {
             plan.turnedDown.push_back(
                 TurnedDown(item, BatchResult::Outcome::Skipped, "the output is a source"));
         } else if (!overwrite && exists) {

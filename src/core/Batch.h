@@ -39,8 +39,9 @@ struct BatchPlan {
 
 // Each source is an image file or a folder of images (with recursive, its sub-folders
 // too, mirrored below the output folder). An image becomes <output>/<name>.jpg, its
-// name without its extension. Two images that would make one output are both turned
-// down, and so is an output that exists (unless overwrite) or that is a source.
+// name without its extension; where an earlier source already makes that output, the
+// later one keeps its extension (<name>.gif.jpg). A file named twice is converted
+// once. An output that exists (unless overwrite) or that is a source is turned down.
 BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &outputFolder,
                     bool recursive, bool overwrite);
 

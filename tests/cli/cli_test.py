@@ -36,6 +36,14 @@ def identify(path, fmt):
         shutil.rmtree(link_folder)
 
 
+def image_lines(stdout):
+    """The --json lines of images; the summary must be the last line."""
+    lines = [json.loads(line) for line in stdout.splitlines()]
+    assert lines and lines[-1]["type"] == "summary", stdout
+    assert all(line["type"] == "image" for line in lines[:-1]), stdout
+    return lines[:-1]
+
+
 def files_below(folder):
     found = []
     for root, folders, names in os.walk(folder):
@@ -76,32 +84,34 @@ class CommandLine(unittest.TestCase):
         with open(os.path.join(output, "kept.jpg"), "w") as out:
             out.write("an older output")
 
-        converted = ["beach", "logo", "scan", "camera", "trip/day 1", "frame%d", "shot[1]"]
+        # a.gif comes first and makes a.jpg; a.png keeps its extension.
+        converted = ["beach", "logo", "scan", "camera", "trip/day 1", "frame%d", "shot[1]", "a",
+                     "a.png"]
         failed = ["empty", "drawing"]
-        skipped = {"a": "another source makes the same output",
-                   "kept": "the output exists (--overwrite replaces it)"}
+        skipped = {"kept": "the output exists (--overwrite replaces it)"}
         result = self.run_cli("--recursive", "--json", photos, "--output", output)
         self.assertEqual(result.returncode, 1, result.stderr)
-        lines = [json.loads(line) for line in result.stdout.splitlines()]
+        lines = image_lines(result.stdout)
         outcomes = {}
         for line in lines:
             name = os.path.splitext(os.path.relpath(line["source"], photos))[0]
             outcomes.setdefault(name, []).append(line["outcome"])
-            self.assertEqual(line["output"], os.path.join(output, name + ".jpg"))
+            expected = "a.png" if line["source"].endswith("a.png") else name
+            self.assertEqual(line["output"], os.path.join(output, expected + ".jpg"))
             if line["outcome"] == "converted":
                 self.assertEqual(line["reason"], "")
                 self.assertEqual(line["bytes_before"], os.path.getsize(line["source"]))
                 self.assertEqual(line["bytes_after"], os.path.getsize(line["output"]))
             else:
                 self.assertTrue(line["reason"])
-        self.assertEqual(outcomes, {**{n: ["converted"] for n in converted},
+        self.assertEqual(outcomes, {**{n: ["converted"] for n in converted if n != "a.png"},
                                     **{n: ["failed"] for n in failed},
-                                    "a": ["skipped", "skipped"], "kept": ["skipped"]})
+                                    "a": ["converted", "converted"], "kept": ["skipped"]})
         for line in lines:
             name = os.path.splitext(os.path.relpath(line["source"], photos))[0]
             if name in skipped:
                 self.assertEqual(line["reason"], skipped[name])
-        self.assertIn("converted 7, skipped 3, failed 2", result.stderr)
+        self.assertIn("converted 9, skipped 1, failed 2", result.stderr)
         # Every output a JPEG at exactly its name; nothing else in the folder.
         for name in converted:
             self.assertEqual(identify(os.path.join(output, name + ".jpg"), "%m %wx%h"),
@@ -117,8 +127,8 @@ class CommandLine(unittest.TestCase):
                               os.path.join(photos, "kept.png"), os.path.join(photos, "beach.png"),
                               "-o", output)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual([(json.loads(line)["outcome"], json.loads(line)["quality"])
-                          for line in result.stdout.splitlines()],
+        self.assertEqual([(line["outcome"], line["quality"])
+                          for line in image_lines(result.stdout)],
                          [("converted", 90), ("converted", 90)])
         # From quality 90 up, the chroma is kept whole, as the converter did.
         self.assertEqual(identify(os.path.join(output, "kept.jpg"), "%m %[jpeg:sampling-factor]"),
@@ -157,7 +167,7 @@ class CommandLine(unittest.TestCase):
                               self.path("missing.png"), "--output", self.folder)
         self.assertEqual(result.returncode, 1)
         reasons = {os.path.basename(line["source"]): (line["outcome"], line["reason"])
-                   for line in map(json.loads, result.stdout.splitlines())}
+                   for line in image_lines(result.stdout)}
         self.assertEqual(reasons, {"photo.jpg": ("skipped", "the output is a source"),
                                    "missing.png": ("failed", "no such file")})
         with open(self.path("photo.jpg"), "rb") as image:
@@ -210,6 +220,7 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(process.returncode, 128 + signal.SIGINT, errors)
         self.assertRegex(errors, r"converted \d+, skipped \d+, failed \d+")
         results = [json.loads(line) for line in [first] + rest.splitlines()]
+        self.assertEqual(results.pop()["type"], "summary")
         self.assertEqual(len(results), 10)
         self.assertTrue(any(r["reason"] == "interrupted" for r in results), results)
         self.assertFalse(any(r["outcome"] == "failed" for r in results), results)
@@ -246,6 +257,139 @@ class Details(unittest.TestCase):
                 self.assertEqual(os.stat(jpeg).st_mtime, mtime)
             else:
                 self.assertGreater(os.stat(jpeg).st_mtime, time.time() - 600)
+
+
+class Habits(unittest.TestCase):
+    """What people who use jpegoptim, caesiumclt or xargs expect of such a tool."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="brevand-cli-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.folder)
+
+    def path(self, *parts):
+        return os.path.join(self.folder, *parts)
+
+    def run_cli(self, *arguments, **options):
+        return subprocess.run([CLI, *arguments], text=True, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, env=self.env, **options)
+
+    def test_defaults_are_the_filters_dialogs_and_a_second_run_succeeds(self):
+        make_image(self.path("photo.png"), "-size", "200x150", "plasma:")
+        first = self.run_cli("--json", self.path("photo.png"), "-o", self.path("out"))
+        self.assertEqual(first.returncode, 0, first.stderr)
+        self.assertEqual(image_lines(first.stdout)[0]["quality"], 65)
+        jpeg = self.path("out", "photo.jpg")
+        before = (os.stat(jpeg).st_mtime_ns, open(jpeg, "rb").read())
+        again = self.run_cli("--json", self.path("photo.png"), "-o", self.path("out"))
+        self.assertEqual(again.returncode, 0, again.stderr)
+        line, = image_lines(again.stdout)
+        self.assertEqual((line["outcome"], line["reason"]),
+                         ("skipped", "the output exists (--overwrite replaces it)"))
+        self.assertEqual((os.stat(jpeg).st_mtime_ns, open(jpeg, "rb").read()), before)
+
+    def test_sources_that_want_one_output_each_get_their_own(self):
+        photos = self.path("photos")
+        os.makedirs(photos)
+        for name in ("a.png", "a.gif", "b.png", "b.PNG", "c.png"):
+            make_image(os.path.join(photos, name), "-size", "16x16", "xc:red")
+        cases = [
+            ("names that meet", [photos], {"a.gif": "a.jpg", "a.png": "a.png.jpg",
+                                           "b.PNG": "b.jpg", "b.png": "b.png.jpg",
+                                           "c.png": "c.jpg"}),
+            ("one file twice", [os.path.join(photos, "c.png")] * 2, {"c.png": "c.jpg"}),
+            ("a folder and a file in it", [os.path.join(photos, "c.png"), photos],
+             {"c.png": "c.jpg", "a.gif": "a.jpg", "a.png": "a.png.jpg", "b.PNG": "b.jpg",
+              "b.png": "b.png.jpg"}),
+        ]
+        for name, sources, expected in cases:
+            output = self.path("out " + name)
+            result = self.run_cli("--json", *sources, "-o", output)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            made = {os.path.basename(line["source"]): os.path.basename(line["output"])
+                    for line in image_lines(result.stdout) if line["outcome"] == "converted"}
+            self.assertEqual(made, expected, name)
+            self.assertEqual(len(image_lines(result.stdout)), len(expected), name)
+            self.assertEqual(sorted(os.listdir(output)), sorted(expected.values()), name)
+
+    def test_dry_run_shows_the_plan_and_writes_nothing(self):
+        make_image(self.path("photo.png"), "-size", "16x16", "xc:red")
+        open(self.path("empty.png"), "w").close()
+        os.makedirs(self.path("sub"))
+        result = self.run_cli("-n", self.path("photo.png"), self.path("missing.png"),
+                              self.folder, "-o", self.path("out"))
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("convert: %s \u2192 %s\n" % (self.path("photo.png"),
+                                                 self.path("out", "photo.jpg")), result.stdout)
+        self.assertIn("fail: %s: no such file\n" % self.path("missing.png"), result.stdout)
+        self.assertFalse(os.path.exists(self.path("out")))
+        self.assertEqual(sorted(os.listdir(self.folder)), ["empty.png", "photo.png", "sub"])
+
+    def test_names_come_from_a_list_as_find_and_xargs_write_them(self):
+        for name in ("one.png", "two words.png", "new\nline.png"):
+            make_image(self.path(name), "-size", "16x16", "xc:red")
+        listing = "".join(self.path(name) + "\0"
+                          for name in ("one.png", "two words.png", "new\nline.png"))
+        result = self.run_cli("--json", "-0", "--files-from", "-", "-o", self.path("out"),
+                              input=listing)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(sorted(os.listdir(self.path("out"))),
+                         ["new\nline.jpg", "one.jpg", "two words.jpg"])
+        with open(self.path("list.txt"), "w") as listing:
+            listing.write(self.path("one.png") + "\n" + self.path("two words.png") + "\n")
+        result = self.run_cli("--json", "--files-from", self.path("list.txt"), "-o",
+                              self.path("out2"))
+        self.assertEqual(sorted(os.listdir(self.path("out2"))), ["one.jpg", "two words.jpg"])
+
+    def test_jobs_follow_the_cores_this_process_may_use(self):
+        make_image(self.path("photo.png"), "-size", "16x16", "xc:red")
+        result = subprocess.run(["taskset", "-c", "0", CLI, "--jobs", "5", self.path("photo.png"),
+                                 "-o", self.path("out")], text=True, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=self.env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("--jobs 5 is more than is useful here; using 2\n", result.stderr)
+
+    def test_gnu_parallel_spreads_one_job_over_workers(self):
+        # The recipe of the manual page, with two local workers in place of two machines.
+        photos = self.path("photos")
+        os.makedirs(photos)
+        for index in range(7):
+            make_image(os.path.join(photos, "p%d.png" % index), "-size", "32x24", "plasma:")
+        with open(os.path.join(photos, "broken.png"), "wb") as broken:
+            broken.write(b"\x89PNG\r\n\x1a\n but nothing after")
+        output = self.path("out")
+        recipe = ("find %s -type f -print0 | parallel --will-cite -0 --pipe --recend '\\0' "
+                  "-N 3 -j 2 %s -0 --files-from - --json -o %s > %s"
+                  % (photos, CLI, output, self.path("results.jsonl")))
+        result = subprocess.run(["sh", "-c", recipe], text=True, stderr=subprocess.PIPE,
+                                env=self.env)
+        # parallel's status counts the workers that failed: the one with the broken image.
+        self.assertEqual(result.returncode, 1, result.stderr)
+        with open(self.path("results.jsonl")) as results:
+            lines = [json.loads(line) for line in results]
+        images = [line for line in lines if line["type"] == "image"]
+        summaries = [line for line in lines if line["type"] == "summary"]
+        self.assertEqual(len(summaries), 3)
+        self.assertEqual(sum(s["converted"] for s in summaries), 7)
+        self.assertEqual(sum(s["failed"] for s in summaries), 1)
+        self.assertEqual(len(images), 8)
+        self.assertEqual(sorted(os.listdir(output)), ["p%d.jpg" % i for i in range(7)])
+
+    def test_quiet_and_verbose(self):
+        make_image(self.path("photo.png"), "-size", "16x16", "xc:red")
+        cases = [(["-q"], ""), (["-v"], "converted: %s" % self.path("photo.png"))]
+        for arguments, said in cases:
+            output = self.path("out" + arguments[0])
+            result = self.run_cli(*arguments, self.path("photo.png"), "-o", output)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            if said:
+                self.assertIn(said, result.stderr)
+                self.assertIn("converted 1, skipped 0, failed 0", result.stderr)
+            else:
+                self.assertEqual(result.stderr, "")
+            again = self.run_cli(*arguments, self.path("photo.png"), "-o", output)
+            self.assertEqual(again.returncode, 0)
+            self.assertEqual(again.stderr == "", arguments == ["-q"], again.stderr)
 
 
 class Failures(unittest.TestCase):
@@ -325,7 +469,7 @@ class Failures(unittest.TestCase):
             self.assertEqual(result.returncode, 1, name)
             self.assertIn("failed: %s: the folder cannot be read: Permission denied\n"
                           % unreadable, result.stderr, name)
-            lines = [json.loads(line) for line in result.stdout.splitlines()]
+            lines = image_lines(result.stdout)
             self.assertIn({"source": unreadable, "outcome": "failed",
                            "reason": "the folder cannot be read: Permission denied"},
                           [{k: line[k] for k in ("source", "outcome", "reason")}
@@ -349,7 +493,7 @@ class Failures(unittest.TestCase):
             cut.write(whole[:20000])
         result = self.run_cli("--json", self.path("cut.jpg"), "-o", self.path("out"))
         self.assertEqual(result.returncode, 1)
-        line = json.loads(result.stdout)
+        line, = image_lines(result.stdout)
         self.assertEqual((line["outcome"], line["warning"]),
                          ("converted", "the source is damaged: Premature end of JPEG file"))
         self.assertIn("warning: %s: the source is damaged: Premature end of JPEG file\n"
@@ -367,7 +511,7 @@ class Failures(unittest.TestCase):
             broken.write(b"\x89PNG\r\n\x1a\n but nothing after")
         result = self.run_cli("--overwrite", "--json", self.path("broken.png"), "-o", output)
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(json.loads(result.stdout)["reason"],
+        self.assertEqual(image_lines(result.stdout)[0]["reason"],
                          "the image is damaged (insufficient image data in file)")
         with open(os.path.join(output, "broken.jpg"), "rb") as kept:
             self.assertEqual(kept.read(), before)
@@ -382,7 +526,7 @@ class Failures(unittest.TestCase):
         result = self.run_cli("--json", *map(self.path, sources), "-o", self.path("out"))
         self.assertEqual(result.returncode, 1)
         reasons = {os.path.basename(line["source"]): line["reason"]
-                   for line in map(json.loads, result.stdout.splitlines())}
+                   for line in image_lines(result.stdout)}
         self.assertEqual(reasons, {
             "empty.png": "the file is empty",
             "text.jpg": "the image is damaged (insufficient image data in file)",
@@ -427,7 +571,7 @@ class Failures(unittest.TestCase):
             batch.send_signal(sent)
             rest, _ = batch.communicate(timeout=60)
             self.assertEqual(batch.returncode, 128 + sent)
-            reasons = {json.loads(line)["reason"] for line in rest.splitlines()}
+            reasons = {line["reason"] for line in image_lines(rest)}
             self.assertEqual(reasons, {"interrupted"}, sent)
             self.assertEqual(self.wait_until_no_converter(1), [])
 
@@ -450,7 +594,7 @@ class Failures(unittest.TestCase):
         result = subprocess.run([CLI.encode(), b"--json", folder, b"-o", self.path("o").encode()],
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env)
         self.assertEqual(result.returncode, 0, result.stderr)
-        lines = [json.loads(line) for line in result.stdout.decode("utf-8").splitlines()]
+        lines = image_lines(result.stdout.decode("utf-8"))
         self.assertEqual(len(lines), 4)
         # The surrogate escapes give the bytes back, as Python's file names hold them.
         self.assertEqual(sorted(os.fsencode(os.path.basename(line["source"])) for line in lines),
