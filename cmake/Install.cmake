@@ -61,6 +61,6 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.tamarellabs.com/brevand/")
 # libcurl is loaded only when the update check runs, so shlibdeps cannot see it; the
 # check needs the system's certificate store too.
 # colord-data holds the sRGB profile that photos are converted to.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "imagemagick, colord-data, libcurl4, ca-certificates")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "imagemagick, libjpeg-turbo-progs, colord-data, libcurl4, ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

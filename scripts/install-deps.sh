@@ -6,7 +6,7 @@ set -eu
 PACKAGES="cmake g++ make pkgconf dpkg-dev
 qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-qpa-plugins fonts-dejavu-core
 libcurl4-openssl-dev ca-certificates
-imagemagick colord-data
+imagemagick colord-data libjpeg-turbo-progs
 nasm
 libcli11-dev libexiv2-dev
 libgtest-dev libgmock-dev python3

@@ -374,7 +374,7 @@ int main(int argc, char **argv)
     const int cores = UsableCores();
     int jobs = cores;
     bool recursive = false, overwrite = false, json = false, keepDetails = false,
-         keepFileDate = false;
+         keepFileDate = false, allowLarger = false;
 
     std::string filesFrom;
     bool nulSeparated = false, dryRun = false, quiet = false, verbose = false;
@@ -403,6 +403,8 @@ int main(int argc, char **argv)
                  "Keep the date taken, camera and copyright (never the location)");
     app.add_flag("--keep-file-date", keepFileDate,
                  "Give each output the modification time of its source");
+    app.add_flag("--allow-larger", allowLarger,
+                 "Write a JPEG source's result even where it is larger than the source");
     app.add_flag("-r,--recursive", recursive, "Take the sub-folders of a folder too");
     app.add_flag("--overwrite", overwrite, "Replace output files that exist");
     app.add_flag("--json", json,
@@ -444,6 +446,7 @@ int main(int argc, char **argv)
     options.customFilter = filterOption->count() > 0;
     options.keepDetails = keepDetails;
     options.keepFileDate = keepFileDate;
+    options.keepSmallerSource = !allowLarger;
     // The name as the list spells it, whatever case was typed.
     if (options.customFilter)
         options.filterName = filter;

@@ -185,6 +185,10 @@ BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &opt
     if (!converted.Optimized())
         return result;
     result.outcome = BatchResult::Outcome::Converted;
+    if (converted.keptSource) {
+        result.outcome = BatchResult::Outcome::Skipped;
+        result.reason = "kept the source's picture: the result was larger";
+    }
     result.bytesBefore = converted.sourceBytes;
     result.bytesAfter = converted.outputBytes;
     return result;

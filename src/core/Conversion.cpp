@@ -1,6 +1,7 @@
 #include "core/Conversion.h"
 
 #include "core/ConverterMessages.h"
+#include "core/LosslessJpeg.h"
 #include "core/Metadata.h"
 #include "core/OptimizeRun.h"
 #include "core/PixelImage.h"
@@ -67,6 +68,20 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
         return Failure(Outcome::Failed, "the encoder failed: " + chosen.jpeg.error);
     if (stopped())
         return Failure(Outcome::Interrupted, "interrupted");
+    // A JPEG source that would grow keeps its own picture, when that needs no turn the
+    // blocks cannot make and no colours of another space.
+    bool keptSource = false;
+    const int colorspace = image->sourceJpegColorspace;
+    if (options.keepSmallerSource && image->sourceSampling &&
+        chosen.jpeg.bytes.size() > run.SourceBytes() && (colorspace == 1 || colorspace == 2)) {
+        const SourceLayout layout = ReadSourceLayout(ConverterSourcePath(inputText));
+        if (!layout.colourProfile) {
+            if (auto copy = LosslessCopy(run.PlainSource(), layout.orientation, details)) {
+                chosen.jpeg.bytes = std::move(*copy);
+                keptSource = true;
+            }
+        }
+    }
     if (std::string error = run.Complete(chosen.jpeg.bytes); !error.empty())
         return Failure(Outcome::Failed, "the output could not be written: " + error);
 
@@ -78,5 +93,6 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
     result.encodes = chosen.encodes;
     result.overLimit = chosen.overLimit;
     result.warning = !warning.empty() ? warning : detailsNote;
+    result.keptSource = keptSource;
     return result;
 }

@@ -43,4 +43,7 @@ struct ConversionOptions {
     bool keepDetails = false;
     // The output's modification time is the source's (the command line's choice).
     bool keepFileDate = false;
+    // Where a JPEG source's result would be larger, its own picture is kept instead,
+    // losslessly (the command line's default; the window shows the growth).
+    bool keepSmallerSource = false;
 };

@@ -11,8 +11,9 @@ inline constexpr char kSrgbProfile[] = "/usr/share/color/icc/colord/sRGB.icc";
 
 // What the converter prints after the pixels: the quality it would have written the
 // JPEG with (the source's own for a JPEG, else its default) and, for a JPEG source, its
-// chroma sampling, e.g. "85;jpeg:sampling-factor=1x1,1x1,1x1".
-inline constexpr char kConverterFacts[] = "%Q;%[jpeg:sampling-factor*]\n";
+// colour space and chroma sampling, e.g.
+// "85;jpeg:colorspace=2\njpeg:sampling-factor=1x1,1x1,1x1".
+inline constexpr char kConverterFacts[] = "%Q;%[jpeg:*]\n";
 
 // The converter's argument list: the source, what makes it look in the JPEG as it
 // looks in a viewer, the resize options, then 8-bit pixels (PNM, gray kept gray) on its

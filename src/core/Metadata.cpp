@@ -160,3 +160,21 @@ KeptDetails ReadKeptDetails(const std::string &source)
     }
     return kept;
 }
+
+SourceLayout ReadSourceLayout(const std::string &source)
+{
+    SourceLayout layout;
+    std::lock_guard lock(Lock());
+    try {
+        Setup();
+        auto image = Exiv2::ImageFactory::open(source);
+        image->readMetadata();
+        layout.colourProfile = image->iccProfileDefined();
+        const auto found = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (found != image->exifData().end())
+            layout.orientation = static_cast<int>(found->toLong());
+    } catch (const std::exception &) {
+        layout.orientation = 0;
+    }
+    return layout;
+}

@@ -16,3 +16,11 @@ struct KeptDetails {
 // Reads the source's EXIF, XMP and IPTC (a PNG's eXIf chunk and XMP too) and builds the
 // output's from what is kept. A source without details gives none.
 KeptDetails ReadKeptDetails(const std::string &source);
+
+// How the source's picture is laid out, for turning it without a second loss.
+struct SourceLayout {
+    int orientation = 1;        // EXIF's 1 to 8; 0 when it could not be read
+    bool colourProfile = false; // it carries an ICC profile (its numbers are not sRGB's)
+};
+
+SourceLayout ReadSourceLayout(const std::string &source);

@@ -72,6 +72,7 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
         problem_ = "the source cannot be read: " + error.message();
         return;
     }
+    plainSource_ = plainSource;
     cleanup_ = std::make_unique<RemovedOnTermination>(
         std::vector<std::string>{staged_, writing_->Path(), plainSource, reading_->Path()});
 

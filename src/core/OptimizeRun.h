@@ -33,6 +33,8 @@ public:
     bool Ready() const { return ready_; }
     const std::string &Problem() const { return problem_; }
     const SpawnRequest &Request() const { return request_; }
+    // The checked source, through its link of a plain name.
+    const std::string &PlainSource() const { return plainSource_; }
 
     // Writes the JPEG and moves it onto the output path. Empty when this run wrote the
     // output, else what went wrong.
@@ -50,6 +52,7 @@ private:
     bool ready_ = false;
     std::string problem_;
     std::string source_;
+    std::string plainSource_;
     bool keepFileDate_ = false;
     std::string staged_;
     SpawnRequest request_;

@@ -113,6 +113,9 @@ std::optional<ConvertedImage> ReadConvertedImage(std::string &&whole)
     std::from_chars(facts.data(), facts.data() + facts.size(), quality);
     image.converterQuality = quality >= 1 && quality <= 100 ? quality : 92;
     image.sourceSampling = ReadSampling(facts);
+    if (const auto at = facts.find("colorspace="); at != std::string_view::npos)
+        std::from_chars(facts.data() + at + 11, facts.data() + facts.size(),
+                        image.sourceJpegColorspace);
 
     if (kind != '4' && *maximum == 255) {
         const auto offset = static_cast<std::size_t>(

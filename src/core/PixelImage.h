@@ -22,8 +22,10 @@ enum class ChromaSampling {
 struct ConvertedImage {
     PixelImage pixels;
     int converterQuality = 0; // the quality the converter would have used (1-100)
-    // The source's own sampling, when the source was a JPEG.
+    // The source's own sampling and colour space (libjpeg's numbers: 1 gray, 2 YCbCr,
+    // 4 CMYK, 5 YCCK), when the source was a JPEG.
     std::optional<ChromaSampling> sourceSampling;
+    int sourceJpegColorspace = 0;
 };
 
 // Reads the converter's standard output: a binary PNM (P4, P5 or P6, at most 8 bits)

@@ -89,7 +89,9 @@ class CommandLine(unittest.TestCase):
                      "a.png"]
         failed = ["empty", "drawing"]
         skipped = {"kept": "the output exists (--overwrite replaces it)"}
-        result = self.run_cli("--recursive", "--json", photos, "--output", output)
+        # Tiny pictures may grow; this is about names, so each result is written.
+        result = self.run_cli("--recursive", "--json", "--allow-larger", photos, "--output",
+                              output)
         self.assertEqual(result.returncode, 1, result.stderr)
         lines = image_lines(result.stdout)
         outcomes = {}
@@ -374,6 +376,36 @@ class Habits(unittest.TestCase):
         self.assertEqual(sum(s["failed"] for s in summaries), 1)
         self.assertEqual(len(images), 8)
         self.assertEqual(sorted(os.listdir(output)), ["p%d.jpg" % i for i in range(7)])
+
+    def test_a_result_that_would_be_larger_is_not_written_over_a_jpeg(self):
+        make_image(self.path("rough.jpg"), "-size", "400x304", "plasma:", "-quality", "30")
+        shutil.copy(self.path("rough.jpg"), self.path("turned.jpg"))
+        subprocess.run(["exiftool", "-q", "-overwrite_original", "-Orientation#=6",
+                        "-GPSLatitude=48.1", "-GPSLatitudeRef=N", self.path("turned.jpg")],
+                       check=True)
+        make_image(self.path("flat.png"), "-size", "64x48", "xc:#336699")
+        sources = [self.path(name) for name in ("rough.jpg", "turned.jpg", "flat.png")]
+        result = self.run_cli("--json", *sources, "-o", self.path("out"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = {os.path.basename(line["source"]): line for line in image_lines(result.stdout)}
+        for name in ("rough.jpg", "turned.jpg"):
+            self.assertEqual((lines[name]["outcome"], lines[name]["reason"]),
+                             ("skipped", "kept the source's picture: the result was larger"))
+        # The source's own picture: the same pixels, upright, and none of its metadata.
+        self.assertEqual(identify(self.path("out", "rough.jpg"), "%#"),
+                         identify(self.path("rough.jpg"), "%#"))
+        self.assertEqual(identify(self.path("out", "turned.jpg"), "%wx%h"), "304x400")
+        tags = subprocess.run(["exiftool", "-s", "-G1", "-EXIF:all", "-XMP:all",
+                               self.path("out", "turned.jpg")], text=True,
+                              stdout=subprocess.PIPE).stdout
+        self.assertEqual(tags, "")
+        # Not a JPEG: written, and said to be larger.
+        self.assertEqual((lines["flat.png"]["outcome"], lines["flat.png"]["larger"]),
+                         ("converted", True))
+        allowed = self.run_cli("--json", "--allow-larger", self.path("rough.jpg"), "-o",
+                               self.path("allowed"))
+        line, = image_lines(allowed.stdout)
+        self.assertEqual((line["outcome"], line["larger"]), ("converted", True))
 
     def test_quiet_and_verbose(self):
         make_image(self.path("photo.png"), "-size", "16x16", "xc:red")

@@ -58,7 +58,7 @@ TEST(ConverterArguments, FollowTheSwitchesInTheirOrder)
         {"defaults, in full",
          ConversionOptions{},
          {"SRC", "-auto-orient", "-profile", "/usr/share/color/icc/colord/sRGB.icc", "-background",
-          "white", "-alpha", "remove", "-alpha", "off", "-print", "%Q;%[jpeg:sampling-factor*]\n",
+          "white", "-alpha", "remove", "-alpha", "off", "-print", "%Q;%[jpeg:*]\n",
           "-strip", "-depth", "8", "pnm:-"}},
         {"nothing on", AllOff(), Around({})},
         {"values of switched-off options", editedButOff, Around({})},

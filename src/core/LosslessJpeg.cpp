@@ -1,0 +1,80 @@
+#include "core/LosslessJpeg.h"
+
+#include "core/ConverterRunner.h"
+
+namespace {
+
+// jpegtran's turn for each EXIF orientation that is not upright.
+std::vector<std::string> TurnFor(int orientation)
+{
+    switch (orientation) {
+    case 2:
+        return {"-flip", "horizontal"};
+    case 3:
+        return {"-rotate", "180"};
+    case 4:
+        return {"-flip", "vertical"};
+    case 5:
+        return {"-transpose"};
+    case 6:
+        return {"-rotate", "90"};
+    case 7:
+        return {"-transverse"};
+    case 8:
+        return {"-rotate", "270"};
+    default:
+        return {};
+    }
+}
+
+std::string Segment(const std::string &payload)
+{
+    const std::size_t length = payload.size() + 2;
+    return std::string{'\xFF', '\xE1', static_cast<char>(length >> 8),
+                       static_cast<char>(length & 0xFF)} +
+           payload;
+}
+
+} // namespace
+
+std::optional<std::string> LosslessCopy(const std::string &source, int orientation,
+                                        const std::vector<std::string> &details)
+{
+    if (orientation < 1 || orientation > 8)
+        return std::nullopt;
+    // Progressive scans are smaller for most photos, baseline ones for some small files:
+    // the smaller of the two.
+    std::optional<std::string> best;
+    for (const bool progressive : {true, false}) {
+        SpawnRequest request{kJpegtran, {"-copy", "none", "-optimize"}, {}, {}};
+        if (progressive)
+            request.arguments.push_back("-progressive");
+        if (orientation != 1) {
+            // Only a turn of whole blocks is lossless; -perfect refuses the rest.
+            request.arguments.push_back("-perfect");
+            for (auto &argument : TurnFor(orientation))
+                request.arguments.push_back(argument);
+        }
+        request.arguments.push_back(source);
+        request.outputApart = true;
+        ConverterRun run = RunConverter(request);
+        if (run.outcome != ConverterOutcome::Succeeded || run.output.size() < 4 ||
+            run.output.compare(0, 2, "\xFF\xD8") != 0)
+            return std::nullopt;
+        if (!best || run.output.size() < best->size())
+            best = std::move(run.output);
+    }
+    std::string &jpeg = *best;
+    // After the start of image and the JFIF header, where the encoder puts them too.
+    std::size_t at = 2;
+    if (jpeg.size() > 6 && static_cast<unsigned char>(jpeg[3]) == 0xE0)
+        at = 4 + ((static_cast<unsigned char>(jpeg[4]) << 8) | static_cast<unsigned char>(jpeg[5]));
+    std::string segments;
+    for (const auto &payload : details)
+        if (payload.size() + 2 <= 65535)
+            segments += Segment(payload);
+    if (at > jpeg.size())
+        return std::nullopt;
+    jpeg.insert(at, segments);
+    return best;
+}
