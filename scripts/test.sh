@@ -1,8 +1,14 @@
 #!/bin/sh
-# Installs what is missing, builds Brevand and runs every test.
+# Installs what is missing, builds Brevand and runs every test; then builds the command
+# line alone, without Qt, and runs its tests.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j2
 ctest --test-dir build --output-on-failure -j2
+# The command line alone, as a server builds it: without Qt.
+cmake -S . -B build-cli -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVAND_GUI=OFF \
+    -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON
+cmake --build build-cli -j2
+ctest --test-dir build-cli --output-on-failure -j2

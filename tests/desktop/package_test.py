@@ -16,8 +16,8 @@ BUILD = None
 SKIP = 77
 
 
-def installed_version():
-    result = subprocess.run(["dpkg-query", "-W", "-f=${Status} ${Version}", "brevand"],
+def installed_version(name="brevand"):
+    result = subprocess.run(["dpkg-query", "-W", "-f=${Status} ${Version}", name],
                             text=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     return result.stdout if result.returncode == 0 and "install ok installed" in result.stdout else None
 
@@ -31,19 +31,45 @@ class Package(unittest.TestCase):
         subprocess.run(["cpack", "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"),
                         "-B", self.folder], check=True, stdout=subprocess.DEVNULL)
         package = glob.glob(os.path.join(self.folder, "brevand_*.deb"))[0]
+        cli_package = glob.glob(os.path.join(self.folder, "brevand-cli_*.deb"))[0]
         info = subprocess.run(["dpkg-deb", "-f", package, "Depends", "Version"], text=True,
                               stdout=subprocess.PIPE, check=True).stdout
-        self.assertIn("imagemagick", info)
+        self.assertIn("brevand-cli (= 1.0.0.0)", info)
         self.assertIn("libqt6widgets6", info)
         self.assertIn("Version: 1.0.0.0", info)
+        cli_info = subprocess.run(["dpkg-deb", "-f", cli_package, "Depends"], text=True,
+                                  stdout=subprocess.PIPE, check=True).stdout
+        self.assertIn("imagemagick", cli_info)
+        self.assertIn("libjpeg-turbo-progs", cli_info)
+        self.assertNotIn("qt", cli_info.lower())
 
-        was_installed = installed_version()
         environment = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+        for name in ("brevand", "brevand-cli"):
+            if not installed_version(name):
+                self.addCleanup(subprocess.run, ["apt-get", "remove", "-y", name],
+                                env=environment, stdout=subprocess.DEVNULL)
+        # The command line alone, as on a server: it works, and links nothing of Qt.
+        subprocess.run(["apt-get", "remove", "-y", "brevand", "brevand-cli"], env=environment,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["apt-get", "install", "-y", "--no-install-recommends", cli_package],
+                       check=True, env=environment, stdout=subprocess.DEVNULL)
+        linked = subprocess.run(["ldd", "/usr/lib/brevand/brevand-cli"], text=True,
+                                stdout=subprocess.PIPE, check=True).stdout
+        self.assertNotIn("libQt", linked)
+        self.assertFalse(os.path.exists("/usr/lib/brevand/brevand"))
+        alone = os.path.join(self.folder, "alone")
+        subprocess.run(["/usr/bin/convert", "-size", "30x20", "xc:red",
+                        os.path.join(self.folder, "alone.png")], check=True)
+        subprocess.run(["brevand-cli", os.path.join(self.folder, "alone.png"), "-o", alone],
+                       check=True)
+        self.assertTrue(os.path.exists(os.path.join(alone, "alone.jpg")))
+        report = subprocess.run(["lintian", "--tag-display-limit", "0", cli_package], text=True,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT).stdout
+        self.assertEqual([line for line in report.splitlines() if line[:2] in ("E:", "W:")],
+                         [], report)
+
         subprocess.run(["apt-get", "install", "-y", "--no-install-recommends", package],
                        check=True, env=environment, stdout=subprocess.DEVNULL)
-        if not was_installed:
-            self.addCleanup(subprocess.run, ["apt-get", "remove", "-y", "brevand"], env=environment,
-                            stdout=subprocess.DEVNULL)
 
         self.assertEqual(os.path.realpath("/usr/bin/brevand"), "/usr/lib/brevand/brevand")
         self.assertTrue(os.path.exists("/usr/lib/brevand/library/policy.xml"))

@@ -232,7 +232,7 @@ std::vector<std::string> FakeOpener::Opened(std::size_t count) const
 
 std::string ProgramPath()
 {
-    return BREVAND_TEST_BIN "/brevand";
+    return BREVAND_TEST_BIN "/" BREVAND_TEST_PROGRAM;
 }
 
 void WriteStore(const std::string &text)
