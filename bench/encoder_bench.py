@@ -166,8 +166,12 @@ def main():
         for source in large:
             mine = os.path.join(folder, "mine.jpg")
             peer = os.path.join(folder, "peer.jpg")
+            ours(source, mine, 65)
+            sampling = run(["identify", "-format", "%[jpeg:sampling-factor]", mine]).decode()
+            sample = "-sample 1x1" if sampling.startswith("1x1") else ""
             pipeline = ("%s '%s[0]' %s -depth 8 pnm:- | %s -quality 65 -fastcrush "
-                        "-quant-baseline > '%s'" % (CONVERT, source, " ".join(LOOK), CJPEG, peer))
+                        "-quant-baseline %s > '%s'"
+                        % (CONVERT, source, " ".join(LOOK), CJPEG, sample, peer))
             new, piped = side_by_side(lambda: timed([ENCODE, "convert", source, mine, "65"]),
                                       lambda: timed(["sh", "-c", pipeline]))
             new2, old = side_by_side(lambda: timed([ENCODE, "convert", source, mine, "65"]),

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -115,7 +116,8 @@ bool HasImageExtension(const std::string &path)
 {
     const std::string extension = Lower(fs::path(path).extension().string());
     return extension == ".png" || extension == ".jpg" || extension == ".jpeg" ||
-           extension == ".gif" || extension == ".bmp";
+           extension == ".jpe" || extension == ".jfif" || extension == ".gif" ||
+           extension == ".bmp";
 }
 
 BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &outputFolder,
@@ -135,6 +137,25 @@ BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &
         if (sourceFiles.insert(error ? item.source : canonical.string()).second)
             unique.push_back(item);
     }
+    // In a folder that is its own output folder, a JPEG with another source's name is
+    // that source's output from an earlier run: an output that exists, not a source.
+    std::map<std::string, int> wanted; // how many sources want each output
+    for (const auto &item : unique) {
+        std::error_code error;
+        ++wanted[fs::weakly_canonical(item.output, error).string()];
+    }
+    std::set<std::string> earlierOutputs;
+    std::erase_if(unique, [&](const BatchItem &item) {
+        std::error_code error;
+        const std::string path = fs::canonical(item.source, error).string();
+        if (error || !wanted.count(path))
+            return false;
+        const bool ownOutput = fs::weakly_canonical(item.output, error).string() == path;
+        if (wanted[path] - (ownOutput ? 1 : 0) == 0)
+            return false;
+        earlierOutputs.insert(path);
+        return true;
+    });
     // Sources that want one output: the first in the order given keeps it, each later one
     // keeps its own extension too ("a.gif.jpg"), so none is ever written over another.
     std::set<std::string> taken;
@@ -156,7 +177,8 @@ BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &
             continue;
         std::error_code error;
         const bool exists = fs::exists(fs::symlink_status(item.output, error));
-        if (exists && sourceFiles.count(fs::canonical(item.output, error).string())) {
+        const std::string output = fs::canonical(item.output, error).string();
+        if (exists && sourceFiles.count(output) && !earlierOutputs.count(output)) {
             plan.turnedDown.push_back(
                 TurnedDown(item, BatchResult::Outcome::Skipped, "the output is a source"));
         } else if (!overwrite && exists) {

@@ -314,6 +314,29 @@ class Habits(unittest.TestCase):
             self.assertEqual(len(image_lines(result.stdout)), len(expected), name)
             self.assertEqual(sorted(os.listdir(output)), sorted(expected.values()), name)
 
+    def test_a_folder_that_is_its_own_output_folder_can_be_run_again(self):
+        folder = self.path("photos")
+        os.makedirs(folder)
+        make_image(os.path.join(folder, "photo.png"), "-size", "32x24", "plasma:")
+        for name in ("camera.jpe", "phone.jfif"):
+            make_image(os.path.join(folder, "plain.jpg"), "-size", "32x24", "plasma:")
+            os.rename(os.path.join(folder, "plain.jpg"), os.path.join(folder, name))
+        first = self.run_cli("--json", "--allow-larger", folder, "-o", folder)
+        self.assertEqual(first.returncode, 0, first.stderr)
+        made = sorted(os.listdir(folder))
+        self.assertEqual(made, ["camera.jpe", "camera.jpg", "phone.jfif", "phone.jpg",
+                                "photo.jpg", "photo.png"])
+        for _ in range(2):
+            again = self.run_cli("--json", folder, "-o", folder)
+            self.assertEqual(again.returncode, 0, again.stderr)
+            reasons = {os.path.basename(line["source"]): line["reason"]
+                       for line in image_lines(again.stdout)}
+            # The earlier outputs are outputs that exist, not sources of their own.
+            self.assertEqual(set(reasons.values()),
+                             {"the output exists (--overwrite replaces it)"}, reasons)
+            self.assertEqual(sorted(reasons), ["camera.jpe", "phone.jfif", "photo.png"])
+            self.assertEqual(sorted(os.listdir(folder)), made)
+
     def test_dry_run_shows_the_plan_and_writes_nothing(self):
         make_image(self.path("photo.png"), "-size", "16x16", "xc:red")
         open(self.path("empty.png"), "w").close()
