@@ -194,7 +194,7 @@ public:
         DrawProgress();
     }
 
-    void Summary(std::size_t foldersNotEntered)
+    void Summary(std::size_t foldersNotEntered, std::size_t otherFiles)
     {
         std::lock_guard lock(mutex_);
         ClearProgress();
@@ -210,17 +210,21 @@ public:
             text += "; " + std::to_string(foldersNotEntered) +
                     (foldersNotEntered == 1 ? " sub-folder" : " sub-folders") +
                     " not entered: use --recursive";
+        if (otherFiles > 0)
+            text += "; " + std::to_string(otherFiles) +
+                    (otherFiles == 1 ? " file that is" : " files that are") +
+                    " not an image left out";
         if (say_ != Say::Quiet)
             streams_.Error(text + "\n");
         if (json_) {
-            char counts[256];
+            char counts[512];
             std::snprintf(counts, sizeof counts,
                           "{\"type\": \"summary\", \"converted\": %zu, \"skipped\": %zu, "
                           "\"failed\": %zu, \"damaged\": %zu, \"larger\": %zu, "
                           "\"bytes_before\": %ju, \"bytes_after\": %ju, "
-                          "\"folders_not_entered\": %zu}\n",
+                          "\"folders_not_entered\": %zu, \"other_files\": %zu}\n",
                           converted_, skipped_, failed_, damaged_, larger_, before_, after_,
-                          foldersNotEntered);
+                          foldersNotEntered, otherFiles);
             streams_.Out(counts);
         }
     }
@@ -500,7 +504,7 @@ int main(int argc, char **argv)
         reporter.Report(result);
     RunBatch(plan, options, ExecutableFolder() + "library", jobs, stop,
              [&](const BatchResult &result) { reporter.Report(result); });
-    reporter.Summary(plan.foldersNotEntered);
+    reporter.Summary(plan.foldersNotEntered, plan.otherFilesLeftOut);
     interruption.Finish();
 
     // As shells report a program that such a signal ended.

@@ -70,8 +70,11 @@ void CollectFolder(const fs::path &folder, const fs::path &source, const fs::pat
                 folders.push_back(entry.path());
             else if (!recursive)
                 ++plan.foldersNotEntered;
-        } else if (entry.is_regular_file(kind) && HasImageExtension(entry.path().string())) {
-            files.push_back(entry.path());
+        } else if (entry.is_regular_file(kind)) {
+            if (HasImageExtension(entry.path().string()))
+                files.push_back(entry.path());
+            else
+                ++plan.otherFilesLeftOut;
         }
     }
     if (error)

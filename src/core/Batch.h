@@ -35,6 +35,7 @@ struct BatchPlan {
     std::vector<BatchItem> items;
     std::vector<BatchResult> turnedDown;
     std::size_t foldersNotEntered = 0; // sub-folders left out without recursive
+    std::size_t otherFilesLeftOut = 0; // files in the folders that are not images
 };
 
 // Each source is an image file or a folder of images (with recursive, its sub-folders

@@ -114,6 +114,8 @@ class CommandLine(unittest.TestCase):
             if name in skipped:
                 self.assertEqual(line["reason"], skipped[name])
         self.assertIn("converted 9, skipped 1, failed 2", result.stderr)
+        self.assertIn("; 1 file that is not an image left out", result.stderr)
+        self.assertEqual(json.loads(result.stdout.splitlines()[-1])["other_files"], 1)
         # Every output a JPEG at exactly its name; nothing else in the folder.
         for name in converted:
             self.assertEqual(identify(os.path.join(output, name + ".jpg"), "%m %wx%h"),
