@@ -22,6 +22,13 @@ def installed_version(name="brevand"):
     return result.stdout if result.returncode == 0 and "install ok installed" in result.stdout else None
 
 
+def lintian_complaints(package):
+    """Debian's checker's errors and warnings, and its whole report."""
+    report = subprocess.run(["lintian", "--tag-display-limit", "0", package], text=True,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT).stdout
+    return [line for line in report.splitlines() if line[:2] in ("E:", "W:")], report
+
+
 class Package(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="brevand-package-")
@@ -63,10 +70,8 @@ class Package(unittest.TestCase):
         subprocess.run(["brevand-cli", os.path.join(self.folder, "alone.png"), "-o", alone],
                        check=True)
         self.assertTrue(os.path.exists(os.path.join(alone, "alone.jpg")))
-        report = subprocess.run(["lintian", "--tag-display-limit", "0", cli_package], text=True,
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT).stdout
-        self.assertEqual([line for line in report.splitlines() if line[:2] in ("E:", "W:")],
-                         [], report)
+        complaints, report = lintian_complaints(cli_package)
+        self.assertEqual(complaints, [], report)
 
         subprocess.run(["apt-get", "install", "-y", "--no-install-recommends", package],
                        check=True, env=environment, stdout=subprocess.DEVNULL)
@@ -90,17 +95,9 @@ class Package(unittest.TestCase):
         self.assertTrue(os.path.exists("/usr/share/man/man1/brevand.1.gz"))
         self.assertTrue(os.path.exists("/usr/share/man/man1/brevand-cli.1.gz"))
         self.assertEqual(os.path.realpath("/usr/bin/brevand-cli"), "/usr/lib/brevand/brevand-cli")
-        cli_out = os.path.join(self.folder, "cli")
-        subprocess.run(["/usr/bin/convert", "-size", "30x20", "xc:red",
-                        os.path.join(self.folder, "red.png")], check=True)
-        subprocess.run(["brevand-cli", os.path.join(self.folder, "red.png"), "--output", cli_out],
-                       check=True)
-        self.assertTrue(os.path.exists(os.path.join(cli_out, "red.jpg")))
 
         # Debian's checker finds nothing to complain of.
-        report = subprocess.run(["lintian", "--tag-display-limit", "0", package], text=True,
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT).stdout
-        complaints = [line for line in report.splitlines() if line[:2] in ("E:", "W:")]
+        complaints, report = lintian_complaints(package)
         self.assertEqual(complaints, [], report)
 
         x = XSession()
