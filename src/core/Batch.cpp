@@ -47,8 +47,8 @@ BatchResult UnreadableFolder(const fs::path &folder, const std::error_code &erro
 
 // The images of one folder, and with recursive those of its sub-folders, which are
 // walked one by one, so that a folder that cannot be read is told and the walk goes on.
-void CollectFolder(const fs::path &folder, const fs::path &source, const fs::path &outputFolder,
-                   bool recursive, std::vector<fs::path> &files, BatchPlan &plan)
+void CollectFolder(const fs::path &folder, const fs::path &outputFolder, bool recursive,
+                   std::vector<fs::path> &files, BatchPlan &plan)
 {
     std::error_code error;
     fs::directory_iterator entries(folder, error);
@@ -81,7 +81,7 @@ void CollectFolder(const fs::path &folder, const fs::path &source, const fs::pat
         plan.turnedDown.push_back(UnreadableFolder(folder, error));
     std::sort(folders.begin(), folders.end());
     for (const auto &inner : folders)
-        CollectFolder(inner, source, outputFolder, recursive, files, plan);
+        CollectFolder(inner, outputFolder, recursive, files, plan);
 }
 
 // The images of one source, each with its place below the output folder.
@@ -107,7 +107,7 @@ void Collect(const fs::path &source, const fs::path &outputFolder, bool recursiv
         return;
     }
     std::vector<fs::path> files;
-    CollectFolder(source, source, outputFolder, recursive, files, plan);
+    CollectFolder(source, outputFolder, recursive, files, plan);
     std::sort(files.begin(), files.end());
     for (const auto &file : files)
         found.push_back({file.string(), jpegOf(file.lexically_relative(source))});

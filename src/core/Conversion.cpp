@@ -1,5 +1,7 @@
 #include "core/Conversion.h"
 
+#include <optional>
+
 #include "core/ConverterMessages.h"
 #include "core/LosslessJpeg.h"
 #include "core/Metadata.h"
@@ -41,22 +43,26 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
         return Failure(Outcome::ConverterMissing,
                        "the converter is missing (install the imagemagick package)");
     case ConverterOutcome::Crashed:
-        if (stopped())
-            return Failure(Outcome::Interrupted, "interrupted");
         return Failure(Outcome::Failed, "the converter crashed");
     case ConverterOutcome::Failed:
-        return Failure(Outcome::Failed,
-                       ConverterFailureReason(converted.messages, ConverterSourcePath(inputText)));
+        return Failure(Outcome::Failed, ConverterFailureReason(converted.messages, run.Source()));
     }
     const std::string warning = ConverterWarning(converted.messages);
     const auto image = ReadConvertedImage(std::move(converted.output));
     if (!image)
         return Failure(Outcome::Failed, "the converter's pixels could not be read");
 
+    // The source's metadata, read when first needed and only once.
+    std::optional<SourceDetails> read;
+    const auto sourceDetails = [&]() -> const SourceDetails & {
+        if (!read)
+            read = ReadSourceDetails(run.Source());
+        return *read;
+    };
     std::vector<std::string> details;
     std::string detailsNote;
     if (options.keepDetails) {
-        const KeptDetails kept = ReadKeptDetails(ConverterSourcePath(inputText));
+        const SourceDetails &kept = sourceDetails();
         if (kept.damaged)
             detailsNote = "the source's details are damaged and were left out";
         for (const std::string *segment : {&kept.exif, &kept.xmp})
@@ -74,7 +80,7 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
     const int colorspace = image->sourceJpegColorspace;
     if (options.keepSmallerSource && image->sourceSampling &&
         chosen.jpeg.bytes.size() > run.SourceBytes() && (colorspace == 1 || colorspace == 2)) {
-        const SourceLayout layout = ReadSourceLayout(ConverterSourcePath(inputText));
+        const SourceDetails &layout = sourceDetails();
         if (!layout.colourProfile) {
             if (auto copy = LosslessCopy(run.PlainSource(), layout.orientation, details)) {
                 chosen.jpeg.bytes = std::move(*copy);

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 // The rules of the conversion options, read by the Filters dialog, the command line and
 // the tests alike.
+
+// A KB, as the converter counted the size limit: an output at the limit reads as the
+// limit.
+inline constexpr std::uintmax_t kBytesPerKb = 1000;
 
 // A number the user sets: its range and the value a fresh start shows.
 struct NumberRule {
@@ -15,7 +20,7 @@ struct NumberRule {
 };
 
 inline constexpr NumberRule kQualityRule{1, 100, 65};
-inline constexpr NumberRule kFileSizeLimitRule{1, 1000000, 250}; // KB of 1000 bytes
+inline constexpr NumberRule kFileSizeLimitRule{1, 1000000, 250}; // KB of kBytesPerKb
 inline constexpr NumberRule kImageWidthRule{1, 6000, 800};       // pixels
 
 // Resampling filters the converter knows, in the order the options dialog lists them.
@@ -38,7 +43,7 @@ struct ConversionOptions {
     long long imageWidth = kImageWidthRule.initial;
     bool customFilter = false;
     std::string filterName = std::string(kFilterNames[kDefaultFilterIndex]);
-    // The date taken, camera and copyright (what ReadKeptDetails keeps); off, so that
+    // The date taken, camera and copyright (what ReadSourceDetails keeps); off, so that
     // the output is as bare as the converter's "-strip" made it.
     bool keepDetails = false;
     // The output's modification time is the source's (the command line's choice).

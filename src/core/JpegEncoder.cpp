@@ -8,9 +8,6 @@
 
 namespace {
 
-// A segment's length field counts itself: 65535 at most.
-constexpr std::size_t kMostSegmentBytes = 65533;
-
 // libjpeg reports an error by calling error_exit, which must not return; it jumps
 // back into Compress, which then cleans up.
 struct ErrorTrap {
@@ -66,10 +63,8 @@ bool Compress(const PixelImage &image, const JpegSettings &settings, unsigned ch
     jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     for (const std::string &segment : settings.details)
-        if (segment.size() <= kMostSegmentBytes)
-            jpeg_write_marker(&info, JPEG_APP0 + 1,
-                              reinterpret_cast<const JOCTET *>(segment.data()),
-                              static_cast<unsigned>(segment.size()));
+        jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET *>(segment.data()),
+                          static_cast<unsigned>(segment.size()));
     const auto rowBytes = static_cast<std::size_t>(image.width) * image.channels;
     while (info.next_scanline < info.image_height) {
         auto *row = reinterpret_cast<JSAMPROW>(const_cast<char *>(image.samples.data()) +

@@ -13,7 +13,8 @@ struct JpegSettings {
     // Tries many progressive scan scripts for the smallest: about 1 % fewer bytes for
     // nearly twice the encoding time.
     bool searchScans = false;
-    // APP1 segments' payloads written after the JFIF header: the kept EXIF and XMP.
+    // APP1 segments' payloads written after the JFIF header: the kept EXIF and XMP, each
+    // at most what one segment holds.
     std::vector<std::string> details;
 };
 

@@ -71,8 +71,7 @@ std::optional<std::string> LosslessCopy(const std::string &source, int orientati
         at = 4 + ((static_cast<unsigned char>(jpeg[4]) << 8) | static_cast<unsigned char>(jpeg[5]));
     std::string segments;
     for (const auto &payload : details)
-        if (payload.size() + 2 <= 65535)
-            segments += Segment(payload);
+        segments += Segment(payload);
     if (at > jpeg.size())
         return std::nullopt;
     jpeg.insert(at, segments);

@@ -10,7 +10,8 @@
 inline constexpr char kJpegtran[] = "/usr/bin/jpegtran";
 
 // The JPEG source's own picture, its scans optimised, without any of its metadata,
-// turned upright by the given EXIF orientation, with the details (APP1 payloads) put
+// turned upright by the given EXIF orientation, with the details (APP1 payloads, each
+// at most what one segment holds) put
 // after its header. Nothing when it cannot be done without a loss (an orientation that
 // does not turn whole blocks) or jpegtran fails.
 std::optional<std::string> LosslessCopy(const std::string &source, int orientation,

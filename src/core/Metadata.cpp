@@ -1,6 +1,7 @@
 #include "core/Metadata.h"
 
 #include <array>
+#include <cstdint>
 #include <mutex>
 #include <string_view>
 
@@ -9,7 +10,7 @@
 namespace {
 
 // EXIF tags that are kept, as they stand.
-constexpr std::array<const char *, 23> kKeptExif = {
+constexpr std::array<const char *, 22> kKeptExif = {
     "Exif.Image.Make",
     "Exif.Image.Model",
     "Exif.Image.DateTime",
@@ -31,12 +32,11 @@ constexpr std::array<const char *, 23> kKeptExif = {
     "Exif.Photo.FocalLengthIn35mmFilm",
     "Exif.Photo.LensMake",
     "Exif.Photo.LensModel",
-    "Exif.Photo.LensSpecification",
     "Exif.Photo.ExifVersion",
 };
 
 // XMP properties that are kept: the same details as XMP spells them.
-constexpr std::array<const char *, 21> kKeptXmp = {
+constexpr std::array<const char *, 20> kKeptXmp = {
     "Xmp.dc.creator",
     "Xmp.dc.rights",
     "Xmp.xmp.CreateDate",
@@ -52,13 +52,19 @@ constexpr std::array<const char *, 21> kKeptXmp = {
     "Xmp.aux.Lens",
     "Xmp.exifEX.LensMake",
     "Xmp.exifEX.LensModel",
-    "Xmp.exifEX.LensSpecification",
     "Xmp.exifEX.PhotographicSensitivity",
     "Xmp.exif.ExposureTime",
     "Xmp.exif.FNumber",
     "Xmp.exif.ISOSpeedRatings",
     "Xmp.exif.FocalLength",
 };
+
+// The lens's range of focal lengths and apertures, EXIF's tag 0xA432; XMP's exifEX
+// names it as EXIF does.
+constexpr std::uint16_t kLensRangeTag = 0xA432;
+
+// A segment's length field counts itself: 65535 at most.
+constexpr std::size_t kMostSegmentBytes = 65533;
 
 constexpr std::string_view kExifId{"Exif\0\0", 6};
 constexpr std::string_view kXmpId{"http://ns.adobe.com/xap/1.0/\0", 29};
@@ -111,70 +117,71 @@ void TakeIptc(const Exiv2::IptcData &iptc, Exiv2::ExifData &exif, Exiv2::XmpData
 
 } // namespace
 
-KeptDetails ReadKeptDetails(const std::string &source)
+SourceDetails ReadSourceDetails(const std::string &source)
 {
-    KeptDetails kept;
+    SourceDetails read;
     std::lock_guard lock(Lock());
     try {
         Setup();
         troubled = false;
         auto image = Exiv2::ImageFactory::open(source);
         image->readMetadata();
-        if (troubled)
-            return KeptDetails{{}, {}, true};
+        read.colourProfile = image->iccProfileDefined();
+        const Exiv2::ExifData &found = image->exifData();
+        if (const auto turn = found.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+            turn != found.end())
+            read.orientation = static_cast<int>(turn->toLong());
+        if (troubled) {
+            read.damaged = true;
+            return read;
+        }
 
+        const Exiv2::ExifKey lensRange(kLensRangeTag, "Photo");
         Exiv2::ExifData exif;
-        for (const char *key : kKeptExif) {
-            const auto found = image->exifData().findKey(Exiv2::ExifKey(key));
-            if (found != image->exifData().end())
-                exif.add(*found);
-        }
+        const auto keepExif = [&](const Exiv2::ExifKey &key) {
+            if (const auto kept = found.findKey(key); kept != found.end())
+                exif.add(*kept);
+        };
+        for (const char *key : kKeptExif)
+            keepExif(Exiv2::ExifKey(key));
+        keepExif(lensRange);
         Exiv2::XmpData xmp;
-        for (const char *key : kKeptXmp) {
-            const auto found = image->xmpData().findKey(Exiv2::XmpKey(key));
-            if (found != image->xmpData().end())
-                xmp.add(*found);
-        }
+        const auto keepXmp = [&](const std::string &key) {
+            const auto kept = image->xmpData().findKey(Exiv2::XmpKey(key));
+            if (kept != image->xmpData().end())
+                xmp.add(*kept);
+        };
+        for (const char *key : kKeptXmp)
+            keepXmp(key);
+        keepXmp("Xmp.exifEX." + lensRange.tagName());
         TakeIptc(image->iptcData(), exif, xmp);
 
         // Only the version says nothing about the photo.
         if (exif.count() > (exif.findKey(Exiv2::ExifKey("Exif.Photo.ExifVersion")) != exif.end())) {
             Exiv2::Blob blob;
             Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
-            kept.exif = std::string(kExifId) + std::string(blob.begin(), blob.end());
+            read.exif = std::string(kExifId) + std::string(blob.begin(), blob.end());
         }
         if (!xmp.empty()) {
             std::string packet;
             if (Exiv2::XmpParser::encode(packet, xmp,
                                          Exiv2::XmpParser::useCompactFormat |
                                              Exiv2::XmpParser::omitPacketWrapper) == 0)
-                kept.xmp = std::string(kXmpId) + packet;
+                read.xmp = std::string(kXmpId) + packet;
         }
+        // What no segment can hold is left out.
+        for (std::string *segment : {&read.exif, &read.xmp})
+            if (segment->size() > kMostSegmentBytes)
+                segment->clear();
     } catch (const Exiv2::AnyError &error) {
+        read = SourceDetails{};
+        read.orientation = 0;
         // A kind of file that carries no details has none to keep.
-        if (error.code() == Exiv2::kerFileContainsUnknownImageType)
-            return {};
-        return KeptDetails{{}, {}, true};
+        read.damaged = error.code() != Exiv2::kerFileContainsUnknownImageType;
     } catch (const std::exception &) {
-        return KeptDetails{{}, {}, true};
+        read = SourceDetails{};
+        read.orientation = 0;
+        read.damaged = true;
     }
-    return kept;
-}
-
-SourceLayout ReadSourceLayout(const std::string &source)
-{
-    SourceLayout layout;
-    std::lock_guard lock(Lock());
-    try {
-        Setup();
-        auto image = Exiv2::ImageFactory::open(source);
-        image->readMetadata();
-        layout.colourProfile = image->iccProfileDefined();
-        const auto found = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        if (found != image->exifData().end())
-            layout.orientation = static_cast<int>(found->toLong());
-    } catch (const std::exception &) {
-        layout.orientation = 0;
-    }
-    return layout;
+    return read;
 }

@@ -43,7 +43,7 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
                          const ConversionOptions &options, const std::string &converterFolder)
     : output_(AbsolutePath(outputText))
 {
-    std::string source = ConverterSourcePath(inputText);
+    const std::string source = ConverterSourcePath(inputText);
     source_ = source;
     keepFileDate_ = options.keepFileDate;
     std::error_code sizeError;

@@ -18,8 +18,8 @@
 // come back on its standard output. The JPEG is written whole into a private folder
 // beside the output, so that it can take the output's place in one step: a failed run
 // never leaves a partial file there and leaves an earlier output as it was, and an
-// output that names the source replaces it only on success. Both folders go with the run, also when
-// the program is ended from outside.
+// output that names the source replaces it only on success. Both folders go with the
+// run, also when the program is ended from outside.
 class OptimizeRun {
 public:
     OptimizeRun(const std::string &inputText, const std::string &outputText,
@@ -33,7 +33,8 @@ public:
     bool Ready() const { return ready_; }
     const std::string &Problem() const { return problem_; }
     const SpawnRequest &Request() const { return request_; }
-    // The checked source, through its link of a plain name.
+    // The checked source, by its absolute path, and through its link of a plain name.
+    const std::string &Source() const { return source_; }
     const std::string &PlainSource() const { return plainSource_; }
 
     // Writes the JPEG and moves it onto the output path. Empty when this run wrote the

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::uintmax_t kBytesPerKb = 1000;
-
 // The encoder divides its tables by a scale that falls with the quality (libjpeg's
 // rule); the size's logarithm is close to a straight line in the scale's logarithm, far
 // more than in the quality itself, so the search runs on that.

@@ -3,11 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
-
-constexpr std::uintmax_t kBytesPerKb = 1000;
-
-} // namespace
+#include "core/ConversionOptions.h"
 
 std::string ReadableSize(std::uintmax_t bytes)
 {
