@@ -2,11 +2,17 @@
 //
 //   encode_pixels pixels PIXELS.pnm OUTPUT.jpg QUALITY [full|halved] [search-scans]
 //       encodes the converter's pixels as they are
-//   encode_pixels convert SOURCE OUTPUT.jpg QUALITY|- [LIMIT-KB]
-//       converts as the window does (quality "-" leaves that switch off)
+//   encode_pixels convert SOURCE OUTPUT.jpg QUALITY|- [LIMIT-KB|- [LOOK-LEVEL]]
+//       converts as the window does ("-" leaves that switch off; LOOK-LEVEL is an
+//       index into kLookLevels)
 //
 // Each prints one JSON line: the bytes, the quality, the encodes and the seconds.
+//
+//   encode_pixels distances PIXELS.pnm QUALITY...
+//       prints a JSON line per quality: the bytes, the look's distance of the whole
+//       picture and that of its sample
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +22,7 @@
 
 #include "core/Conversion.h"
 #include "core/JpegEncoder.h"
+#include "core/LookDistance.h"
 #include "core/PixelImage.h"
 #include "core/platform/files.h"
 #include "support/TestSupport.h"
@@ -57,9 +64,12 @@ int Convert(int argc, char **argv)
     options.changeQuality = std::string(argv[4]) != "-";
     if (options.changeQuality)
         options.quality = std::atoi(argv[4]);
-    options.limitFileSize = argc > 5;
+    options.limitFileSize = argc > 5 && std::string(argv[5]) != "-";
     if (options.limitFileSize)
         options.fileSizeLimitKb = std::atoll(argv[5]);
+    options.chooseByLook = argc > 6;
+    if (options.chooseByLook)
+        options.lookLevel = std::atoi(argv[6]);
     std::remove(argv[3]);
     const double start = Now();
     const ConversionResult result = ConvertImage(argv[2], argv[3], options, RealConverterFolder());
@@ -68,8 +78,56 @@ int Convert(int argc, char **argv)
         std::fprintf(stderr, "%s\n", result.reason.c_str());
         return 1;
     }
-    std::printf("{\"bytes\": %ju, \"quality\": %d, \"encodes\": %d, \"seconds\": %.4f}\n",
-                result.outputBytes, result.quality, result.encodes, seconds);
+    std::printf("{\"bytes\": %ju, \"quality\": %d, \"encodes\": %d, \"seconds\": %.4f, "
+                "\"distance\": %.4f, \"basis\": %d}\n",
+                result.outputBytes, result.quality, result.encodes, seconds,
+                result.distance.value_or(-1), static_cast<int>(result.basis));
+    return 0;
+}
+
+// The whole picture's distance, in squares of at most a megapixel, so that a large
+// photo does not need the model's memory for all of it at once.
+double WholeDistance(const LookMeter &meter, const PixelImage &reference,
+                     const PixelImage &decoded)
+{
+    constexpr int kSide = 1024;
+    LookMeter::Cubes total;
+    for (int top = 0; top < reference.height; top += kSide)
+        for (int left = 0; left < reference.width; left += kSide) {
+            const int width = std::min(kSide, reference.width - left);
+            const int height = std::min(kSide, reference.height - top);
+            if (const auto cubes = meter.Measure(Crop(reference, left, top, width, height),
+                                                 Crop(decoded, left, top, width, height))) {
+                total.sum += cubes->sum;
+                total.pixels += cubes->pixels;
+            }
+        }
+    return DistanceOf(total);
+}
+
+int Distances(int argc, char **argv)
+{
+    std::ifstream file(argv[2], std::ios::binary);
+    std::string stream((std::istreambuf_iterator<char>(file)), {});
+    const auto image = ReadConvertedImage(std::move(stream));
+    if (!image)
+        return 1;
+    const LookMeter meter;
+    const LookSample sample = SampleForLook(*image);
+    for (int index = 3; index < argc; ++index) {
+        const int quality = std::atoi(argv[index]);
+        const ChromaSampling sampling = SamplingFor(*image, quality);
+        const EncodedJpeg jpeg = EncodeJpeg(image->pixels, {quality, sampling, false, {}});
+        const EncodedJpeg part = EncodeJpeg(sample.image.pixels, {quality, sampling, false, {}});
+        const auto decoded = DecodeJpeg(jpeg.bytes);
+        const auto decodedPart = DecodeJpeg(part.bytes);
+        if (!decoded || !decodedPart)
+            return 1;
+        std::printf("{\"quality\": %d, \"bytes\": %zu, \"whole\": %.4f, \"sample\": %.4f}\n",
+                    quality, jpeg.bytes.size(), WholeDistance(meter, image->pixels, *decoded),
+                    SampleDistance(meter, sample, *decodedPart).value_or(-1));
+        std::fflush(stdout);
+    }
     return 0;
 }
 
@@ -82,6 +140,8 @@ int main(int argc, char **argv)
         return Pixels(argc, argv);
     if (mode == "convert" && argc >= 5)
         return Convert(argc, argv);
+    if (mode == "distances" && argc >= 4)
+        return Distances(argc, argv);
     std::fprintf(stderr, "usage: encode_pixels pixels|convert ...\n");
     return 2;
 }

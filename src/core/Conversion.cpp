@@ -97,6 +97,8 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
     result.outputBytes = run.OutputBytes();
     result.quality = chosen.quality;
     result.encodes = chosen.encodes;
+    result.basis = chosen.basis;
+    result.distance = chosen.distance;
     result.overLimit = chosen.overLimit;
     result.warning = !warning.empty() ? warning : detailsNote;
     result.keptSource = keptSource;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/ConversionOptions.h"
 #include "core/ConverterRunner.h"
+#include "core/QualityChoice.h"
 
 // What became of one conversion, and why.
 struct ConversionResult {
@@ -20,6 +22,8 @@ struct ConversionResult {
     std::uintmax_t outputBytes = 0;
     int quality = 0;         // the quality the JPEG was written at
     int encodes = 0;         // how many times it was encoded to find that quality
+    QualityBasis basis = QualityBasis::Set;
+    std::optional<double> distance; // the look's distance at that quality, when asked for
     bool overLimit = false;  // a size limit was set and even the smallest file is larger
     std::string warning;     // converted, but the converter found the source damaged
     bool keptSource = false; // the output is the source's own picture: the result was larger

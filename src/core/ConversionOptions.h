@@ -32,6 +32,30 @@ inline constexpr std::array<std::string_view, 21> kFilterNames = {
 
 inline constexpr int kDefaultFilterIndex = 8;
 
+// How close a quality chosen by look must come to the converter's pixels, as
+// LookMeter's distance. Each threshold is the median distance that one quality of this
+// encoder reaches on Debian's libjxl-testdata photos, measured by
+// scripts/bench-look.sh --calibrate (seven photos: 0.792 at quality 90, 1.185 at 80 and
+// 1.474 at 70); the search starts at that quality. The floor and
+// the ceiling keep a blind spot of the model from giving a blocky file or a needless
+// quality 100.
+struct LookLevel {
+    std::string_view caption; // as the Filters dialog lists it
+    std::string_view name;    // as the command line takes it
+    double threshold;
+    int calibratedAt;
+    int floor;
+    int ceiling;
+};
+
+inline constexpr std::array<LookLevel, 3> kLookLevels = {{
+    {"Indistinguishable", "indistinguishable", 0.792, 90, 70, 98},
+    {"Very close", "very-close", 1.185, 80, 55, 95},
+    {"Close", "close", 1.474, 70, 45, 92},
+}};
+
+inline constexpr int kDefaultLookLevel = 1;
+
 // The conversion choices of one run. Numbers are taken as the options dialog reads
 // them; nothing here clamps them.
 struct ConversionOptions {
@@ -43,6 +67,10 @@ struct ConversionOptions {
     long long imageWidth = kImageWidthRule.initial;
     bool customFilter = false;
     std::string filterName = std::string(kFilterNames[kDefaultFilterIndex]);
+    // The quality is the smallest whose look is within the level's distance; the
+    // quality set is then not used, and a size limit still caps the file.
+    bool chooseByLook = false;
+    int lookLevel = kDefaultLookLevel; // index into kLookLevels
     // The date taken, camera and copyright (what ReadSourceDetails keeps); off, so that
     // the output is as bare as the converter's "-strip" made it.
     bool keepDetails = false;

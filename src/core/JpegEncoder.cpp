@@ -76,6 +76,39 @@ bool Compress(const PixelImage &image, const JpegSettings &settings, unsigned ch
     return true;
 }
 
+// As Compress: on success *image holds the pixels.
+bool Decompress(const std::string &bytes, PixelImage *image)
+{
+    jpeg_decompress_struct info;
+    ErrorTrap trap;
+    info.err = jpeg_std_error(&trap.manager);
+    trap.manager.error_exit = JumpOut;
+    trap.manager.emit_message = Silent;
+    if (setjmp(trap.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = info.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_start_decompress(&info);
+    image->width = static_cast<int>(info.output_width);
+    image->height = static_cast<int>(info.output_height);
+    image->channels = info.output_components;
+    const auto rowBytes = static_cast<std::size_t>(image->width) * image->channels;
+    image->samples.resize(rowBytes * image->height);
+    while (info.output_scanline < info.output_height) {
+        auto *row = reinterpret_cast<JSAMPROW>(image->samples.data() +
+                                               info.output_scanline * rowBytes);
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
 } // namespace
 
 EncodedJpeg EncodeJpeg(const PixelImage &image, const JpegSettings &settings)
@@ -98,4 +131,12 @@ EncodedJpeg EncodeJpeg(const PixelImage &image, const JpegSettings &settings)
     std::free(data);
     result.ok = true;
     return result;
+}
+
+std::optional<PixelImage> DecodeJpeg(const std::string &bytes)
+{
+    PixelImage image;
+    if (!Decompress(bytes, &image))
+        return std::nullopt;
+    return image;
 }

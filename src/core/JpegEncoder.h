@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,3 +28,7 @@ struct EncodedJpeg {
 
 // Encodes on the calling thread; an error of the encoder never ends the program.
 EncodedJpeg EncodeJpeg(const PixelImage &image, const JpegSettings &settings);
+
+// The pixels a viewer would show for a JPEG: gray stays one channel, anything else
+// comes back as RGB. Nothing when it is not a whole JPEG.
+std::optional<PixelImage> DecodeJpeg(const std::string &bytes);

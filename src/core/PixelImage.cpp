@@ -148,3 +148,16 @@ ChromaSampling SamplingFor(const ConvertedImage &image, int quality)
         return *image.sourceSampling;
     return quality >= 90 ? ChromaSampling::Full : ChromaSampling::Halved;
 }
+
+PixelImage Crop(const PixelImage &image, int left, int top, int width, int height)
+{
+    PixelImage part{width, height, image.channels, {}};
+    const auto rowBytes = static_cast<std::size_t>(width) * image.channels;
+    part.samples.reserve(rowBytes * height);
+    for (int row = 0; row < height; ++row)
+        part.samples.append(image.samples,
+                            (static_cast<std::size_t>(top + row) * image.width + left) *
+                                image.channels,
+                            rowBytes);
+    return part;
+}

@@ -12,6 +12,9 @@ struct PixelImage {
     std::string samples; // bytes, as they came from the converter
 };
 
+// The pixels of a rectangle that lies inside the image.
+PixelImage Crop(const PixelImage &image, int left, int top, int width, int height);
+
 // How the converter would have sampled the chroma of the JPEG it wrote.
 enum class ChromaSampling {
     Halved, // 4:2:0, the converter's choice below quality 90

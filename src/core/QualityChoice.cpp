@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include "core/LookDistance.h"
+
 namespace {
 
 // The encoder divides its tables by a scale that falls with the quality (libjpeg's
@@ -19,6 +21,11 @@ double QualityOf(double logScale)
     const double scale = std::exp(logScale);
     return scale >= 100 ? 5000.0 / scale : (200.0 - scale) / 2.0;
 }
+
+// How fast the distance's logarithm grows with the scale's, before two qualities are
+// known: about its median over the calibration photos (0.4 to 0.65 from quality 50 to
+// 88).
+constexpr double kLookSlope = 0.5;
 
 int Clamp(long long value, const NumberRule &rule)
 {
@@ -87,12 +94,130 @@ ChosenJpeg LargestQualityWithin(int ceiling, std::uintmax_t limitBytes,
     return low > 0 ? finish(low, false) : finish(1, true);
 }
 
+LookChoice SmallestQualityLooking(const LookLevel &level,
+                                  const std::function<std::optional<double>(int quality)> &measure)
+{
+    LookChoice choice;
+    std::map<int, double> excess; // the distance's logarithm over the threshold's: > 0 too far
+    std::map<int, double> distance;
+    const auto tryQuality = [&](int quality) {
+        ++choice.measures;
+        const std::optional<double> measured = measure(quality);
+        if (!measured)
+            return false;
+        distance[quality] = *measured;
+        excess[quality] = std::log(std::max(*measured, 1e-6) / level.threshold);
+        return true;
+    };
+    // The largest quality known too far (floor - 1: none) and the smallest known close
+    // enough (ceiling + 1: none).
+    int far = level.floor - 1, near = level.ceiling + 1;
+    int sameSide = 0, lastSide = 0;
+    int quality = std::clamp(level.calibratedAt, level.floor, level.ceiling);
+    for (;;) {
+        if (!tryQuality(quality)) {
+            choice.quality = level.calibratedAt;
+            return choice;
+        }
+        const int side = excess[quality] <= 0 ? -1 : 1;
+        sameSide = side == lastSide ? sameSide + 1 : 1;
+        lastSide = side;
+        (side < 0 ? near : far) = quality;
+        if (near - far <= 1)
+            break;
+        // Where the distance crosses the threshold: on the secant through the bracket's
+        // ends, else through the two qualities tried nearest to it.
+        double root;
+        if (far >= level.floor && near <= level.ceiling && sameSide < 2) {
+            const double xf = ScaleOf(far), xn = ScaleOf(near);
+            root = QualityOf(xf + (xn - xf) * excess[far] / (excess[far] - excess[near]));
+        } else if (far >= level.floor && near <= level.ceiling) {
+            // An end that has moved twice in a row without the other: halve instead.
+            root = far + (near - far) / 2.0;
+        } else {
+            // Every quality tried is on one side, the last nearest the crossing: the
+            // slope through it and the one before, where that runs the right way.
+            double slope = kLookSlope;
+            if (excess.size() >= 2) {
+                const auto last = excess.find(quality);
+                const auto before = side > 0 ? std::prev(last) : std::next(last);
+                const double fitted = (last->second - before->second) /
+                                      (ScaleOf(last->first) - ScaleOf(before->first));
+                if (fitted > 0.1)
+                    slope = fitted;
+            }
+            root = QualityOf(ScaleOf(quality) - excess[quality] / slope);
+        }
+        quality = std::clamp(static_cast<int>(std::ceil(root)), far + 1, near - 1);
+    }
+    choice.quality = near <= level.ceiling ? near : level.ceiling;
+    choice.distance = distance[choice.quality];
+    return choice;
+}
+
+namespace {
+
+// The smallest quality that looks close enough, encoded whole; then, when that is over
+// the size limit, the largest within it.
+ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &options,
+                         const std::function<EncodedJpeg(int quality)> &encode)
+{
+    const LookLevel &level = kLookLevels[static_cast<std::size_t>(
+        std::clamp<int>(options.lookLevel, 0, static_cast<int>(kLookLevels.size()) - 1))];
+    const LookSample sample = SampleForLook(image);
+    const LookMeter meter;
+    // A picture measured whole keeps its encodes, so the one chosen is not made again.
+    std::map<int, EncodedJpeg> whole;
+    const auto measure = [&](int quality) -> std::optional<double> {
+        EncodedJpeg jpeg = sample.whole ? encode(quality)
+                                        : EncodeJpeg(sample.image.pixels,
+                                                     {quality, SamplingFor(image, quality), false, {}});
+        const auto decoded = jpeg.ok ? DecodeJpeg(jpeg.bytes) : std::nullopt;
+        if (sample.whole)
+            whole[quality] = std::move(jpeg);
+        return decoded ? SampleDistance(meter, sample, *decoded) : std::nullopt;
+    };
+    const LookChoice look = SmallestQualityLooking(level, measure);
+
+    ChosenJpeg chosen;
+    chosen.quality = look.quality;
+    chosen.distance = look.distance;
+    chosen.basis = QualityBasis::Look;
+    chosen.encodes = look.measures;
+    if (const auto kept = whole.find(look.quality); kept != whole.end()) {
+        chosen.jpeg = std::move(kept->second);
+    } else {
+        chosen.jpeg = encode(look.quality);
+        ++chosen.encodes;
+    }
+    if (!options.limitFileSize || !chosen.jpeg.ok)
+        return chosen;
+    const auto limit =
+        static_cast<std::uintmax_t>(Clamp(options.fileSizeLimitKb, kFileSizeLimitRule)) *
+        kBytesPerKb;
+    if (chosen.jpeg.bytes.size() <= limit)
+        return chosen;
+    // The size limit wins: the look's file is its search's first try, already made.
+    ChosenJpeg capped = LargestQualityWithin(look.quality, limit, [&](int quality) {
+        return quality == look.quality ? std::move(chosen.jpeg) : encode(quality);
+    });
+    capped.encodes += chosen.encodes - 1;
+    capped.basis = QualityBasis::SizeLimit;
+    capped.distance = measure(capped.quality);
+    ++capped.encodes;
+    return capped;
+}
+
+} // namespace
+
 ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions &options,
                             const std::vector<std::string> &details)
 {
     const auto encode = [&](int q) {
         return EncodeJpeg(image.pixels, {q, SamplingFor(image, q), false, details});
     };
+    if (options.chooseByLook)
+        return EncodeForLook(image, options, encode);
     if (!options.limitFileSize) {
         ChosenJpeg chosen;
         chosen.quality =
@@ -106,5 +231,8 @@ ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions
     const auto limit =
         static_cast<std::uintmax_t>(Clamp(options.fileSizeLimitKb, kFileSizeLimitRule)) *
         kBytesPerKb;
-    return LargestQualityWithin(ceiling, limit, encode);
+    ChosenJpeg chosen = LargestQualityWithin(ceiling, limit, encode);
+    if (chosen.quality < ceiling || chosen.overLimit)
+        chosen.basis = QualityBasis::SizeLimit;
+    return chosen;
 }

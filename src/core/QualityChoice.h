@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,17 +10,29 @@
 #include "core/JpegEncoder.h"
 #include "core/PixelImage.h"
 
+// What decided a JPEG's quality.
+enum class QualityBasis {
+    Set,       // the quality switch, or the converter's own quality
+    SizeLimit, // the largest within the size limit
+    Look,      // the smallest that looks close enough
+};
+
 // The JPEG the options ask for, and the quality it was written at.
 struct ChosenJpeg {
     EncodedJpeg jpeg;
     int quality = 0;
-    int encodes = 0;        // trial encodes it took
+    int encodes = 0;        // trial encodes it took, of the whole picture or of its sample
     bool overLimit = false; // even quality 1 was larger than the size limit
+    QualityBasis basis = QualityBasis::Set;
+    // When the look was asked for: its distance at that quality, as measured (on the
+    // sample of a large picture).
+    std::optional<double> distance;
 };
 
 // The quality set (or the converter's own when that switch is off). With a size limit,
 // the largest quality whose file is at most the limit, not above the quality set when
 // that switch is on; where none is, the smallest file, at quality 1.
+// Chosen by look, the smallest quality the level allows, capped by the size limit.
 // The details (APP1 payloads) go into every file, and count towards the limit.
 ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions &options,
                             const std::vector<std::string> &details = {});
@@ -29,3 +42,16 @@ ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions
 // logarithm of the size, each quality encoded at most once.
 ChosenJpeg LargestQualityWithin(int ceiling, std::uintmax_t limitBytes,
                                 const std::function<EncodedJpeg(int quality)> &encode);
+
+// The search behind the look: the smallest quality in [level.floor, level.ceiling]
+// whose distance is at most level.threshold, starting at level.calibratedAt and going
+// by the secant on the logarithm of the distance; the ceiling when none is. Each
+// quality is measured at most once; a distance that cannot be measured ends the search
+// at level.calibratedAt.
+struct LookChoice {
+    int quality = 0;
+    std::optional<double> distance; // at quality
+    int measures = 0;
+};
+LookChoice SmallestQualityLooking(const LookLevel &level,
+                                  const std::function<std::optional<double>(int quality)> &measure);

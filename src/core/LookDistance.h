@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "core/PixelImage.h"
+
+struct JxlButteraugliApiStruct;
+
+// How different a JPEG looks from the pixels it was made of, by Butteraugli (libjxl's
+// model of the eye): about 1 is where a careful viewer starts to see a difference. A
+// picture's distance is the 3-norm of its map (the cube root of the mean cube), so one
+// bad spot counts for more than an even haze. Not shared between threads.
+class LookMeter {
+public:
+    LookMeter();
+    ~LookMeter();
+    LookMeter(const LookMeter &) = delete;
+    LookMeter &operator=(const LookMeter &) = delete;
+
+    // The sum of the map's cubes over the two pictures, and how many pixels it covers;
+    // nothing when they differ in size, are smaller than the model's 8 × 8 or the model
+    // fails.
+    struct Cubes {
+        double sum = 0;
+        double pixels = 0;
+    };
+    std::optional<Cubes> Measure(const PixelImage &reference, const PixelImage &candidate) const;
+
+private:
+    JxlButteraugliApiStruct *api_;
+};
+
+double DistanceOf(const LookMeter::Cubes &cubes);
+
+// Where a picture's look is measured. A large one is measured on tiles spread evenly
+// over it, each on whole blocks of the encoder, put side by side in a smaller picture
+// that is encoded in its place: a JPEG's blocks do not depend on their neighbours, and
+// the model's cost grows with the pixels. A small one is measured whole.
+struct LookSample {
+    ConvertedImage image; // the tiles side by side, with the picture's own facts
+    int tileWidth = 0;
+    int tileHeight = 0;
+    bool whole = false; // image is the picture itself, as one tile
+};
+
+LookSample SampleForLook(const ConvertedImage &picture);
+
+// The distance of a decoded JPEG of sample.image from sample.image, tile by tile.
+std::optional<double> SampleDistance(const LookMeter &meter, const LookSample &sample,
+                                     const PixelImage &decoded);
