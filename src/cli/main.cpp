@@ -89,6 +89,28 @@ std::string JsonTextOrNull(const std::string &text)
     return text.empty() ? "null" : JsonText(text);
 }
 
+const char *BasisName(QualityBasis basis)
+{
+    switch (basis) {
+    case QualityBasis::SizeLimit:
+        return "size limit";
+    case QualityBasis::Look:
+        return "look";
+    case QualityBasis::Set:
+        break;
+    }
+    return "quality";
+}
+
+std::string Distance(const std::optional<double> &distance)
+{
+    if (!distance)
+        return "null";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", *distance);
+    return text;
+}
+
 const char *OutcomeName(BatchResult::Outcome outcome)
 {
     switch (outcome) {
@@ -158,6 +180,10 @@ public:
                 ++damaged_;
             if (result.bytesAfter > result.bytesBefore)
                 ++larger_;
+            if (result.basis == QualityBasis::Look)
+                ++byLook_;
+            else if (result.basis == QualityBasis::SizeLimit)
+                ++bySizeLimit_;
             break;
         case BatchResult::Outcome::Skipped:
             ++skipped_;
@@ -177,7 +203,7 @@ public:
         else if (converted && say_ == Say::Verbose)
             streams_.Error("converted: " + result.source + " \u2192 " + result.output + ": " +
                            DescribeSizeChange(result.bytesBefore, result.bytesAfter, std::nullopt) +
-                           ", quality " + std::to_string(result.quality) + "\n");
+                           ", " + DescribeQualityChoice(result.quality, result.basis) + "\n");
         if (json_) {
             char sizes[96];
             std::snprintf(sizes, sizeof sizes, "\"bytes_before\": %ju, \"bytes_after\": %ju",
@@ -187,7 +213,10 @@ public:
                          ", \"outcome\": \"" + OutcomeName(result.outcome) +
                          "\", \"reason\": " + JsonText(result.reason) + ", \"quality\": " +
                          (result.quality > 0 ? std::to_string(result.quality) : "null") +
-                         ", \"larger\": " +
+                         ", \"chosen_by\": " +
+                         (result.quality > 0 ? "\"" + std::string(BasisName(result.basis)) + "\""
+                                             : std::string("null")) +
+                         ", \"distance\": " + Distance(result.distance) + ", \"larger\": " +
                          (converted && result.bytesAfter > result.bytesBefore ? "true" : "false") +
                          ", \"warning\": " + JsonTextOrNull(result.warning) + "}\n");
         }
@@ -204,6 +233,14 @@ public:
         text += ", skipped " + std::to_string(skipped_) + ", failed " + std::to_string(failed_);
         if (larger_ > 0)
             text += "; " + std::to_string(larger_) + " larger than the source";
+        std::vector<std::string> chosen;
+        if (byLook_ > 0)
+            chosen.push_back("by look for " + std::to_string(byLook_));
+        if (bySizeLimit_ > 0)
+            chosen.push_back("by the size limit for " + std::to_string(bySizeLimit_));
+        if (!chosen.empty())
+            text += "; quality chosen " + chosen.front() +
+                    (chosen.size() > 1 ? ", " + chosen.back() : std::string());
         if (converted_ > 0)
             text += "; " + DescribeSizeChange(before_, after_, std::nullopt);
         if (foldersNotEntered > 0)
@@ -221,10 +258,11 @@ public:
             std::snprintf(counts, sizeof counts,
                           "{\"type\": \"summary\", \"converted\": %zu, \"skipped\": %zu, "
                           "\"failed\": %zu, \"damaged\": %zu, \"larger\": %zu, "
+                          "\"chosen_by_look\": %zu, \"chosen_by_size_limit\": %zu, "
                           "\"bytes_before\": %ju, \"bytes_after\": %ju, "
                           "\"folders_not_entered\": %zu, \"other_files\": %zu}\n",
-                          converted_, skipped_, failed_, damaged_, larger_, before_, after_,
-                          foldersNotEntered, otherFiles);
+                          converted_, skipped_, failed_, damaged_, larger_, byLook_,
+                          bySizeLimit_, before_, after_, foldersNotEntered, otherFiles);
             streams_.Out(counts);
         }
     }
@@ -262,6 +300,7 @@ private:
     Streams &streams_;
     bool drawn_ = false;
     std::size_t done_ = 0, converted_ = 0, damaged_ = 0, larger_ = 0, skipped_ = 0, failed_ = 0;
+    std::size_t byLook_ = 0, bySizeLimit_ = 0;
     std::uintmax_t before_ = 0, after_ = 0;
 };
 
@@ -391,8 +430,9 @@ int main(int argc, char **argv)
     const auto range = [](const NumberRule &rule) {
         return CLI::Range(rule.minimum, rule.maximum);
     };
-    app.add_option("--quality", quality, "The image quality (65 unless given)")
-        ->check(range(kQualityRule));
+    auto *qualityOption =
+        app.add_option("--quality", quality, "The image quality (65 unless given)")
+            ->check(range(kQualityRule));
     auto *sizeOption = app.add_option("--max-size", maxSizeKb, "Limit the image file size, in KB")
                            ->check(range(kFileSizeLimitRule));
     auto *widthOption = app.add_option("--width", width, "Resize the image width, in pixels")
@@ -400,6 +440,15 @@ int main(int argc, char **argv)
     std::vector<std::string> filterNames(kFilterNames.begin(), kFilterNames.end());
     auto *filterOption = app.add_option("--filter", filter, "Use a custom conversion filter")
                              ->transform(CLI::IsMember(filterNames, CLI::ignore_case));
+    std::vector<std::string> lookNames;
+    for (const LookLevel &level : kLookLevels)
+        lookNames.emplace_back(level.name);
+    std::string look;
+    auto *lookOption =
+        app.add_option("--look", look,
+                       "Choose each image's quality by how it looks: indistinguishable, "
+                       "very-close or close")
+            ->transform(CLI::IsMember(lookNames, CLI::ignore_case));
     app.add_option("-j,--jobs", jobs,
                    "Images converted at once (default: the cores this process may use)")
         ->check(CLI::Range(1, 1000000));
@@ -436,6 +485,8 @@ int main(int argc, char **argv)
         return UsageError("SOURCE is required (or --files-from)" + DashHint(argc, argv));
     if (quiet && verbose)
         return UsageError("--quiet and --verbose cannot go together");
+    if (lookOption->count() > 0 && qualityOption->count() > 0)
+        return UsageError("--look and --quality cannot go together");
     if (outputFolder.empty())
         return UsageError("--output: the folder's name is empty");
 
@@ -451,6 +502,10 @@ int main(int argc, char **argv)
     options.keepDetails = keepDetails;
     options.keepFileDate = keepFileDate;
     options.keepSmallerSource = !allowLarger;
+    options.chooseByLook = lookOption->count() > 0;
+    for (std::size_t level = 0; level < kLookLevels.size(); ++level)
+        if (kLookLevels[level].name == look)
+            options.lookLevel = static_cast<int>(level);
     // The name as the list spells it, whatever case was typed.
     if (options.customFilter)
         options.filterName = filter;

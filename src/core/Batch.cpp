@@ -204,6 +204,8 @@ BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &opt
         ConvertImage(item.source, item.output, options, converterFolder, {stop, true});
     result.reason = converted.reason;
     result.quality = converted.quality;
+    result.basis = converted.basis;
+    result.distance = converted.distance;
     result.warning = converted.warning;
     if (converted.outcome == ConversionResult::Outcome::Interrupted)
         result.outcome = BatchResult::Outcome::Skipped;

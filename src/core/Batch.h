@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/ConversionOptions.h"
+#include "core/QualityChoice.h"
 #include "core/ConverterRunner.h"
 
 // Many images at once, each converted as the window converts one.
@@ -26,6 +28,8 @@ struct BatchResult {
     std::uintmax_t bytesBefore = 0;
     std::uintmax_t bytesAfter = 0;
     int quality = 0;     // the quality the JPEG was written at
+    QualityBasis basis = QualityBasis::Set;
+    std::optional<double> distance; // the look's, when the quality was chosen by look
     std::string warning; // converted, but the source is damaged
 };
 

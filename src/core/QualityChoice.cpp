@@ -236,3 +236,19 @@ ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions
         chosen.basis = QualityBasis::SizeLimit;
     return chosen;
 }
+
+std::string DescribeQualityChoice(int quality, QualityBasis basis)
+{
+    std::string text = "quality " + std::to_string(quality);
+    switch (basis) {
+    case QualityBasis::Set:
+        break;
+    case QualityBasis::SizeLimit:
+        text += ", chosen by the size limit";
+        break;
+    case QualityBasis::Look:
+        text += ", chosen by look";
+        break;
+    }
+    return text;
+}

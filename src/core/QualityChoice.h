@@ -29,6 +29,10 @@ struct ChosenJpeg {
     std::optional<double> distance;
 };
 
+// The quality and what chose it, as a result line names them: "quality 71, chosen by
+// look".
+std::string DescribeQualityChoice(int quality, QualityBasis basis);
+
 // The quality set (or the converter's own when that switch is off). With a size limit,
 // the largest quality whose file is at most the limit, not above the quality set when
 // that switch is on; where none is, the smallest file, at quality 1.

@@ -189,10 +189,15 @@ void TForm1::Button5Click()
         BusyCursor busy;
         const ConversionOptions options = frmFilters_->Options();
         result = RunConverterAndWait(input, output, options);
-        if (result.Optimized())
-            sizeChange = QString::fromStdString(DescribeSizeChange(
+        if (result.Optimized()) {
+            std::string line = DescribeSizeChange(
                 result.sourceBytes, result.outputBytes,
-                options.limitFileSize ? std::optional(options.fileSizeLimitKb) : std::nullopt));
+                options.limitFileSize ? std::optional(options.fileSizeLimitKb) : std::nullopt);
+            // Chosen by look, the quality is news: it differs from image to image.
+            if (options.chooseByLook && !result.keptSource)
+                line += " (" + DescribeQualityChoice(result.quality, result.basis) + ")";
+            sizeChange = QString::fromStdString(line);
+        }
     }
     converting_ = false;
     ui->Button5->setEnabled(true);

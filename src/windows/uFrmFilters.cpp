@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 
 #include "ui_uFrmFilters.h"
@@ -24,17 +26,24 @@ Ui::TFrmFilters *TFrmFilters::Controls()
         field->SetValue(rule.initial);
     }
     for (std::string_view name : kFilterNames)
-        ui->cbFilterName->addItem(
-            QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+        ui->cbFilterName->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     ui->cbFilterName->setCurrentIndex(kDefaultFilterIndex);
-    // A screen reader names the list by what it is for, not by the name it holds: the
+    for (const LookLevel &level : kLookLevels)
+        ui->cbLookLevel->addItem(QString::fromUtf8(level.caption.data(),
+                                                   static_cast<qsizetype>(level.caption.size())));
+    ui->cbLookLevel->setCurrentIndex(kDefaultLookLevel);
+    // A screen reader names a list by what it is for, not by the name it holds: its
     // switch's caption, as the label of a label relation. Drawn by the switch, so it has
     // no room of its own on the screen.
-    auto *caption = new QLabel(ui->cbFilter->text(), this);
-    caption->setObjectName(QStringLiteral("lblFilterName"));
-    caption->setBuddy(ui->cbFilterName);
-    caption->setGeometry(ui->cbFilter->x(), ui->cbFilter->y(), 0, 0);
-    ui->cbFilterName->setAccessibleName(ui->cbFilter->text());
+    const std::pair<QCheckBox *, QComboBox *> lists[] = {{ui->cbFilter, ui->cbFilterName},
+                                                         {ui->cbLook, ui->cbLookLevel}};
+    for (const auto &[toggle, list] : lists) {
+        auto *caption = new QLabel(toggle->text(), this);
+        caption->setObjectName(QStringLiteral("lbl") + list->objectName().mid(2));
+        caption->setBuddy(list);
+        caption->setGeometry(toggle->x(), toggle->y(), 0, 0);
+        list->setAccessibleName(toggle->text());
+    }
     return ui;
 }
 
@@ -57,6 +66,8 @@ ConversionOptions TFrmFilters::Options() const
     options.customFilter = ui->cbFilter->isChecked();
     options.filterName = ui->cbFilterName->currentText().toStdString();
     options.keepDetails = ui->cbKeepDetails->isChecked();
+    options.chooseByLook = ui->cbLook->isChecked();
+    options.lookLevel = ui->cbLookLevel->currentIndex();
     return options;
 }
 
