@@ -114,7 +114,7 @@ LookSample SampleForLook(const ConvertedImage &picture)
     const int tileHeight = std::min(kTileSide, pixels.height);
     const double across = std::sqrt(kTiles * static_cast<double>(pixels.width) / pixels.height);
     const int columns = std::clamp(static_cast<int>(std::lround(across)), 1,
-                                   std::max(1, pixels.width / tileWidth));
+                                   std::clamp(pixels.width / tileWidth, 1, kTiles));
     const int rows = std::clamp((kTiles + columns - 1) / columns, 1,
                                 std::max(1, pixels.height / tileHeight));
 

@@ -166,14 +166,14 @@ class Accessibility(unittest.TestCase):
         self.assertTrue(actions.do_action(names.index("Decrease")))
         self.x.wait_for(lambda: quality.get_value_iface().get_current_value() == 65, "65")
 
-        # The filter list goes by what it is for: its label is the switch's caption.
+        # Each list goes by what it is for: its label is its switch's caption.
         lists = [n for n in walk(filters) if n.get_role_name() == "combo box"]
-        self.assertEqual(len(lists), 1)
-        labels = [relation.get_target(i).get_name()
-                  for relation in lists[0].get_relation_set()
-                  if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY
-                  for i in range(relation.get_n_targets())]
-        self.assertEqual(labels, ["Use a custom conversion filter:"])
+        labels = [[relation.get_target(i).get_name()
+                   for relation in combo.get_relation_set()
+                   if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY
+                   for i in range(relation.get_n_targets())] for combo in lists]
+        self.assertEqual(sorted(labels), [["Choose the quality by how it looks:"],
+                                          ["Use a custom conversion filter:"]])
 
         # Escape, as a screen reader sends it, closes the dialog.
         Atspi.generate_keyboard_event(0xFF1B, None, Atspi.KeySynthType.SYM)

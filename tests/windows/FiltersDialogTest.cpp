@@ -73,8 +73,8 @@ TEST_F(FiltersDialog, LayoutAndDefaults)
 {
     ui();
     EXPECT_EQ(windows.frmFilters->windowTitle(), QStringLiteral("Filters"));
-    // Grown downward for the details switch; the rest keep their places.
-    EXPECT_EQ(windows.frmFilters->size(), QSize(344, 375));
+    // Grown downward for the details and look switches; the rest keep their places.
+    EXPECT_EQ(windows.frmFilters->size(), QSize(344, 440));
     EXPECT_EQ(windows.frmFilters->font().family(), QStringLiteral("Tahoma"));
 
     struct Control {
@@ -95,6 +95,8 @@ TEST_F(FiltersDialog, LayoutAndDefaults)
         {ui()->spImageWidth, {38, 291, 65, 22}, "800"},
         {ui()->Label7, {111, 294, 27, 13}, "Pixels"},
         {ui()->cbKeepDetails, {22, 335, 310, 17}, "Keep the date taken, camera and copyright"},
+        {ui()->cbLook, {22, 368, 256, 17}, "Choose the quality by how it looks:"},
+        {ui()->cbLookLevel, {38, 400, 161, 21}, "Very close"},
     };
     for (const auto &[widget, geometry, text] : controls) {
         if (qobject_cast<QLabel *>(widget)) {
@@ -110,10 +112,18 @@ TEST_F(FiltersDialog, LayoutAndDefaults)
         EXPECT_EQ(shown, QString::fromUtf8(text));
     }
     for (QCheckBox *box : {ui()->cbQuality, ui()->cbLimitFileSize, ui()->cbFilter,
-                           ui()->cbResizeWidth, ui()->cbKeepDetails})
+                           ui()->cbResizeWidth, ui()->cbKeepDetails, ui()->cbLook})
         EXPECT_EQ(box->font().family(), QStringLiteral("Verdana"));
     EXPECT_FALSE(ui()->cbKeepDetails->isChecked());
     EXPECT_FALSE(windows.frmFilters->Options().keepDetails);
+    EXPECT_FALSE(ui()->cbLook->isChecked());
+    EXPECT_FALSE(windows.frmFilters->Options().chooseByLook);
+    EXPECT_FALSE(ui()->cbLookLevel->isEditable());
+    QStringList levels;
+    for (int i = 0; i < ui()->cbLookLevel->count(); ++i)
+        levels << ui()->cbLookLevel->itemText(i);
+    EXPECT_EQ(levels, (QStringList{QStringLiteral("Indistinguishable"), QStringLiteral("Very close"),
+                               QStringLiteral("Close")}));
 
     EXPECT_TRUE(ui()->cbQuality->isChecked());
     EXPECT_FALSE(ui()->cbLimitFileSize->isChecked());
@@ -129,11 +139,12 @@ TEST_F(FiltersDialog, LayoutAndDefaults)
     EXPECT_EQ(names, expected);
     EXPECT_EQ(ui()->cbFilterName->currentIndex(), 8);
 
-    // Tab order: file size, quality, resize, filter, then the details.
+    // Tab order: file size, quality, resize, filter, then the details and the look.
     EXPECT_EQ(TabStops(ui()->cbLimitFileSize),
               (std::vector<QWidget *>{ui()->cbLimitFileSize, ui()->spFileSizeLimit, ui()->cbQuality,
                                       ui()->spQuality, ui()->cbResizeWidth, ui()->spImageWidth,
-                                      ui()->cbFilter, ui()->cbFilterName, ui()->cbKeepDetails}));
+                                      ui()->cbFilter, ui()->cbFilterName, ui()->cbKeepDetails,
+                                      ui()->cbLook, ui()->cbLookLevel}));
 }
 
 TEST_F(FiltersDialog, EveryStartBeginsWithTheDefaults)

@@ -1,0 +1,262 @@
+// The quality chosen by how the picture looks: each level's distance met by the smallest
+// quality, the levels' order, the size limit beside it, and the sample of a large photo.
+#include <algorithm>
+#include <numeric>
+
+#include <gtest/gtest.h>
+
+#include "core/Conversion.h"
+#include "core/ConverterArguments.h"
+#include "core/JpegEncoder.h"
+#include "core/LookDistance.h"
+#include "core/PixelImage.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kTestData = "/usr/share/libjxl-testdata/";
+
+ConversionOptions Look(int level)
+{
+    ConversionOptions options;
+    options.chooseByLook = true;
+    options.lookLevel = level;
+    return options;
+}
+
+ConvertedImage PixelsOf(const std::string &source)
+{
+    SpawnRequest request{BREVAND_CONVERTER,
+                         BuildConverterArguments(source + "[0]", {}),
+                         RealConverterFolder(),
+                         {{"MAGICK_CONFIGURE_PATH", RealConverterFolder()}}};
+    request.outputApart = true;
+    ConverterRun run = RunConverter(request);
+    auto image = ReadConvertedImage(std::move(run.output));
+    if (!image)
+        throw std::runtime_error("no pixels from the converter for " + source);
+    return std::move(*image);
+}
+
+double DistanceOfJpeg(const LookMeter &meter, const PixelImage &reference,
+                      const std::string &jpeg)
+{
+    const auto decoded = DecodeJpeg(jpeg);
+    if (!decoded)
+        return -1;
+    const auto cubes = meter.Measure(reference, *decoded);
+    return cubes ? DistanceOf(*cubes) : -1;
+}
+
+struct Picture {
+    const char *name;
+    std::string source;
+    std::vector<std::string> drawing; // made by the converter when not empty
+};
+
+// What people convert, each small enough to be measured whole.
+std::vector<Picture> Pictures()
+{
+    return {
+        {"flat", "flat.png", {"-size", "480x320", "gradient:#3a6ea5-#f0c27b"}},
+        {"detailed photo", kTestData + "external/wesaturate/500px/u76c0g_bliznaca_srgb8.png", {}},
+        {"screenshot",
+         "screenshot.png",
+         {"-size", "480x320", "xc:#f3f3f3", "-fill", "#2b579a", "-draw", "rectangle 0,0 480,28",
+          "-fill", "white", "-draw", "rectangle 20,50 460,300", "-fill", "black", "-font",
+          "DejaVu-Sans", "-pointsize", "13", "-annotate", "+30,80",
+          "Name        Size    Modified\nholiday.jpg  2.4 MB  yesterday\nreport.pdf   "
+          "310 KB  12 May\nnotes.txt    4 KB    today",
+          "-fill", "#c42b1c", "-draw", "rectangle 30,240 140,270"}},
+        {"gray photo",
+         kTestData + "external/wesaturate/500px/cvo9xd_keong_macan_grayscale.png",
+         {}},
+    };
+}
+
+} // namespace
+
+TEST(LookChoice, EachLevelIsMetByTheSmallestQualityThatMeetsIt)
+{
+    TempFolder folder;
+    const LookMeter meter;
+    std::vector<int> encodes;
+    for (Picture picture : Pictures()) {
+        if (!picture.drawing.empty()) {
+            picture.source = folder / picture.source;
+            MakeImage(picture.source, picture.drawing);
+        }
+        const ConvertedImage pixels = PixelsOf(picture.source);
+        std::vector<std::uintmax_t> bytes;
+        for (int level = 0; level < static_cast<int>(kLookLevels.size()); ++level) {
+            const LookLevel &rule = kLookLevels[static_cast<std::size_t>(level)];
+            const std::string where = std::string(picture.name) + ", " + std::string(rule.name);
+            const std::string output = folder / (std::to_string(level) + ".jpg");
+            const ConversionResult result =
+                ConvertImage(picture.source, output, Look(level), RealConverterFolder());
+            ASSERT_TRUE(result.Optimized()) << where << ": " << result.reason;
+            EXPECT_EQ(result.basis, QualityBasis::Look) << where;
+            EXPECT_GE(result.quality, rule.floor) << where;
+            EXPECT_LE(result.quality, rule.ceiling) << where;
+            // The distance reported is the file's own, as measured afresh.
+            const double reached = DistanceOfJpeg(meter, pixels.pixels, ReadFile(output));
+            ASSERT_TRUE(result.distance.has_value()) << where;
+            EXPECT_NEAR(*result.distance, reached, 1e-6) << where;
+            if (result.quality < rule.ceiling) {
+                EXPECT_LE(reached, rule.threshold) << where;
+            }
+            // One step down would not have been close enough.
+            if (result.quality > rule.floor) {
+                const int below = result.quality - 1;
+                const EncodedJpeg lower =
+                    EncodeJpeg(pixels.pixels, {below, SamplingFor(pixels, below), false, {}});
+                EXPECT_GT(DistanceOfJpeg(meter, pixels.pixels, lower.bytes), rule.threshold)
+                    << where << " at " << below;
+            }
+            bytes.push_back(result.outputBytes);
+            encodes.push_back(result.encodes);
+        }
+        EXPECT_GE(bytes[0], bytes[1]) << picture.name;
+        EXPECT_GE(bytes[1], bytes[2]) << picture.name;
+    }
+    EXPECT_LE(std::accumulate(encodes.begin(), encodes.end(), 0.0) / encodes.size(), 6.0);
+}
+
+TEST(LookChoice, SizeLimitBesideTheLookTakesTheSmallerFile)
+{
+    TempFolder folder;
+    const std::string photo = kTestData + "external/wesaturate/500px/u76c0g_bliznaca_srgb8.png";
+    const ConversionResult byLook =
+        ConvertImage(photo, folder / "look.jpg", Look(kDefaultLookLevel), RealConverterFolder());
+    ASSERT_TRUE(byLook.Optimized()) << byLook.reason;
+
+    // A limit the look's file is under changes nothing.
+    ConversionOptions roomy = Look(kDefaultLookLevel);
+    roomy.limitFileSize = true;
+    roomy.fileSizeLimitKb = static_cast<long long>(byLook.outputBytes / 1000 + 1);
+    const ConversionResult under =
+        ConvertImage(photo, folder / "under.jpg", roomy, RealConverterFolder());
+    EXPECT_EQ(under.basis, QualityBasis::Look);
+    EXPECT_EQ(ReadFile(folder / "under.jpg"), ReadFile(folder / "look.jpg"));
+
+    // A tighter one wins, and says so.
+    ConversionOptions tight = roomy;
+    tight.fileSizeLimitKb = static_cast<long long>(byLook.outputBytes / 1000 * 2 / 3);
+    const ConversionResult capped =
+        ConvertImage(photo, folder / "capped.jpg", tight, RealConverterFolder());
+    ASSERT_TRUE(capped.Optimized()) << capped.reason;
+    EXPECT_EQ(capped.basis, QualityBasis::SizeLimit);
+    EXPECT_LT(capped.quality, byLook.quality);
+    EXPECT_LE(capped.outputBytes, static_cast<std::uintmax_t>(tight.fileSizeLimitKb) * 1000);
+    ASSERT_TRUE(capped.distance.has_value());
+    EXPECT_GT(*capped.distance, *byLook.distance);
+    EXPECT_EQ(DescribeQualityChoice(capped.quality, capped.basis),
+              "quality " + std::to_string(capped.quality) + ", chosen by the size limit");
+    EXPECT_EQ(DescribeQualityChoice(71, QualityBasis::Look), "quality 71, chosen by look");
+}
+
+TEST(LookChoice, OffItIsTheFixedQualityAndOnItIgnoresTheQualitySet)
+{
+    TempFolder folder;
+    const std::string photo = kTestData + "external/wesaturate/500px/u76c0g_bliznaca_srgb8.png";
+    ConversionOptions off;
+    off.lookLevel = 0; // a level chosen but not switched on
+    ASSERT_TRUE(ConvertImage(photo, folder / "fixed.jpg", {}, RealConverterFolder()).Optimized());
+    const ConversionResult plain = ConvertImage(photo, folder / "off.jpg", off, RealConverterFolder());
+    EXPECT_EQ(plain.basis, QualityBasis::Set);
+    EXPECT_FALSE(plain.distance.has_value());
+    EXPECT_EQ(plain.encodes, 1);
+    EXPECT_EQ(ReadFile(folder / "off.jpg"), ReadFile(folder / "fixed.jpg"));
+
+    for (long long quality : {5, 95}) {
+        ConversionOptions look = Look(kDefaultLookLevel);
+        look.quality = quality;
+        ASSERT_TRUE(ConvertImage(photo, folder / (std::to_string(quality) + ".jpg"), look,
+                                 RealConverterFolder())
+                        .Optimized());
+    }
+    EXPECT_EQ(ReadFile(folder / "5.jpg"), ReadFile(folder / "95.jpg"));
+}
+
+TEST(LookChoice, PictureTooSmallToMeasureTakesTheLevelsQuality)
+{
+    TempFolder folder;
+    MakeImage(folder / "icon.png", {"-size", "6x6", "gradient:red-blue"});
+    const ConversionResult result =
+        ConvertImage(folder / "icon.png", folder / "icon.jpg", Look(kDefaultLookLevel),
+                     RealConverterFolder());
+    ASSERT_TRUE(result.Optimized()) << result.reason;
+    EXPECT_EQ(result.quality, kLookLevels[kDefaultLookLevel].calibratedAt);
+    EXPECT_FALSE(result.distance.has_value());
+}
+
+// Each pixel tells where it came from: x in red and the low half of blue, y in green and
+// the high half (so both below 4096).
+PixelImage PositionPicture(int width, int height)
+{
+    PixelImage picture{width, height, 3, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            picture.samples.push_back(static_cast<char>(x & 255));
+            picture.samples.push_back(static_cast<char>(y & 255));
+            picture.samples.push_back(static_cast<char>((x >> 8) | ((y >> 8) << 4)));
+        }
+    return picture;
+}
+
+TEST(LookChoice, LargePictureIsSampledOnWholeBlocksSpreadOverIt)
+{
+    struct Case {
+        int width, height;
+        bool whole;
+    };
+    for (const Case c : {Case{640, 640, true}, Case{2268, 1512, false}, Case{4000, 3000, false},
+                         Case{4000, 100, true}, Case{4000, 120, false},
+                         Case{120, 4000, false}}) {
+        ConvertedImage picture;
+        picture.pixels = PositionPicture(c.width, c.height);
+        const LookSample sample = SampleForLook(picture);
+        const std::string where = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(sample.whole, c.whole) << where;
+        const PixelImage &mosaic = sample.image.pixels;
+        if (c.whole) {
+            EXPECT_TRUE(mosaic.samples == picture.pixels.samples) << where;
+            continue;
+        }
+        ASSERT_GT(sample.tileWidth, 0) << where;
+        ASSERT_EQ(mosaic.width % sample.tileWidth, 0) << where;
+        ASSERT_EQ(mosaic.height % sample.tileHeight, 0) << where;
+        const int tiles = (mosaic.width / sample.tileWidth) * (mosaic.height / sample.tileHeight);
+        EXPECT_GE(tiles, 3) << where;
+        EXPECT_LE(tiles, 20) << where;
+        std::vector<std::pair<int, int>> origins;
+        for (int top = 0; top < mosaic.height; top += sample.tileHeight)
+            for (int left = 0; left < mosaic.width; left += sample.tileWidth) {
+                const PixelImage tile =
+                    Crop(mosaic, left, top, sample.tileWidth, sample.tileHeight);
+                const auto at = [&](int x, int y) {
+                    const auto *p = reinterpret_cast<const unsigned char *>(tile.samples.data()) +
+                                    (static_cast<std::size_t>(y) * tile.width + x) * 3;
+                    return std::pair(p[0] | (p[2] & 15) << 8, p[1] | (p[2] >> 4) << 8);
+                };
+                const auto [x, y] = at(0, 0);
+                // On a block's edge, and a piece of the picture as it is.
+                EXPECT_EQ(x % 16, 0) << where;
+                EXPECT_EQ(y % 16, 0) << where;
+                EXPECT_EQ(tile.samples, Crop(picture.pixels, x, y, tile.width, tile.height).samples)
+                    << where;
+                origins.emplace_back(x, y);
+            }
+        // Spread over the picture: from near one end to near the other, each way.
+        const auto [left, right] = std::minmax_element(
+            origins.begin(), origins.end(), [](auto a, auto b) { return a.first < b.first; });
+        const auto [top, bottom] = std::minmax_element(
+            origins.begin(), origins.end(), [](auto a, auto b) { return a.second < b.second; });
+        EXPECT_LT(left->first, c.width / 4) << where;
+        EXPECT_GT(right->first + sample.tileWidth, c.width * 3 / 4) << where;
+        EXPECT_LT(top->second, c.height / 4) << where;
+        EXPECT_GT(bottom->second + sample.tileHeight, c.height * 3 / 4) << where;
+    }
+}
