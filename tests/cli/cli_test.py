@@ -154,7 +154,8 @@ class CommandLine(unittest.TestCase):
             if limit:
                 self.assertLessEqual(os.path.getsize(jpeg), limit)
         for arguments in (("--quality", "0"), ("--quality", "101"), ("--width", "6001"),
-                          ("--filter", "Blur"), ("--jobs", "0"), ("--bogus",), ()):
+                          ("--filter", "Blur"), ("--jobs", "0"), ("--bogus",), ("--look", "fine"),
+                          ("--look", "close", "--quality", "80"), ()):
             result = self.run_cli(*arguments, self.path("photo.png"))
             self.assertEqual(result.returncode, 2, arguments)
             self.assertTrue(result.stderr.endswith("\nRun with --help for more.\n"), arguments)
@@ -235,6 +236,42 @@ class CommandLine(unittest.TestCase):
                            if r["outcome"] == "converted")
         self.assertEqual(sorted(os.listdir(output)), converted)
         self.assertEqual(os.listdir(self.runtime), [])
+
+
+    def test_look_chooses_each_quality_and_reports_it(self):
+        photos = [os.path.join(TESTDATA, "external/wesaturate/500px", name) for name in
+                  ("u76c0g_bliznaca_srgb8.png", "cvo9xd_keong_macan_grayscale.png")]
+        make_image(self.path("flat.png"), "-size", "480x320", "gradient:#3a6ea5-#f0c27b")
+        sources = [*photos, self.path("flat.png")]
+        looked = self.run_cli("--look", "Very-Close", "--json", "-o", self.path("look"), *sources)
+        self.assertEqual(looked.returncode, 0, looked.stderr)
+        lines = image_lines(looked.stdout)
+        self.assertEqual([line["chosen_by"] for line in lines], ["look"] * 3)
+        for line in lines:
+            self.assertLessEqual(line["distance"], 1.185, line)
+            self.assertGreaterEqual(line["quality"], 55, line)
+        summary = json.loads(looked.stdout.splitlines()[-1])
+        self.assertEqual((summary["chosen_by_look"], summary["chosen_by_size_limit"]), (3, 0))
+        self.assertIn("; quality chosen by look for 3;", looked.stderr)
+        # The images differ, and so do their qualities.
+        self.assertGreater(len({line["quality"] for line in lines}), 1, lines)
+
+        # A size limit beside it caps the file that would be larger.
+        largest = max(lines, key=lambda line: line["bytes_after"])
+        limit = largest["bytes_after"] // 1000
+        capped = self.run_cli("--look", "very-close", "--max-size", str(limit), "--json", "-v",
+                              "-o", self.path("capped"), largest["source"])
+        self.assertEqual(capped.returncode, 0, capped.stderr)
+        [line] = image_lines(capped.stdout)
+        self.assertEqual(line["chosen_by"], "size limit")
+        self.assertLessEqual(line["bytes_after"], limit * 1000)
+        self.assertGreater(line["distance"], largest["distance"])
+        self.assertIn(", quality %d, chosen by the size limit\n" % line["quality"], capped.stderr)
+
+        fixed = self.run_cli("--json", "-o", self.path("fixed"), photos[0])
+        [line] = image_lines(fixed.stdout)
+        self.assertEqual((line["chosen_by"], line["distance"], line["quality"]),
+                         ("quality", None, 65))
 
 
 class Details(unittest.TestCase):

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -347,6 +348,19 @@ TEST_F(MainWindow, ResultLineSaysWhatHappenedToTheSize)
     EXPECT_TRUE(line->text().contains(QStringLiteral("over the 1 KB limit")))
         << line->text().toStdString();
     EXPECT_EQ(LastNotice(), QStringLiteral("Image file optimized successfully."));
+
+    // Chosen by look, the line names the quality and what chose it.
+    filters->cbLook->setChecked(true);
+    filters->cbLookLevel->setCurrentIndex(2);
+    Optimize(folder / "photo.png", folder / "capped.jpg");
+    EXPECT_TRUE(line->text().contains(QStringLiteral("(quality 1, chosen by the size limit)")))
+        << line->text().toStdString();
+    filters->cbLimitFileSize->setChecked(false);
+    Optimize(folder / "photo.png", folder / "looked.jpg");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\(quality \\d+, chosen by look\\)$"))
+                    .match(line->text())
+                    .hasMatch())
+        << line->text().toStdString();
 
     WriteFile(folder / "broken.png", "not an image");
     Optimize(folder / "broken.png", folder / "none.jpg");
