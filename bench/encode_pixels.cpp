@@ -87,8 +87,7 @@ int Convert(int argc, char **argv)
 
 // The whole picture's distance, in squares of at most a megapixel, so that a large
 // photo does not need the model's memory for all of it at once.
-double WholeDistance(const LookMeter &meter, const PixelImage &reference,
-                     const PixelImage &decoded)
+double WholeDistance(const LookMeter &meter, const PixelImage &reference, const PixelImage &decoded)
 {
     constexpr int kSide = 1024;
     LookMeter::Cubes total;

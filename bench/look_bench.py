@@ -62,12 +62,122 @@ def calibrate(folder):
         print("  quality %d: %.3f (%.3f)" % (quality, whole, sample))
 
 
+def convert(source, output, quality="-", look=None):
+    arguments = [ENCODE, "convert", source, output, str(quality)]
+    if look is not None:
+        arguments += ["-", str(look)]
+    return json.loads(run(arguments))
+
+
+def timed_convert(source, output, quality="-", look=None):
+    """A conversion's wall time and peak memory, as GNU time measures the process."""
+    measured = subprocess.run(["/usr/bin/time", "-f", "%e %M", ENCODE, "convert", source,
+                               output, str(quality)] + (["-", str(look)] if look is not None
+                                                        else []),
+                              check=True, env=ENV, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True)
+    seconds, kilobytes = measured.stderr.split()[-2:]
+    return float(seconds), int(kilobytes) / 1000
+
+
+def ssimulacra(reference, distorted):
+    return float(run(["ssimulacra_main", reference, distorted]).split()[0])
+
+
+def butteraugli(reference, distorted):
+    text = run(["butteraugli_main", reference, distorted, "--pnorm", "3"]).decode()
+    return float(text.split("3-norm:")[1].split()[0])
+
+
+def spread(values):
+    """How far the worst photo is from the middle one, and the standard deviation."""
+    return "worst/median %.2f, sd %.3f" % (max(values) / statistics.median(values),
+                                           statistics.pstdev(values))
+
+
 def main():
     with tempfile.TemporaryDirectory() as folder:
         if CALIBRATE:
             calibrate(folder)
             return
-        print("not yet")
+        names = [os.path.basename(p) for p in PHOTOS]
+        sources = [os.path.join(TESTDATA, p) for p in PHOTOS]
+        print("distances of every quality on %d photos..." % len(PHOTOS), flush=True)
+        pnms = [pixels(source, folder) for source in sources]
+        table = [distances(pnm, QUALITIES) for pnm in pnms]
+
+        looked = []
+        for name, source in zip(names, sources):
+            looked.append(convert(source, os.path.join(folder, name + ".look.jpg"),
+                                  look=VERY_CLOSE))
+        # Each photo's whole-picture distance at its chosen quality: the same encode.
+        look_whole = [row[result["quality"]]["whole"] if result["quality"] in row else
+                      distances(pnm, [result["quality"]])[result["quality"]]["whole"]
+                      for row, result, pnm in zip(table, looked, pnms)]
+        target = statistics.median(look_whole)
+        # The one fixed quality with no worse a median distance over the set.
+        fixed = next(q for q in QUALITIES
+                     if statistics.median(row[q]["whole"] for row in table) <= target)
+        look_bytes = sum(result["bytes"] for result in looked)
+        fixed_bytes = sum(row[fixed]["bytes"] for row in table)
+
+        print("\n\"Very close\" against fixed quality %d (median distance %.3f against %.3f):"
+              % (fixed, target, statistics.median(row[fixed]["whole"] for row in table)))
+        print("  %-34s %8s %8s %8s %8s %8s" % ("photo", "quality", "bytes", "fixed", "distance",
+                                             "encodes"))
+        for name, result, whole, row in zip(names, looked, look_whole, table):
+            print("  %-34s %8d %8d %8d %8.3f %8d" % (name, result["quality"], result["bytes"],
+                                                   row[fixed]["bytes"], whole,
+                                                   result["encodes"]))
+        print("  total bytes, look / fixed: %.3f (target <= 0.85)" % (look_bytes / fixed_bytes))
+        print("  mean encodes: %.1f (target <= 6)"
+              % statistics.mean(result["encodes"] for result in looked))
+
+        print("\nspread over the set, by the field's own tools:")
+        for tool in (ssimulacra, butteraugli):
+            by_look, by_fixed = [], []
+            for name, source, pnm in zip(names, sources, pnms):
+                reference = os.path.join(folder, name + ".png")
+                if not os.path.exists(reference):
+                    run([CONVERT, pnm, reference])
+                fixed_jpeg = os.path.join(folder, name + ".fixed.jpg")
+                if not os.path.exists(fixed_jpeg):
+                    convert(source, fixed_jpeg, fixed)
+                by_look.append(tool(reference, os.path.join(folder, name + ".look.jpg")))
+                by_fixed.append(tool(reference, fixed_jpeg))
+            print("  %-12s look: %s; fixed: %s" % (tool.__name__, spread(by_look),
+                                                   spread(by_fixed)))
+
+        sampled = [(name, row) for name, row in zip(names, table)
+                   if abs(row[80]["sample"] - row[80]["whole"]) > 0]
+        large_png = os.path.join(folder, "flower-12mp.png")
+        print("\nmaking the 12-megapixel photo (the flower, twice as wide and high)...",
+              flush=True)
+        run([CONVERT, sources[0], "-filter", "Lanczos", "-resize", "200%", large_png])
+        large = distances(pixels(large_png, folder), [60, 70, 80, 90])
+        sampled.append(("flower-12mp.png", large))
+        errors = [row[q]["sample"] / row[q]["whole"] - 1 for _, row in sampled for q in row
+                  if q in (60, 70, 80, 90)]
+        print("how well the sample predicts the whole picture's distance (%d photos that are "
+              "sampled, qualities 60 to 90): mean error %+.1f %%, worst %.1f %%"
+              % (len(sampled), 100 * statistics.mean(errors),
+                 100 * max(errors, key=abs)))
+
+        rounds = 3
+        times = {"fixed": [], "look": []}
+        for _ in range(rounds):
+            times["fixed"].append(timed_convert(large_png, os.path.join(folder, "f.jpg"), fixed))
+            times["look"].append(timed_convert(large_png, os.path.join(folder, "l.jpg"),
+                                               look=VERY_CLOSE))
+        fixed_time = statistics.median(t for t, _ in times["fixed"])
+        look_time = statistics.median(t for t, _ in times["look"])
+        fixed_memory = max(m for _, m in times["fixed"])
+        look_memory = max(m for _, m in times["look"])
+        print("\none conversion of the 12-megapixel photo (median of %d, side by side):" % rounds)
+        print("  fixed quality %d: %.2f s, %.0f MB peak" % (fixed, fixed_time, fixed_memory))
+        print("  \"Very close\":     %.2f s, %.0f MB peak" % (look_time, look_memory))
+        print("  time ratio %.2f (target <= 3); memory %+.0f MB (target <= 300)"
+              % (look_time / fixed_time, look_memory - fixed_memory))
 
 
 main()

@@ -261,8 +261,8 @@ public:
                           "\"chosen_by_look\": %zu, \"chosen_by_size_limit\": %zu, "
                           "\"bytes_before\": %ju, \"bytes_after\": %ju, "
                           "\"folders_not_entered\": %zu, \"other_files\": %zu}\n",
-                          converted_, skipped_, failed_, damaged_, larger_, byLook_,
-                          bySizeLimit_, before_, after_, foldersNotEntered, otherFiles);
+                          converted_, skipped_, failed_, damaged_, larger_, byLook_, bySizeLimit_,
+                          before_, after_, foldersNotEntered, otherFiles);
             streams_.Out(counts);
         }
     }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/ConversionOptions.h"
-#include "core/QualityChoice.h"
 #include "core/ConverterRunner.h"
+#include "core/QualityChoice.h"
 
 // Many images at once, each converted as the window converts one.
 
@@ -27,10 +27,10 @@ struct BatchResult {
     std::string reason; // why it was skipped or failed; empty when converted
     std::uintmax_t bytesBefore = 0;
     std::uintmax_t bytesAfter = 0;
-    int quality = 0;     // the quality the JPEG was written at
+    int quality = 0; // the quality the JPEG was written at
     QualityBasis basis = QualityBasis::Set;
     std::optional<double> distance; // the look's, when the quality was chosen by look
-    std::string warning; // converted, but the source is damaged
+    std::string warning;            // converted, but the source is damaged
 };
 
 // The images to convert, and those already turned down with their reasons (and the

@@ -20,13 +20,13 @@ struct ConversionResult {
     std::string reason; // empty when optimized
     std::uintmax_t sourceBytes = 0;
     std::uintmax_t outputBytes = 0;
-    int quality = 0;         // the quality the JPEG was written at
-    int encodes = 0;         // how many times it was encoded to find that quality
+    int quality = 0; // the quality the JPEG was written at
+    int encodes = 0; // how many times it was encoded to find that quality
     QualityBasis basis = QualityBasis::Set;
     std::optional<double> distance; // the look's distance at that quality, when asked for
-    bool overLimit = false;  // a size limit was set and even the smallest file is larger
-    std::string warning;     // converted, but the converter found the source damaged
-    bool keptSource = false; // the output is the source's own picture: the result was larger
+    bool overLimit = false;         // a size limit was set and even the smallest file is larger
+    std::string warning;            // converted, but the converter found the source damaged
+    bool keptSource = false;        // the output is the source's own picture: the result was larger
 
     bool Optimized() const { return outcome == Outcome::Optimized; }
 };

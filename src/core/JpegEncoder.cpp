@@ -100,8 +100,8 @@ bool Decompress(const std::string &bytes, PixelImage *image)
     const auto rowBytes = static_cast<std::size_t>(image->width) * image->channels;
     image->samples.resize(rowBytes * image->height);
     while (info.output_scanline < info.output_height) {
-        auto *row = reinterpret_cast<JSAMPROW>(image->samples.data() +
-                                               info.output_scanline * rowBytes);
+        auto *row =
+            reinterpret_cast<JSAMPROW>(image->samples.data() + info.output_scanline * rowBytes);
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);

@@ -67,8 +67,7 @@ std::optional<LookMeter::Cubes> LookMeter::Measure(const PixelImage &reference,
         return Measure(AsRgb(reference), AsRgb(candidate));
     if (reference.channels != 3)
         return std::nullopt;
-    const JxlPixelFormat format{3, JXL_TYPE_UINT8,
-                                JXL_NATIVE_ENDIAN, 0};
+    const JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
     const std::unique_ptr<JxlButteraugliResult, decltype(&JxlButteraugliResultDestroy)> result(
         JxlButteraugliCompute(api_, static_cast<uint32_t>(reference.width),
                               static_cast<uint32_t>(reference.height), &format,
@@ -115,8 +114,8 @@ LookSample SampleForLook(const ConvertedImage &picture)
     const double across = std::sqrt(kTiles * static_cast<double>(pixels.width) / pixels.height);
     const int columns = std::clamp(static_cast<int>(std::lround(across)), 1,
                                    std::clamp(pixels.width / tileWidth, 1, kTiles));
-    const int rows = std::clamp((kTiles + columns - 1) / columns, 1,
-                                std::max(1, pixels.height / tileHeight));
+    const int rows =
+        std::clamp((kTiles + columns - 1) / columns, 1, std::max(1, pixels.height / tileHeight));
 
     sample.image.converterQuality = picture.converterQuality;
     sample.image.sourceSampling = picture.sourceSampling;
@@ -130,7 +129,7 @@ LookSample SampleForLook(const ConvertedImage &picture)
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < columns; ++column)
             Paste(Crop(pixels, TileStart(column, columns, pixels.width, tileWidth),
-                      TileStart(row, rows, pixels.height, tileHeight), tileWidth, tileHeight),
+                       TileStart(row, rows, pixels.height, tileHeight), tileWidth, tileHeight),
                   mosaic, column * tileWidth, row * tileHeight);
     sample.tileWidth = tileWidth;
     sample.tileHeight = tileHeight;
@@ -151,9 +150,9 @@ std::optional<double> SampleDistance(const LookMeter &meter, const LookSample &s
     LookMeter::Cubes total;
     for (int top = 0; top < reference.height; top += sample.tileHeight)
         for (int left = 0; left < reference.width; left += sample.tileWidth) {
-            const auto cubes = meter.Measure(
-                Crop(reference, left, top, sample.tileWidth, sample.tileHeight),
-                Crop(decoded, left, top, sample.tileWidth, sample.tileHeight));
+            const auto cubes =
+                meter.Measure(Crop(reference, left, top, sample.tileWidth, sample.tileHeight),
+                              Crop(decoded, left, top, sample.tileWidth, sample.tileHeight));
             if (!cubes)
                 return std::nullopt;
             total.sum += cubes->sum;

@@ -155,9 +155,8 @@ PixelImage Crop(const PixelImage &image, int left, int top, int width, int heigh
     const auto rowBytes = static_cast<std::size_t>(width) * image.channels;
     part.samples.reserve(rowBytes * height);
     for (int row = 0; row < height; ++row)
-        part.samples.append(image.samples,
-                            (static_cast<std::size_t>(top + row) * image.width + left) *
-                                image.channels,
-                            rowBytes);
+        part.samples.append(
+            image.samples,
+            (static_cast<std::size_t>(top + row) * image.width + left) * image.channels, rowBytes);
     return part;
 }

@@ -169,9 +169,10 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
     // A picture measured whole keeps its encodes, so the one chosen is not made again.
     std::map<int, EncodedJpeg> whole;
     const auto measure = [&](int quality) -> std::optional<double> {
-        EncodedJpeg jpeg = sample.whole ? encode(quality)
-                                        : EncodeJpeg(sample.image.pixels,
-                                                     {quality, SamplingFor(image, quality), false, {}});
+        EncodedJpeg jpeg = sample.whole
+                               ? encode(quality)
+                               : EncodeJpeg(sample.image.pixels,
+                                            {quality, SamplingFor(image, quality), false, {}});
         const auto decoded = jpeg.ok ? DecodeJpeg(jpeg.bytes) : std::nullopt;
         if (sample.whole)
             whole[quality] = std::move(jpeg);

@@ -26,11 +26,12 @@ Ui::TFrmFilters *TFrmFilters::Controls()
         field->SetValue(rule.initial);
     }
     for (std::string_view name : kFilterNames)
-        ui->cbFilterName->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+        ui->cbFilterName->addItem(
+            QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     ui->cbFilterName->setCurrentIndex(kDefaultFilterIndex);
     for (const LookLevel &level : kLookLevels)
-        ui->cbLookLevel->addItem(QString::fromUtf8(level.caption.data(),
-                                                   static_cast<qsizetype>(level.caption.size())));
+        ui->cbLookLevel->addItem(
+            QString::fromUtf8(level.caption.data(), static_cast<qsizetype>(level.caption.size())));
     ui->cbLookLevel->setCurrentIndex(kDefaultLookLevel);
     // A screen reader names a list by what it is for, not by the name it holds: its
     // switch's caption, as the label of a label relation. Drawn by the switch, so it has

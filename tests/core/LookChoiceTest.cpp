@@ -40,8 +40,7 @@ ConvertedImage PixelsOf(const std::string &source)
     return std::move(*image);
 }
 
-double DistanceOfJpeg(const LookMeter &meter, const PixelImage &reference,
-                      const std::string &jpeg)
+double DistanceOfJpeg(const LookMeter &meter, const PixelImage &reference, const std::string &jpeg)
 {
     const auto decoded = DecodeJpeg(jpeg);
     if (!decoded)
@@ -64,12 +63,31 @@ std::vector<Picture> Pictures()
         {"detailed photo", kTestData + "external/wesaturate/500px/u76c0g_bliznaca_srgb8.png", {}},
         {"screenshot",
          "screenshot.png",
-         {"-size", "480x320", "xc:#f3f3f3", "-fill", "#2b579a", "-draw", "rectangle 0,0 480,28",
-          "-fill", "white", "-draw", "rectangle 20,50 460,300", "-fill", "black", "-font",
-          "DejaVu-Sans", "-pointsize", "13", "-annotate", "+30,80",
+         {"-size",
+          "480x320",
+          "xc:#f3f3f3",
+          "-fill",
+          "#2b579a",
+          "-draw",
+          "rectangle 0,0 480,28",
+          "-fill",
+          "white",
+          "-draw",
+          "rectangle 20,50 460,300",
+          "-fill",
+          "black",
+          "-font",
+          "DejaVu-Sans",
+          "-pointsize",
+          "13",
+          "-annotate",
+          "+30,80",
           "Name        Size    Modified\nholiday.jpg  2.4 MB  yesterday\nreport.pdf   "
           "310 KB  12 May\nnotes.txt    4 KB    today",
-          "-fill", "#c42b1c", "-draw", "rectangle 30,240 140,270"}},
+          "-fill",
+          "#c42b1c",
+          "-draw",
+          "rectangle 30,240 140,270"}},
         {"gray photo",
          kTestData + "external/wesaturate/500px/cvo9xd_keong_macan_grayscale.png",
          {}},
@@ -164,7 +182,8 @@ TEST(LookChoice, OffItIsTheFixedQualityAndOnItIgnoresTheQualitySet)
     ConversionOptions off;
     off.lookLevel = 0; // a level chosen but not switched on
     ASSERT_TRUE(ConvertImage(photo, folder / "fixed.jpg", {}, RealConverterFolder()).Optimized());
-    const ConversionResult plain = ConvertImage(photo, folder / "off.jpg", off, RealConverterFolder());
+    const ConversionResult plain =
+        ConvertImage(photo, folder / "off.jpg", off, RealConverterFolder());
     EXPECT_EQ(plain.basis, QualityBasis::Set);
     EXPECT_FALSE(plain.distance.has_value());
     EXPECT_EQ(plain.encodes, 1);
@@ -184,9 +203,8 @@ TEST(LookChoice, PictureTooSmallToMeasureTakesTheLevelsQuality)
 {
     TempFolder folder;
     MakeImage(folder / "icon.png", {"-size", "6x6", "gradient:red-blue"});
-    const ConversionResult result =
-        ConvertImage(folder / "icon.png", folder / "icon.jpg", Look(kDefaultLookLevel),
-                     RealConverterFolder());
+    const ConversionResult result = ConvertImage(folder / "icon.png", folder / "icon.jpg",
+                                                 Look(kDefaultLookLevel), RealConverterFolder());
     ASSERT_TRUE(result.Optimized()) << result.reason;
     EXPECT_EQ(result.quality, kLookLevels[kDefaultLookLevel].calibratedAt);
     EXPECT_FALSE(result.distance.has_value());
@@ -213,8 +231,7 @@ TEST(LookChoice, LargePictureIsSampledOnWholeBlocksSpreadOverIt)
         bool whole;
     };
     for (const Case c : {Case{640, 640, true}, Case{2268, 1512, false}, Case{4000, 3000, false},
-                         Case{4000, 100, true}, Case{4000, 120, false},
-                         Case{120, 4000, false}}) {
+                         Case{4000, 100, true}, Case{4000, 120, false}, Case{120, 4000, false}}) {
         ConvertedImage picture;
         picture.pixels = PositionPicture(c.width, c.height);
         const LookSample sample = SampleForLook(picture);

@@ -122,8 +122,8 @@ TEST_F(FiltersDialog, LayoutAndDefaults)
     QStringList levels;
     for (int i = 0; i < ui()->cbLookLevel->count(); ++i)
         levels << ui()->cbLookLevel->itemText(i);
-    EXPECT_EQ(levels, (QStringList{QStringLiteral("Indistinguishable"), QStringLiteral("Very close"),
-                               QStringLiteral("Close")}));
+    EXPECT_EQ(levels, (QStringList{QStringLiteral("Indistinguishable"),
+                                   QStringLiteral("Very close"), QStringLiteral("Close")}));
 
     EXPECT_TRUE(ui()->cbQuality->isChecked());
     EXPECT_FALSE(ui()->cbLimitFileSize->isChecked());

@@ -1,0 +1,9 @@
+#!/bin/sh
+# Builds Brevand and prints the figures of the quality chosen by look, on Debian's test
+# photos; --calibrate prints the levels' thresholds instead.
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j2 --target encode_pixels
+python3 bench/look_bench.py build/bin/encode_pixels build/bin/library "$@"
