@@ -6,11 +6,12 @@
 //       converts as the window does ("-" leaves that switch off; LOOK-LEVEL is an
 //       index into kLookLevels)
 //
-// Each prints one JSON line: the bytes, the quality, the encodes and the seconds.
+// Each prints one JSON line: the bytes, the quality, the encodes and the seconds (and
+// for a conversion, this process's peak memory: the converter's is apart).
 //
-//   encode_pixels distances PIXELS.pnm QUALITY...
-//       prints a JSON line per quality: the bytes, the look's distance of the whole
-//       picture and that of its sample
+//   encode_pixels distances SOURCE QUALITY...
+//       prints a JSON line per quality, encoded as a conversion would: the bytes, the
+//       look's distance of the whole picture and that of its sample
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +20,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <sys/resource.h>
 
 #include "core/Conversion.h"
 #include "core/JpegEncoder.h"
@@ -78,10 +81,13 @@ int Convert(int argc, char **argv)
         std::fprintf(stderr, "%s\n", result.reason.c_str());
         return 1;
     }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
     std::printf("{\"bytes\": %ju, \"quality\": %d, \"encodes\": %d, \"seconds\": %.4f, "
-                "\"distance\": %.4f, \"basis\": %d}\n",
+                "\"distance\": %.4f, \"basis\": %d, \"peak_mb\": %.1f}\n",
                 result.outputBytes, result.quality, result.encodes, seconds,
-                result.distance.value_or(-1), static_cast<int>(result.basis));
+                result.distance.value_or(-1), static_cast<int>(result.basis),
+                usage.ru_maxrss / 1000.0);
     return 0;
 }
 
@@ -106,24 +112,20 @@ double WholeDistance(const LookMeter &meter, const PixelImage &reference, const 
 
 int Distances(int argc, char **argv)
 {
-    std::ifstream file(argv[2], std::ios::binary);
-    std::string stream((std::istreambuf_iterator<char>(file)), {});
-    const auto image = ReadConvertedImage(std::move(stream));
-    if (!image)
-        return 1;
+    const ConvertedImage image = ConverterPixels(argv[2]);
     const LookMeter meter;
-    const LookSample sample = SampleForLook(*image);
+    const LookSample sample = SampleForLook(image);
     for (int index = 3; index < argc; ++index) {
         const int quality = std::atoi(argv[index]);
-        const ChromaSampling sampling = SamplingFor(*image, quality);
-        const EncodedJpeg jpeg = EncodeJpeg(image->pixels, {quality, sampling, false, {}});
+        const ChromaSampling sampling = SamplingFor(image, quality);
+        const EncodedJpeg jpeg = EncodeJpeg(image.pixels, {quality, sampling, false, {}});
         const EncodedJpeg part = EncodeJpeg(sample.image.pixels, {quality, sampling, false, {}});
         const auto decoded = DecodeJpeg(jpeg.bytes);
         const auto decodedPart = DecodeJpeg(part.bytes);
         if (!decoded || !decodedPart)
             return 1;
         std::printf("{\"quality\": %d, \"bytes\": %zu, \"whole\": %.4f, \"sample\": %.4f}\n",
-                    quality, jpeg.bytes.size(), WholeDistance(meter, image->pixels, *decoded),
+                    quality, jpeg.bytes.size(), WholeDistance(meter, image.pixels, *decoded),
                     SampleDistance(meter, sample, *decodedPart).value_or(-1));
         std::fflush(stdout);
     }

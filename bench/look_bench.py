@@ -1,10 +1,11 @@
 """Quality chosen by look against one fixed quality of the same encoder, on real photos,
 side by side in one run. Not a test: it prints figures.
 
-Usage: look_bench.py ENCODE_PIXELS LIBRARY [--calibrate]
+Usage: look_bench.py ENCODE_PIXELS LIBRARY [--calibrate] [--photos FOLDER]
 
---calibrate prints the median distance that qualities 90, 80 and 70 reach on the photos:
-the thresholds of the levels."""
+--calibrate prints the median distance that qualities 90, 80 and 70 reach on Debian's
+libjxl-testdata photos: the thresholds of the levels. --photos adds the real photos of
+scikit-image's data folder (Debian's python3-skimage) to the set compared."""
 
 import json
 import os
@@ -13,9 +14,11 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 ENCODE, LIBRARY = (os.path.abspath(arg) for arg in sys.argv[1:3])
 CALIBRATE = "--calibrate" in sys.argv[3:]
+MORE = sys.argv[sys.argv.index("--photos") + 1] if "--photos" in sys.argv else None
 CONVERT = "/usr/bin/convert"
 TESTDATA = "/usr/share/libjxl-testdata"
 # What the program asks of the converter before the pixels are handed back.
@@ -32,8 +35,13 @@ PHOTOS = [
     "external/wesaturate/500px/u76c0g_bliznaca_srgb8.png",
     "external/wesaturate/500px/cvo9xd_keong_macan_grayscale.png",
 ]
+# Of scikit-image's data, the photos a camera took (not textures, scans or telescopes).
+MORE_PHOTOS = ["astronaut.png", "chelsea.png", "coffee.png", "rocket.jpg",
+               "motorcycle_left.png", "camera.png"]
 VERY_CLOSE = 1  # index of "Very close" in the levels
-QUALITIES = list(range(40, 99, 2))
+QUALITIES = list(range(60, 97))
+# The converter without the program's policy, which lets it write only the pixels.
+PLAIN = dict(os.environ)
 
 
 def run(command):
@@ -48,14 +56,14 @@ def pixels(source, folder):
     return name
 
 
-def distances(pnm, qualities):
-    lines = run([ENCODE, "distances", pnm, *map(str, qualities)]).decode().splitlines()
+def distances(source, qualities):
+    lines = run([ENCODE, "distances", source, *map(str, qualities)]).decode().splitlines()
     return {row["quality"]: row for row in map(json.loads, lines)}
 
 
 def calibrate(folder):
     print("median distance over %d photos, whole picture (sample in brackets):" % len(PHOTOS))
-    rows = [distances(pixels(os.path.join(TESTDATA, p), folder), [90, 80, 70]) for p in PHOTOS]
+    rows = [distances(os.path.join(TESTDATA, p), [90, 80, 70]) for p in PHOTOS]
     for quality in (90, 80, 70):
         whole = statistics.median(r[quality]["whole"] for r in rows)
         sample = statistics.median(r[quality]["sample"] for r in rows)
@@ -70,14 +78,11 @@ def convert(source, output, quality="-", look=None):
 
 
 def timed_convert(source, output, quality="-", look=None):
-    """A conversion's wall time and peak memory, as GNU time measures the process."""
-    measured = subprocess.run(["/usr/bin/time", "-f", "%e %M", ENCODE, "convert", source,
-                               output, str(quality)] + (["-", str(look)] if look is not None
-                                                        else []),
-                              check=True, env=ENV, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, text=True)
-    seconds, kilobytes = measured.stderr.split()[-2:]
-    return float(seconds), int(kilobytes) / 1000
+    """A conversion's wall time (the converter's included) and the program's peak memory
+    (the converter's is its own, the same either way)."""
+    start = time.monotonic()
+    result = convert(source, output, quality, look)
+    return time.monotonic() - start, result["peak_mb"]
 
 
 def ssimulacra(reference, distorted):
@@ -100,11 +105,12 @@ def main():
         if CALIBRATE:
             calibrate(folder)
             return
-        names = [os.path.basename(p) for p in PHOTOS]
         sources = [os.path.join(TESTDATA, p) for p in PHOTOS]
-        print("distances of every quality on %d photos..." % len(PHOTOS), flush=True)
-        pnms = [pixels(source, folder) for source in sources]
-        table = [distances(pnm, QUALITIES) for pnm in pnms]
+        if MORE:
+            sources += [os.path.join(MORE, name) for name in MORE_PHOTOS]
+        names = [os.path.basename(source) for source in sources]
+        print("distances of every quality on %d photos..." % len(sources), flush=True)
+        table = [distances(source, QUALITIES) for source in sources]
 
         looked = []
         for name, source in zip(names, sources):
@@ -112,8 +118,8 @@ def main():
                                   look=VERY_CLOSE))
         # Each photo's whole-picture distance at its chosen quality: the same encode.
         look_whole = [row[result["quality"]]["whole"] if result["quality"] in row else
-                      distances(pnm, [result["quality"]])[result["quality"]]["whole"]
-                      for row, result, pnm in zip(table, looked, pnms)]
+                      distances(source, [result["quality"]])[result["quality"]]["whole"]
+                      for row, result, source in zip(table, looked, sources)]
         target = statistics.median(look_whole)
         # The one fixed quality with no worse a median distance over the set.
         fixed = next(q for q in QUALITIES
@@ -136,10 +142,11 @@ def main():
         print("\nspread over the set, by the field's own tools:")
         for tool in (ssimulacra, butteraugli):
             by_look, by_fixed = [], []
-            for name, source, pnm in zip(names, sources, pnms):
+            for name, source in zip(names, sources):
                 reference = os.path.join(folder, name + ".png")
                 if not os.path.exists(reference):
-                    run([CONVERT, pnm, reference])
+                    subprocess.run([CONVERT, pixels(source, folder), reference], check=True,
+                                   env=PLAIN)
                 fixed_jpeg = os.path.join(folder, name + ".fixed.jpg")
                 if not os.path.exists(fixed_jpeg):
                     convert(source, fixed_jpeg, fixed)
@@ -154,7 +161,7 @@ def main():
         print("\nmaking the 12-megapixel photo (the flower, twice as wide and high)...",
               flush=True)
         run([CONVERT, sources[0], "-filter", "Lanczos", "-resize", "200%", large_png])
-        large = distances(pixels(large_png, folder), [60, 70, 80, 90])
+        large = distances(large_png, [60, 70, 80, 90])
         sampled.append(("flower-12mp.png", large))
         errors = [row[q]["sample"] / row[q]["whole"] - 1 for _, row in sampled for q in row
                   if q in (60, 70, 80, 90)]
@@ -173,9 +180,12 @@ def main():
         look_time = statistics.median(t for t, _ in times["look"])
         fixed_memory = max(m for _, m in times["fixed"])
         look_memory = max(m for _, m in times["look"])
+        # The program's own; the converter's is the same for both.
         print("\none conversion of the 12-megapixel photo (median of %d, side by side):" % rounds)
-        print("  fixed quality %d: %.2f s, %.0f MB peak" % (fixed, fixed_time, fixed_memory))
-        print("  \"Very close\":     %.2f s, %.0f MB peak" % (look_time, look_memory))
+        print("  fixed quality %d: %.2f s, the program's peak %.0f MB"
+              % (fixed, fixed_time, fixed_memory))
+        print("  \"Very close\":     %.2f s, the program's peak %.0f MB"
+              % (look_time, look_memory))
         print("  time ratio %.2f (target <= 3); memory %+.0f MB (target <= 300)"
               % (look_time / fixed_time, look_memory - fixed_memory))
 

@@ -157,40 +157,73 @@ LookChoice SmallestQualityLooking(const LookLevel &level,
 
 namespace {
 
+// How far above its level's quality a search may climb before the full chroma is tried
+// too: sharp colour edges (a red cup, a motorbike's paint) can need it, and the
+// converter's rule keeps it for quality 90 and up.
+constexpr int kClimbForChroma = 5;
+
 // The smallest quality that looks close enough, encoded whole; then, when that is over
 // the size limit, the largest within it.
 ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &options,
-                         const std::function<EncodedJpeg(int quality)> &encode)
+                         const std::vector<std::string> &details)
 {
     const LookLevel &level = kLookLevels[static_cast<std::size_t>(
         std::clamp<int>(options.lookLevel, 0, static_cast<int>(kLookLevels.size()) - 1))];
     const LookSample sample = SampleForLook(image);
     const LookMeter meter;
-    // A picture measured whole keeps its encodes, so the one chosen is not made again.
-    std::map<int, EncodedJpeg> whole;
+    bool fullChroma = false; // else the converter's rule
+    const auto sampling = [&](int quality) {
+        return fullChroma ? ChromaSampling::Full : SamplingFor(image, quality);
+    };
+    const auto encode = [&](int quality) {
+        return EncodeJpeg(image.pixels, {quality, sampling(quality), false, details});
+    };
+    // Each quality is encoded once at each sampling, whichever search asks: a picture
+    // measured whole keeps its encodes, so the one chosen is not made again, and a
+    // sample's sizes stand for the whole picture's when the two ways are weighed.
+    using Try = std::pair<int, ChromaSampling>;
+    std::map<Try, EncodedJpeg> whole;
+    std::map<Try, std::size_t> sampleBytes;
+    std::map<Try, std::optional<double>> measured;
+    int encodes = 0;
     const auto measure = [&](int quality) -> std::optional<double> {
+        const Try key{quality, sampling(quality)};
+        if (const auto known = measured.find(key); known != measured.end())
+            return known->second;
+        ++encodes;
         EncodedJpeg jpeg = sample.whole
                                ? encode(quality)
-                               : EncodeJpeg(sample.image.pixels,
-                                            {quality, SamplingFor(image, quality), false, {}});
+                               : EncodeJpeg(sample.image.pixels, {quality, key.second, false, {}});
+        sampleBytes[key] = jpeg.bytes.size();
         const auto decoded = jpeg.ok ? DecodeJpeg(jpeg.bytes) : std::nullopt;
         if (sample.whole)
-            whole[quality] = std::move(jpeg);
-        return decoded ? SampleDistance(meter, sample, *decoded) : std::nullopt;
+            whole[key] = std::move(jpeg);
+        return measured[key] = decoded ? SampleDistance(meter, sample, *decoded) : std::nullopt;
     };
-    const LookChoice look = SmallestQualityLooking(level, measure);
+    LookChoice look = SmallestQualityLooking(level, measure);
+    if (image.pixels.channels == 3 && !image.sourceSampling && look.distance &&
+        look.quality >= level.calibratedAt + kClimbForChroma) {
+        const Try ruled{look.quality, sampling(look.quality)};
+        fullChroma = true;
+        const LookChoice full = SmallestQualityLooking(level, measure);
+        const bool better = full.distance && *full.distance <= level.threshold &&
+                            sampleBytes[{full.quality, ChromaSampling::Full}] < sampleBytes[ruled];
+        if (better)
+            look = full;
+        fullChroma = better;
+    }
 
     ChosenJpeg chosen;
     chosen.quality = look.quality;
     chosen.distance = look.distance;
     chosen.basis = QualityBasis::Look;
-    chosen.encodes = look.measures;
-    if (const auto kept = whole.find(look.quality); kept != whole.end()) {
+    if (const auto kept = whole.find({look.quality, sampling(look.quality)}); kept != whole.end()) {
         chosen.jpeg = std::move(kept->second);
     } else {
         chosen.jpeg = encode(look.quality);
-        ++chosen.encodes;
+        ++encodes;
     }
+    chosen.encodes = encodes;
     if (!options.limitFileSize || !chosen.jpeg.ok)
         return chosen;
     const auto limit =
@@ -202,10 +235,10 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
     ChosenJpeg capped = LargestQualityWithin(look.quality, limit, [&](int quality) {
         return quality == look.quality ? std::move(chosen.jpeg) : encode(quality);
     });
-    capped.encodes += chosen.encodes - 1;
+    encodes += capped.encodes - 1;
     capped.basis = QualityBasis::SizeLimit;
     capped.distance = measure(capped.quality);
-    ++capped.encodes;
+    capped.encodes = encodes;
     return capped;
 }
 
@@ -218,7 +251,7 @@ ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions
         return EncodeJpeg(image.pixels, {q, SamplingFor(image, q), false, details});
     };
     if (options.chooseByLook)
-        return EncodeForLook(image, options, encode);
+        return EncodeForLook(image, options, details);
     if (!options.limitFileSize) {
         ChosenJpeg chosen;
         chosen.quality =

@@ -30,22 +30,6 @@ ConversionOptions Quality(long long quality)
     return options;
 }
 
-// The pixels the converter hands back for a source, as a run gets them.
-ConvertedImage PixelsOf(const std::string &source)
-{
-    SpawnRequest request{BREVAND_CONVERTER,
-                         BuildConverterArguments(source + "[0]", {}),
-                         RealConverterFolder(),
-                         {{"MAGICK_CONFIGURE_PATH", RealConverterFolder()}}};
-    request.outputApart = true;
-    ConverterRun run = RunConverter(request);
-    EXPECT_EQ(run.outcome, ConverterOutcome::Succeeded) << run.messages;
-    auto image = ReadConvertedImage(std::move(run.output));
-    if (!image)
-        throw std::runtime_error("no pixels from the converter for " + source);
-    return std::move(*image);
-}
-
 } // namespace
 
 TEST(Conversion, HigherQualityGivesALargerFile)
@@ -69,7 +53,7 @@ TEST(Conversion, HigherQualityGivesALargerFile)
 TEST(Conversion, SizeLimitTakesTheLargestQualityThatFits)
 {
     TempFolder folder;
-    const ConvertedImage pixels = PixelsOf(kPhoto);
+    const ConvertedImage pixels = ConverterPixels(kPhoto);
     for (long long limitKb : {8, 15, 25, 40, 70}) {
         ConversionOptions options = Quality(95);
         options.limitFileSize = true;

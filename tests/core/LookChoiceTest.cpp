@@ -26,20 +26,6 @@ ConversionOptions Look(int level)
     return options;
 }
 
-ConvertedImage PixelsOf(const std::string &source)
-{
-    SpawnRequest request{BREVAND_CONVERTER,
-                         BuildConverterArguments(source + "[0]", {}),
-                         RealConverterFolder(),
-                         {{"MAGICK_CONFIGURE_PATH", RealConverterFolder()}}};
-    request.outputApart = true;
-    ConverterRun run = RunConverter(request);
-    auto image = ReadConvertedImage(std::move(run.output));
-    if (!image)
-        throw std::runtime_error("no pixels from the converter for " + source);
-    return std::move(*image);
-}
-
 double DistanceOfJpeg(const LookMeter &meter, const PixelImage &reference, const std::string &jpeg)
 {
     const auto decoded = DecodeJpeg(jpeg);
@@ -106,7 +92,7 @@ TEST(LookChoice, EachLevelIsMetByTheSmallestQualityThatMeetsIt)
             picture.source = folder / picture.source;
             MakeImage(picture.source, picture.drawing);
         }
-        const ConvertedImage pixels = PixelsOf(picture.source);
+        const ConvertedImage pixels = ConverterPixels(picture.source);
         std::vector<std::uintmax_t> bytes;
         for (int level = 0; level < static_cast<int>(kLookLevels.size()); ++level) {
             const LookLevel &rule = kLookLevels[static_cast<std::size_t>(level)];
@@ -125,11 +111,15 @@ TEST(LookChoice, EachLevelIsMetByTheSmallestQualityThatMeetsIt)
             if (result.quality < rule.ceiling) {
                 EXPECT_LE(reached, rule.threshold) << where;
             }
-            // One step down would not have been close enough.
+            // One step down, at the chroma sampling the file has, would not have been
+            // close enough.
             if (result.quality > rule.floor) {
                 const int below = result.quality - 1;
-                const EncodedJpeg lower =
-                    EncodeJpeg(pixels.pixels, {below, SamplingFor(pixels, below), false, {}});
+                const ChromaSampling sampling =
+                    Identify(output, "%[jpeg:sampling-factor]").rfind("2x2", 0) == 0
+                        ? ChromaSampling::Halved
+                        : ChromaSampling::Full;
+                const EncodedJpeg lower = EncodeJpeg(pixels.pixels, {below, sampling, false, {}});
                 EXPECT_GT(DistanceOfJpeg(meter, pixels.pixels, lower.bytes), rule.threshold)
                     << where << " at " << below;
             }

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Conversion.h"
+#include "core/ConverterArguments.h"
 #include "core/ConverterRunner.h"
 #include "core/OptimizeRun.h"
 #include "core/platform/childprocess.h"
@@ -247,4 +248,19 @@ double ThreadCpuSeconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+ConvertedImage ConverterPixels(const std::string &source)
+{
+    SpawnRequest request{BREVAND_CONVERTER,
+                         BuildConverterArguments(source + "[0]", {}),
+                         RealConverterFolder(),
+                         {{"MAGICK_CONFIGURE_PATH", RealConverterFolder()}}};
+    request.outputApart = true;
+    ConverterRun run = RunConverter(request);
+    auto image = ReadConvertedImage(std::move(run.output));
+    if (!image)
+        throw std::runtime_error("no pixels from the converter for " + source + ": " +
+                                 run.messages);
+    return std::move(*image);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/ConversionOptions.h"
+#include "core/PixelImage.h"
 
 // A folder of the test's own, removed with everything in it at the end.
 class TempFolder {
@@ -35,6 +36,9 @@ void MakeImage(const std::string &path, const std::vector<std::string> &drawing)
 
 // What the real converter's identify says of a file for a format string such as "%m %w".
 std::string Identify(const std::string &path, const std::string &format);
+
+// The pixels the real converter hands back for a source, as a conversion gets them.
+ConvertedImage ConverterPixels(const std::string &source);
 
 std::string ReadFile(const std::string &path);
 void WriteFile(const std::string &path, const std::string &text);
