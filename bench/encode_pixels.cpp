@@ -12,6 +12,8 @@
 //   encode_pixels distances SOURCE QUALITY...
 //       prints a JSON line per quality, encoded as a conversion would: the bytes, the
 //       look's distance of the whole picture and that of its sample
+//   encode_pixels compare SOURCE JPEG
+//       prints the look's distance of a JPEG from the source's pixels, whole
 
 #include <algorithm>
 #include <chrono>
@@ -132,6 +134,17 @@ int Distances(int argc, char **argv)
     return 0;
 }
 
+int Compare(char **argv)
+{
+    const ConvertedImage image = ConverterPixels(argv[2]);
+    std::ifstream file(argv[3], std::ios::binary);
+    const auto decoded = DecodeJpeg(std::string((std::istreambuf_iterator<char>(file)), {}));
+    if (!decoded)
+        return 1;
+    std::printf("{\"whole\": %.4f}\n", WholeDistance(LookMeter(), image.pixels, *decoded));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -143,6 +156,8 @@ int main(int argc, char **argv)
         return Convert(argc, argv);
     if (mode == "distances" && argc >= 4)
         return Distances(argc, argv);
+    if (mode == "compare" && argc == 4)
+        return Compare(argv);
     std::fprintf(stderr, "usage: encode_pixels pixels|convert ...\n");
     return 2;
 }

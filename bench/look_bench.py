@@ -18,7 +18,8 @@ import time
 
 ENCODE, LIBRARY = (os.path.abspath(arg) for arg in sys.argv[1:3])
 CALIBRATE = "--calibrate" in sys.argv[3:]
-MORE = sys.argv[sys.argv.index("--photos") + 1] if "--photos" in sys.argv else None
+MORE = (os.path.abspath(sys.argv[sys.argv.index("--photos") + 1]) if "--photos" in sys.argv
+        else None)
 CONVERT = "/usr/bin/convert"
 TESTDATA = "/usr/share/libjxl-testdata"
 # What the program asks of the converter before the pixels are handed back.
@@ -116,10 +117,10 @@ def main():
         for name, source in zip(names, sources):
             looked.append(convert(source, os.path.join(folder, name + ".look.jpg"),
                                   look=VERY_CLOSE))
-        # Each photo's whole-picture distance at its chosen quality: the same encode.
-        look_whole = [row[result["quality"]]["whole"] if result["quality"] in row else
-                      distances(source, [result["quality"]])[result["quality"]]["whole"]
-                      for row, result, source in zip(table, looked, sources)]
+        # Each photo's whole-picture distance, as the file came out.
+        look_whole = [json.loads(run([ENCODE, "compare", source,
+                                      os.path.join(folder, name + ".look.jpg")]))["whole"]
+                      for name, source in zip(names, sources)]
         target = statistics.median(look_whole)
         # The one fixed quality with no worse a median distance over the set.
         fixed = next(q for q in QUALITIES

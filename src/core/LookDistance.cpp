@@ -39,12 +39,13 @@ PixelImage AsRgb(const PixelImage &gray)
     return rgb;
 }
 
-// Where the centre'th of count tiles starts along a side, on a block's edge.
+// Where along a side the index'th of count tiles starts: centred in its share of the
+// side, moved back to a block's edge, and inside the picture.
 int TileStart(int index, int count, int side, int tile)
 {
     const double centre = (index + 0.5) * side / count;
     const int start = static_cast<int>(centre - tile / 2.0) / kBlockSide * kBlockSide;
-    return std::clamp(start, 0, side - tile);
+    return std::clamp(start, 0, (side - tile) / kBlockSide * kBlockSide);
 }
 
 } // namespace

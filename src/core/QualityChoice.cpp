@@ -157,9 +157,10 @@ LookChoice SmallestQualityLooking(const LookLevel &level,
 
 namespace {
 
-// How far above its level's quality a search may climb before the full chroma is tried
-// too: sharp colour edges (a red cup, a motorbike's paint) can need it, and the
-// converter's rule keeps it for quality 90 and up.
+// How far above its level's quality a search may climb before the other chroma
+// sampling is tried too: sharp colour edges (a red cup, a motorbike's paint) can need
+// the full chroma, which the converter's rule keeps for quality 90 and up, and a source
+// that had it may look as close with half.
 constexpr int kClimbForChroma = 5;
 
 // The smallest quality that looks close enough, encoded whole; then, when that is over
@@ -171,9 +172,9 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
         std::clamp<int>(options.lookLevel, 0, static_cast<int>(kLookLevels.size()) - 1))];
     const LookSample sample = SampleForLook(image);
     const LookMeter meter;
-    bool fullChroma = false; // else the converter's rule
+    std::optional<ChromaSampling> chroma; // else the converter's rule
     const auto sampling = [&](int quality) {
-        return fullChroma ? ChromaSampling::Full : SamplingFor(image, quality);
+        return chroma ? *chroma : SamplingFor(image, quality);
     };
     const auto encode = [&](int quality) {
         return EncodeJpeg(image.pixels, {quality, sampling(quality), false, details});
@@ -201,16 +202,18 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
         return measured[key] = decoded ? SampleDistance(meter, sample, *decoded) : std::nullopt;
     };
     LookChoice look = SmallestQualityLooking(level, measure);
-    if (image.pixels.channels == 3 && !image.sourceSampling && look.distance &&
+    if (image.pixels.channels == 3 && look.distance &&
         look.quality >= level.calibratedAt + kClimbForChroma) {
         const Try ruled{look.quality, sampling(look.quality)};
-        fullChroma = true;
-        const LookChoice full = SmallestQualityLooking(level, measure);
-        const bool better = full.distance && *full.distance <= level.threshold &&
-                            sampleBytes[{full.quality, ChromaSampling::Full}] < sampleBytes[ruled];
+        chroma =
+            ruled.second == ChromaSampling::Full ? ChromaSampling::Halved : ChromaSampling::Full;
+        const LookChoice other = SmallestQualityLooking(level, measure);
+        const bool better = other.distance && *other.distance <= level.threshold &&
+                            sampleBytes[{other.quality, *chroma}] < sampleBytes[ruled];
         if (better)
-            look = full;
-        fullChroma = better;
+            look = other;
+        else
+            chroma.reset();
     }
 
     ChosenJpeg chosen;

@@ -252,10 +252,11 @@ double ThreadCpuSeconds()
 
 ConvertedImage ConverterPixels(const std::string &source)
 {
-    SpawnRequest request{BREVAND_CONVERTER,
-                         BuildConverterArguments(source + "[0]", {}),
-                         RealConverterFolder(),
-                         {{"MAGICK_CONFIGURE_PATH", RealConverterFolder()}}};
+    SpawnRequest request{
+        BREVAND_CONVERTER,
+        BuildConverterArguments(std::filesystem::absolute(source).string() + "[0]", {}),
+        RealConverterFolder(),
+        {{"MAGICK_CONFIGURE_PATH", RealConverterFolder()}}};
     request.outputApart = true;
     ConverterRun run = RunConverter(request);
     auto image = ReadConvertedImage(std::move(run.output));
