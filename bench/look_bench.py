@@ -164,12 +164,16 @@ def main():
         run([CONVERT, sources[0], "-filter", "Lanczos", "-resize", "200%", large_png])
         large = distances(large_png, [60, 70, 80, 90])
         sampled.append(("flower-12mp.png", large))
-        errors = [row[q]["sample"] / row[q]["whole"] - 1 for _, row in sampled for q in row
-                  if q in (60, 70, 80, 90)]
-        print("how well the sample predicts the whole picture's distance (%d photos that are "
-              "sampled, qualities 60 to 90): mean error %+.1f %%, worst %.1f %%"
-              % (len(sampled), 100 * statistics.mean(errors),
-                 100 * max(errors, key=abs)))
+        print("how well the sample predicts the whole picture's distance, on the photos that "
+              "are sampled (sample / whole - 1):")
+        for name, row in sampled:
+            print("  %-34s %s" % (name, ", ".join(
+                "q%d %+.1f %% (%.3f)" % (q, 100 * (row[q]["sample"] / row[q]["whole"] - 1),
+                                          row[q]["whole"]) for q in (60, 70, 80, 90))))
+        errors = [row[q]["sample"] / row[q]["whole"] - 1 for _, row in sampled
+                  for q in (60, 70, 80, 90)]
+        print("  mean %+.1f %%, worst %+.1f %%" % (100 * statistics.mean(errors),
+                                                 100 * max(errors, key=abs)))
 
         rounds = 3
         times = {"fixed": [], "look": []}

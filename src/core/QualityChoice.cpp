@@ -204,9 +204,11 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
     LookChoice look = SmallestQualityLooking(level, measure);
     if (image.pixels.channels == 3 && look.distance &&
         look.quality >= level.calibratedAt + kClimbForChroma) {
+        // The other sampling than the rule's where the search started, at every quality.
         const Try ruled{look.quality, sampling(look.quality)};
-        chroma =
-            ruled.second == ChromaSampling::Full ? ChromaSampling::Halved : ChromaSampling::Full;
+        chroma = SamplingFor(image, level.calibratedAt) == ChromaSampling::Full
+                     ? ChromaSampling::Halved
+                     : ChromaSampling::Full;
         const LookChoice other = SmallestQualityLooking(level, measure);
         const bool better = other.distance && *other.distance <= level.threshold &&
                             sampleBytes[{other.quality, *chroma}] < sampleBytes[ruled];
