@@ -116,12 +116,12 @@ int Distances(int argc, char **argv)
 {
     const ConvertedImage image = ConverterPixels(argv[2]);
     const LookMeter meter;
-    const LookSample sample = SampleForLook(image);
+    const LookSample sample = SampleForLook(image.pixels);
     for (int index = 3; index < argc; ++index) {
         const int quality = std::atoi(argv[index]);
         const ChromaSampling sampling = SamplingFor(image, quality);
         const EncodedJpeg jpeg = EncodeJpeg(image.pixels, {quality, sampling, false, {}});
-        const EncodedJpeg part = EncodeJpeg(sample.image.pixels, {quality, sampling, false, {}});
+        const EncodedJpeg part = EncodeJpeg(sample.pixels, {quality, sampling, false, {}});
         const auto decoded = DecodeJpeg(jpeg.bytes);
         const auto decodedPart = DecodeJpeg(part.bytes);
         if (!decoded || !decodedPart)

@@ -97,12 +97,11 @@ double DistanceOf(const LookMeter::Cubes &cubes)
     return cubes.pixels > 0 ? std::cbrt(cubes.sum / cubes.pixels) : 0.0;
 }
 
-LookSample SampleForLook(const ConvertedImage &picture)
+LookSample SampleForLook(const PixelImage &pixels)
 {
     LookSample sample;
-    const PixelImage &pixels = picture.pixels;
     if (static_cast<long long>(pixels.width) * pixels.height <= kSamplePixels) {
-        sample.image = picture;
+        sample.pixels = pixels;
         sample.tileWidth = pixels.width;
         sample.tileHeight = pixels.height;
         sample.whole = true;
@@ -118,10 +117,7 @@ LookSample SampleForLook(const ConvertedImage &picture)
     const int rows =
         std::clamp((kTiles + columns - 1) / columns, 1, std::max(1, pixels.height / tileHeight));
 
-    sample.image.converterQuality = picture.converterQuality;
-    sample.image.sourceSampling = picture.sourceSampling;
-    sample.image.sourceJpegColorspace = picture.sourceJpegColorspace;
-    PixelImage &mosaic = sample.image.pixels;
+    PixelImage &mosaic = sample.pixels;
     mosaic.width = columns * tileWidth;
     mosaic.height = rows * tileHeight;
     mosaic.channels = pixels.channels;
@@ -140,7 +136,7 @@ LookSample SampleForLook(const ConvertedImage &picture)
 std::optional<double> SampleDistance(const LookMeter &meter, const LookSample &sample,
                                      const PixelImage &decoded)
 {
-    const PixelImage &reference = sample.image.pixels;
+    const PixelImage &reference = sample.pixels;
     if (sample.whole) {
         const auto cubes = meter.Measure(reference, decoded);
         return cubes ? std::optional(DistanceOf(*cubes)) : std::nullopt;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <optional>
-#include <vector>
 
 #include "core/PixelImage.h"
 
@@ -38,14 +37,14 @@ double DistanceOf(const LookMeter::Cubes &cubes);
 // that is encoded in its place: a JPEG's blocks do not depend on their neighbours, and
 // the model's cost grows with the pixels. A small one is measured whole.
 struct LookSample {
-    ConvertedImage image; // the tiles side by side, with the picture's own facts
+    PixelImage pixels; // the tiles side by side
     int tileWidth = 0;
     int tileHeight = 0;
-    bool whole = false; // image is the picture itself, as one tile
+    bool whole = false; // pixels are the picture itself, as one tile
 };
 
-LookSample SampleForLook(const ConvertedImage &picture);
+LookSample SampleForLook(const PixelImage &picture);
 
-// The distance of a decoded JPEG of sample.image from sample.image, tile by tile.
+// The distance of a decoded JPEG of sample.pixels from sample.pixels, tile by tile.
 std::optional<double> SampleDistance(const LookMeter &meter, const LookSample &sample,
                                      const PixelImage &decoded);

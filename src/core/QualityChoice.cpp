@@ -98,16 +98,16 @@ LookChoice SmallestQualityLooking(const LookLevel &level,
                                   const std::function<std::optional<double>(int quality)> &measure)
 {
     LookChoice choice;
-    std::map<int, double> excess; // the distance's logarithm over the threshold's: > 0 too far
     std::map<int, double> distance;
+    // The distance's logarithm over the threshold's: > 0 too far.
+    const auto excess = [&](int quality) {
+        return std::log(std::max(distance[quality], 1e-6) / level.threshold);
+    };
     const auto tryQuality = [&](int quality) {
-        ++choice.measures;
         const std::optional<double> measured = measure(quality);
-        if (!measured)
-            return false;
-        distance[quality] = *measured;
-        excess[quality] = std::log(std::max(*measured, 1e-6) / level.threshold);
-        return true;
+        if (measured)
+            distance[quality] = *measured;
+        return measured.has_value();
     };
     // The largest quality known too far (floor - 1: none) and the smallest known close
     // enough (ceiling + 1: none).
@@ -119,7 +119,7 @@ LookChoice SmallestQualityLooking(const LookLevel &level,
             choice.quality = level.calibratedAt;
             return choice;
         }
-        const int side = excess[quality] <= 0 ? -1 : 1;
+        const int side = excess(quality) <= 0 ? -1 : 1;
         sameSide = side == lastSide ? sameSide + 1 : 1;
         lastSide = side;
         (side < 0 ? near : far) = quality;
@@ -130,7 +130,7 @@ LookChoice SmallestQualityLooking(const LookLevel &level,
         double root;
         if (far >= level.floor && near <= level.ceiling && sameSide < 2) {
             const double xf = ScaleOf(far), xn = ScaleOf(near);
-            root = QualityOf(xf + (xn - xf) * excess[far] / (excess[far] - excess[near]));
+            root = QualityOf(xf + (xn - xf) * excess(far) / (excess(far) - excess(near)));
         } else if (far >= level.floor && near <= level.ceiling) {
             // An end that has moved twice in a row without the other: halve instead.
             root = far + (near - far) / 2.0;
@@ -138,15 +138,15 @@ LookChoice SmallestQualityLooking(const LookLevel &level,
             // Every quality tried is on one side, the last nearest the crossing: the
             // slope through it and the one before, where that runs the right way.
             double slope = kLookSlope;
-            if (excess.size() >= 2) {
-                const auto last = excess.find(quality);
-                const auto before = side > 0 ? std::prev(last) : std::next(last);
-                const double fitted = (last->second - before->second) /
-                                      (ScaleOf(last->first) - ScaleOf(before->first));
+            if (distance.size() >= 2) {
+                const auto last = distance.find(quality);
+                const int before = (side > 0 ? std::prev(last) : std::next(last))->first;
+                const double fitted =
+                    (excess(quality) - excess(before)) / (ScaleOf(quality) - ScaleOf(before));
                 if (fitted > 0.1)
                     slope = fitted;
             }
-            root = QualityOf(ScaleOf(quality) - excess[quality] / slope);
+            root = QualityOf(ScaleOf(quality) - excess(quality) / slope);
         }
         quality = std::clamp(static_cast<int>(std::ceil(root)), far + 1, near - 1);
     }
@@ -170,7 +170,7 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
 {
     const LookLevel &level = kLookLevels[static_cast<std::size_t>(
         std::clamp<int>(options.lookLevel, 0, static_cast<int>(kLookLevels.size()) - 1))];
-    const LookSample sample = SampleForLook(image);
+    const LookSample sample = SampleForLook(image.pixels);
     const LookMeter meter;
     std::optional<ChromaSampling> chroma; // else the converter's rule
     const auto sampling = [&](int quality) {
@@ -187,6 +187,10 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
     std::map<Try, std::size_t> sampleBytes;
     std::map<Try, std::optional<double>> measured;
     int encodes = 0;
+    const auto distanceOf = [&](const EncodedJpeg &jpeg) -> std::optional<double> {
+        const auto decoded = jpeg.ok ? DecodeJpeg(jpeg.bytes) : std::nullopt;
+        return decoded ? SampleDistance(meter, sample, *decoded) : std::nullopt;
+    };
     const auto measure = [&](int quality) -> std::optional<double> {
         const Try key{quality, sampling(quality)};
         if (const auto known = measured.find(key); known != measured.end())
@@ -194,12 +198,12 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
         ++encodes;
         EncodedJpeg jpeg = sample.whole
                                ? encode(quality)
-                               : EncodeJpeg(sample.image.pixels, {quality, key.second, false, {}});
+                               : EncodeJpeg(sample.pixels, {quality, key.second, false, {}});
         sampleBytes[key] = jpeg.bytes.size();
-        const auto decoded = jpeg.ok ? DecodeJpeg(jpeg.bytes) : std::nullopt;
+        measured[key] = distanceOf(jpeg);
         if (sample.whole)
             whole[key] = std::move(jpeg);
-        return measured[key] = decoded ? SampleDistance(meter, sample, *decoded) : std::nullopt;
+        return measured[key];
     };
     LookChoice look = SmallestQualityLooking(level, measure);
     if (image.pixels.channels == 3 && look.distance &&
@@ -242,7 +246,8 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
     });
     encodes += capped.encodes - 1;
     capped.basis = QualityBasis::SizeLimit;
-    capped.distance = measure(capped.quality);
+    // A picture measured whole is measured on the file itself.
+    capped.distance = sample.whole ? distanceOf(capped.jpeg) : measure(capped.quality);
     capped.encodes = encodes;
     return capped;
 }

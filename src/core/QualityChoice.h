@@ -55,7 +55,6 @@ ChosenJpeg LargestQualityWithin(int ceiling, std::uintmax_t limitBytes,
 struct LookChoice {
     int quality = 0;
     std::optional<double> distance; // at quality
-    int measures = 0;
 };
 LookChoice SmallestQualityLooking(const LookLevel &level,
                                   const std::function<std::optional<double>(int quality)> &measure);

@@ -25,13 +25,14 @@ Ui::TFrmFilters *TFrmFilters::Controls()
         field->SetRange(rule.minimum, rule.maximum);
         field->SetValue(rule.initial);
     }
+    const auto text = [](std::string_view name) {
+        return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    };
     for (std::string_view name : kFilterNames)
-        ui->cbFilterName->addItem(
-            QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+        ui->cbFilterName->addItem(text(name));
     ui->cbFilterName->setCurrentIndex(kDefaultFilterIndex);
     for (const LookLevel &level : kLookLevels)
-        ui->cbLookLevel->addItem(
-            QString::fromUtf8(level.caption.data(), static_cast<qsizetype>(level.caption.size())));
+        ui->cbLookLevel->addItem(text(level.caption));
     ui->cbLookLevel->setCurrentIndex(kDefaultLookLevel);
     // A screen reader names a list by what it is for, not by the name it holds: its
     // switch's caption, as the label of a label relation. Drawn by the switch, so it has

@@ -224,10 +224,10 @@ TEST(LookChoice, LargePictureIsSampledOnWholeBlocksSpreadOverIt)
                          Case{4000, 100, true}, Case{4000, 120, false}, Case{120, 4000, false}}) {
         ConvertedImage picture;
         picture.pixels = PositionPicture(c.width, c.height);
-        const LookSample sample = SampleForLook(picture);
+        const LookSample sample = SampleForLook(picture.pixels);
         const std::string where = std::to_string(c.width) + "x" + std::to_string(c.height);
         EXPECT_EQ(sample.whole, c.whole) << where;
-        const PixelImage &mosaic = sample.image.pixels;
+        const PixelImage &mosaic = sample.pixels;
         if (c.whole) {
             EXPECT_TRUE(mosaic.samples == picture.pixels.samples) << where;
             continue;
