@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include <jpeglib.h>
 
@@ -24,6 +25,22 @@ struct ErrorTrap {
 }
 
 void Silent(j_common_ptr, int) {}
+
+// The progressive scans, every coefficient of every component brought down to its last
+// bit: the DC of each component alone, the luma's low and high frequencies two bits
+// short and then refined, the chroma's whole. The luma is refined before the chroma's
+// high frequencies, which matter least to the eye and come last. (The encoder's own
+// fixed script for colour counts one scan short and drops the Cr's frequencies 9-63.)
+constexpr jpeg_scan_info kColourScans[] = {
+    {1, {0}, 0, 0, 0, 0},   {1, {1}, 0, 0, 0, 0},   {1, {2}, 0, 0, 0, 0},
+    {1, {0}, 1, 8, 0, 2},   {1, {1}, 1, 8, 0, 0},   {1, {2}, 1, 8, 0, 0},
+    {1, {0}, 9, 63, 0, 2},  {1, {0}, 1, 63, 2, 1},  {1, {0}, 1, 63, 1, 0},
+    {1, {1}, 9, 63, 0, 0},  {1, {2}, 9, 63, 0, 0},
+};
+constexpr jpeg_scan_info kGrayScans[] = {
+    {1, {0}, 0, 0, 0, 0},  {1, {0}, 1, 8, 0, 2},  {1, {0}, 9, 63, 0, 2},
+    {1, {0}, 1, 63, 2, 1}, {1, {0}, 1, 63, 1, 0},
+};
 
 // Written the C way, with nothing here that a jump would have to destroy. On success
 // *data is the JPEG, malloc'ed by the encoder.
@@ -59,8 +76,15 @@ bool Compress(const PixelImage &image, const JpegSettings &settings, unsigned ch
         info.comp_info[0].h_samp_factor = factor;
         info.comp_info[0].v_samp_factor = factor;
     }
-    // The scan script depends on whether scans are searched: made again.
-    jpeg_simple_progression(&info);
+    if (settings.searchScans) {
+        jpeg_simple_progression(&info); // with the search on, this searches
+    } else if (image.channels == 3) {
+        info.scan_info = kColourScans;
+        info.num_scans = static_cast<int>(std::size(kColourScans));
+    } else {
+        info.scan_info = kGrayScans;
+        info.num_scans = static_cast<int>(std::size(kGrayScans));
+    }
     jpeg_start_compress(&info, TRUE);
     for (const std::string &segment : settings.details)
         jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET *>(segment.data()),

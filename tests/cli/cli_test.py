@@ -258,7 +258,7 @@ class CommandLine(unittest.TestCase):
 
         # A size limit beside it caps the file that would be larger.
         largest = max(lines, key=lambda line: line["bytes_after"])
-        limit = largest["bytes_after"] // 1000
+        limit = (largest["bytes_after"] - 1) // 1000  # below the file, even one of whole KB
         capped = self.run_cli("--look", "very-close", "--max-size", str(limit), "--json", "-v",
                               "-o", self.path("capped"), largest["source"])
         self.assertEqual(capped.returncode, 0, capped.stderr)

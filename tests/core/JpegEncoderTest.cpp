@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/JpegEncoder.h"
+#include "core/PixelImage.h"
+
+namespace {
+
+// One progressive scan as its SOS marker gives it.
+struct Scan {
+    std::vector<int> components; // indices into the frame's components
+    int ss, se, ah, al;
+};
+
+struct Layout {
+    std::vector<int> componentIds; // as the SOF gives them
+    std::vector<Scan> scans;
+};
+
+int Byte(const std::string &jpeg, std::size_t at)
+{
+    return static_cast<unsigned char>(jpeg.at(at));
+}
+
+// Walks the markers of a JPEG, skipping each scan's entropy-coded data.
+Layout ReadLayout(const std::string &jpeg)
+{
+    Layout layout;
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size()) {
+        if (Byte(jpeg, at) != 0xFF) {
+            ++at;
+            continue;
+        }
+        const int marker = Byte(jpeg, at + 1);
+        if (marker == 0xD9)
+            break;
+        if (marker == 0xFF || marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7)) {
+            ++at;
+            continue;
+        }
+        const std::size_t length = Byte(jpeg, at + 2) << 8 | Byte(jpeg, at + 3);
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            const int count = Byte(jpeg, at + 9);
+            for (int c = 0; c < count; ++c)
+                layout.componentIds.push_back(Byte(jpeg, at + 10 + 3 * c));
+        } else if (marker == 0xDA) {
+            Scan scan;
+            const int count = Byte(jpeg, at + 4);
+            for (int c = 0; c < count; ++c) {
+                const int id = Byte(jpeg, at + 5 + 2 * c);
+                for (std::size_t i = 0; i < layout.componentIds.size(); ++i)
+                    if (layout.componentIds[i] == id)
+                        scan.components.push_back(static_cast<int>(i));
+            }
+            const std::size_t p = at + 5 + 2 * count;
+            scan.ss = Byte(jpeg, p);
+            scan.se = Byte(jpeg, p + 1);
+            scan.ah = Byte(jpeg, p + 2) >> 4;
+            scan.al = Byte(jpeg, p + 2) & 15;
+            layout.scans.push_back(scan);
+            at += 2 + length;
+            while (at + 1 < jpeg.size() &&
+                   !(Byte(jpeg, at) == 0xFF && Byte(jpeg, at + 1) != 0 &&
+                     (Byte(jpeg, at + 1) < 0xD0 || Byte(jpeg, at + 1) > 0xD7)))
+                ++at;
+            continue;
+        }
+        at += 2 + length;
+    }
+    return layout;
+}
+
+// What is missing or out of order in the scans: each coefficient of each component must
+// first come in a scan with Ah 0, then be refined one bit at a time down to Al 0.
+std::vector<std::string> Gaps(const Layout &layout)
+{
+    std::vector<std::string> gaps;
+    const std::size_t count = layout.componentIds.size();
+    // The bit each coefficient is known down to; -1 none yet.
+    std::vector<std::array<int, 64>> known(count);
+    for (auto &coefficients : known)
+        coefficients.fill(-1);
+    for (const Scan &scan : layout.scans)
+        for (const int c : scan.components)
+            for (int k = scan.ss; k <= scan.se; ++k) {
+                int &bit = known[c][k];
+                const bool first = bit < 0 && scan.ah == 0;
+                const bool next = bit >= 0 && scan.ah == bit && scan.al == bit - 1;
+                if (!first && !next)
+                    gaps.push_back("component " + std::to_string(c) + " coefficient " +
+                                   std::to_string(k) + " out of order");
+                bit = scan.al;
+            }
+    for (std::size_t c = 0; c < count; ++c)
+        for (int k = 0; k < 64; ++k)
+            if (known[c][k] != 0)
+                gaps.push_back("component " + std::to_string(c) + " coefficient " +
+                               std::to_string(k) + " never finished");
+    return gaps;
+}
+
+// A photo-like picture: smooth shading with some texture, so that every band of the
+// blocks has something to say.
+PixelImage Shaded(int width, int height, int channels)
+{
+    PixelImage image{width, height, channels, {}};
+    unsigned seed = 7;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c) {
+                seed = seed * 1103515245 + 12345;
+                const int noise = static_cast<int>(seed >> 16 & 31) - 16;
+                const int level = (x * (c + 2) + y * (3 - c)) % 256;
+                image.samples.push_back(static_cast<char>(std::clamp(level + noise, 0, 255)));
+            }
+    return image;
+}
+
+struct ScanCase {
+    const char *name;
+    int channels;
+    ChromaSampling sampling;
+    int quality;
+};
+
+class EncoderScans : public testing::TestWithParam<ScanCase> {};
+
+TEST_P(EncoderScans, EveryCoefficientOfEveryComponentIsWritten)
+{
+    const ScanCase &c = GetParam();
+    const EncodedJpeg jpeg = EncodeJpeg(Shaded(96, 80, c.channels), {c.quality, c.sampling, false, {}});
+    ASSERT_TRUE(jpeg.ok) << jpeg.error;
+    const Layout layout = ReadLayout(jpeg.bytes);
+    ASSERT_EQ(layout.componentIds.size(), static_cast<std::size_t>(c.channels));
+    EXPECT_GT(layout.scans.size(), 1u) << "progressive";
+    const std::vector<std::string> gaps = Gaps(layout);
+    EXPECT_TRUE(gaps.empty()) << gaps.size() << " gaps, the first: " << gaps.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EncoderScans,
+    testing::Values(ScanCase{"gray_q20", 1, ChromaSampling::Halved, 20},
+                    ScanCase{"gray_q65", 1, ChromaSampling::Halved, 65},
+                    ScanCase{"gray_q95", 1, ChromaSampling::Halved, 95},
+                    ScanCase{"halved_q20", 3, ChromaSampling::Halved, 20},
+                    ScanCase{"halved_q65", 3, ChromaSampling::Halved, 65},
+                    ScanCase{"halved_q90", 3, ChromaSampling::Halved, 90},
+                    ScanCase{"full_q65", 3, ChromaSampling::Full, 65},
+                    ScanCase{"full_q90", 3, ChromaSampling::Full, 90},
+                    ScanCase{"full_q100", 3, ChromaSampling::Full, 100}),
+    [](const testing::TestParamInfo<ScanCase> &info) { return info.param.name; });
+
+TEST(EncoderScans, ScanSearchWritesEveryCoefficientToo)
+{
+    JpegSettings settings{90, ChromaSampling::Full, true, {}};
+    const EncodedJpeg jpeg = EncodeJpeg(Shaded(96, 80, 3), settings);
+    ASSERT_TRUE(jpeg.ok) << jpeg.error;
+    EXPECT_TRUE(Gaps(ReadLayout(jpeg.bytes)).empty());
+}
+
+// Fine detail that only the chroma carries: stripes two pixels wide of red against
+// green, and in the lower half of blue against yellow, of one brightness each way.
+PixelImage ColourStripes()
+{
+    PixelImage image{64, 64, 3, {}};
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const bool odd = (x / 2 + y / 2) % 2 != 0;
+            const std::array<int, 3> pixel =
+                y < image.height / 2 ? (odd ? std::array{200, 60, 60} : std::array{40, 160, 60})
+                                     : (odd ? std::array{70, 70, 220} : std::array{170, 150, 30});
+            for (const int value : pixel)
+                image.samples.push_back(static_cast<char>(value));
+        }
+    return image;
+}
+
+TEST(EncoderColourDetail, FineRedGreenAndBlueYellowDetailSurvivesAtHighQuality)
+{
+    const PixelImage stripes = ColourStripes();
+    const EncodedJpeg jpeg = EncodeJpeg(stripes, {95, ChromaSampling::Full, false, {}});
+    ASSERT_TRUE(jpeg.ok) << jpeg.error;
+    const auto decoded = DecodeJpeg(jpeg.bytes);
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->samples.size(), stripes.samples.size());
+    // The mean and the largest error of each channel, in levels.
+    std::array<double, 3> sum{};
+    std::array<int, 3> largest{};
+    for (std::size_t i = 0; i < stripes.samples.size(); ++i) {
+        const int error = std::abs(static_cast<unsigned char>(decoded->samples[i]) -
+                                   static_cast<unsigned char>(stripes.samples[i]));
+        sum[i % 3] += error;
+        largest[i % 3] = std::max(largest[i % 3], error);
+    }
+    const double pixels = static_cast<double>(stripes.width) * stripes.height;
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_LE(sum[c] / pixels, 5.0) << "channel " << c;
+        EXPECT_LE(largest[c], 16) << "channel " << c;
+    }
+}
+
+} // namespace
