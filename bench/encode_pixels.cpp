@@ -1,7 +1,8 @@
 // The program's encoder and conversion, one call at a time, for the encoder benchmark.
 //
-//   encode_pixels pixels PIXELS.pnm OUTPUT.jpg QUALITY [full|halved] [search-scans]
-//       encodes the converter's pixels as they are
+//   encode_pixels pixels PIXELS.pnm OUTPUT.jpg QUALITY [full|halved] [search-scans|jpegli]
+//       encodes the converter's pixels as they are, with mozjpeg (its scans searched) or
+//       jpegli
 //   encode_pixels convert SOURCE OUTPUT.jpg QUALITY|- [LIMIT-KB|- [LOOK-LEVEL]]
 //       converts as the window does ("-" leaves that switch off; LOOK-LEVEL is an
 //       index into kLookLevels)
@@ -51,7 +52,10 @@ int Pixels(int argc, char **argv)
     settings.quality = std::atoi(argv[4]);
     settings.sampling =
         argc > 5 && std::string(argv[5]) == "full" ? ChromaSampling::Full : ChromaSampling::Halved;
-    settings.searchScans = argc > 6 && std::string(argv[6]) == "search-scans";
+    const std::string how = argc > 6 ? argv[6] : "";
+    settings.searchScans = how == "search-scans";
+    if (how == "jpegli")
+        settings.encoder = JpegEncoderKind::Jpegli;
     const double start = Now();
     const EncodedJpeg jpeg = EncodeJpeg(image->pixels, settings);
     const double seconds = Now() - start;
@@ -86,9 +90,10 @@ int Convert(int argc, char **argv)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("{\"bytes\": %ju, \"quality\": %d, \"encodes\": %d, \"seconds\": %.4f, "
-                "\"distance\": %.4f, \"basis\": %d, \"peak_mb\": %.1f}\n",
+                "\"distance\": %.4f, \"basis\": %d, \"encoder\": \"%s\", \"peak_mb\": %.1f}\n",
                 result.outputBytes, result.quality, result.encodes, seconds,
                 result.distance.value_or(-1), static_cast<int>(result.basis),
+                result.encoder ? EncoderName(*result.encoder) : "none",
                 usage.ru_maxrss / 1000.0);
     return 0;
 }
@@ -119,9 +124,8 @@ int Distances(int argc, char **argv)
     const LookSample sample = SampleForLook(image.pixels);
     for (int index = 3; index < argc; ++index) {
         const int quality = std::atoi(argv[index]);
-        const ChromaSampling sampling = SamplingFor(image, quality);
-        const EncodedJpeg jpeg = EncodeJpeg(image.pixels, {quality, sampling, false, {}});
-        const EncodedJpeg part = EncodeJpeg(sample.pixels, {quality, sampling, false, {}});
+        const EncodedJpeg jpeg = EncodeJpeg(image.pixels, SettingsFor(image, quality));
+        const EncodedJpeg part = EncodeJpeg(sample.pixels, SettingsFor(image, quality));
         const auto decoded = DecodeJpeg(jpeg.bytes);
         const auto decodedPart = DecodeJpeg(part.bytes);
         if (!decoded || !decodedPart)

@@ -3,8 +3,9 @@ side by side in one run. Not a test: it prints figures.
 
 Usage: look_bench.py ENCODE_PIXELS LIBRARY [--calibrate] [--photos FOLDER]
 
---calibrate prints the median distance that qualities 90, 80 and 70 reach on Debian's
-libjxl-testdata photos: the thresholds of the levels. --photos adds the real photos of
+--calibrate prints, for each level's threshold, the quality that each of Debian's
+libjxl-testdata photos needs to reach it, their median (where the search starts) and
+their lowest (the floor stays at least thirteen below it). --photos adds the real photos of
 scikit-image's data folder (Debian's python3-skimage) to the set compared."""
 
 import json
@@ -62,13 +63,19 @@ def distances(source, qualities):
     return {row["quality"]: row for row in map(json.loads, lines)}
 
 
+# The levels' thresholds, as ConversionOptions.h fixes them.
+THRESHOLDS = {"Indistinguishable": 0.8, "Very close": 1.2, "Close": 1.5}
+
+
 def calibrate(folder):
-    print("median distance over %d photos, whole picture (sample in brackets):" % len(PHOTOS))
-    rows = [distances(os.path.join(TESTDATA, p), [90, 80, 70]) for p in PHOTOS]
-    for quality in (90, 80, 70):
-        whole = statistics.median(r[quality]["whole"] for r in rows)
-        sample = statistics.median(r[quality]["sample"] for r in rows)
-        print("  quality %d: %.3f (%.3f)" % (quality, whole, sample))
+    qualities = list(range(40, 100))
+    rows = [distances(os.path.join(TESTDATA, p), qualities) for p in PHOTOS]
+    print("the quality each of %d photos needs, whole picture:" % len(PHOTOS))
+    for level, threshold in THRESHOLDS.items():
+        needed = [min([q for q in qualities if row[q]["whole"] <= threshold] or [100])
+                  for row in rows]
+        print("  %-18s %.1f: %s; start %d, lowest %d"
+              % (level, threshold, needed, statistics.median(needed), min(needed)))
 
 
 def convert(source, output, quality="-", look=None):

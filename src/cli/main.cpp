@@ -203,7 +203,10 @@ public:
         else if (converted && say_ == Say::Verbose)
             streams_.Error("converted: " + result.source + " \u2192 " + result.output + ": " +
                            DescribeSizeChange(result.bytesBefore, result.bytesAfter, std::nullopt) +
-                           ", " + DescribeQualityChoice(result.quality, result.basis) + "\n");
+                           ", " + DescribeQualityChoice(result.quality, result.basis) +
+                           (result.encoder ? std::string(", written by ") + EncoderName(*result.encoder)
+                                           : std::string()) +
+                           "\n");
         if (json_) {
             char sizes[96];
             std::snprintf(sizes, sizeof sizes, "\"bytes_before\": %ju, \"bytes_after\": %ju",
@@ -216,7 +219,10 @@ public:
                          ", \"chosen_by\": " +
                          (result.quality > 0 ? "\"" + std::string(BasisName(result.basis)) + "\""
                                              : std::string("null")) +
-                         ", \"distance\": " + Distance(result.distance) + ", \"larger\": " +
+                         ", \"distance\": " + Distance(result.distance) + ", \"encoder\": " +
+                         (result.encoder ? "\"" + std::string(EncoderName(*result.encoder)) + "\""
+                                         : std::string("null")) +
+                         ", \"larger\": " +
                          (converted && result.bytesAfter > result.bytesBefore ? "true" : "false") +
                          ", \"warning\": " + JsonTextOrNull(result.warning) + "}\n");
         }

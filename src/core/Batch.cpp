@@ -206,6 +206,7 @@ BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &opt
     result.quality = converted.quality;
     result.basis = converted.basis;
     result.distance = converted.distance;
+    result.encoder = converted.encoder;
     result.warning = converted.warning;
     if (converted.outcome == ConversionResult::Outcome::Interrupted)
         result.outcome = BatchResult::Outcome::Skipped;

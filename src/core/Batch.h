@@ -30,6 +30,7 @@ struct BatchResult {
     int quality = 0; // the quality the JPEG was written at
     QualityBasis basis = QualityBasis::Set;
     std::optional<double> distance; // the look's, when the quality was chosen by look
+    std::optional<JpegEncoderKind> encoder; // the one that wrote the output
     std::string warning;            // converted, but the source is damaged
 };
 

@@ -102,5 +102,7 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
     result.overLimit = chosen.overLimit;
     result.warning = !warning.empty() ? warning : detailsNote;
     result.keptSource = keptSource;
+    if (!keptSource)
+        result.encoder = chosen.jpeg.encoder;
     return result;
 }

@@ -27,6 +27,8 @@ struct ConversionResult {
     bool overLimit = false;         // a size limit was set and even the smallest file is larger
     std::string warning;            // converted, but the converter found the source damaged
     bool keptSource = false;        // the output is the source's own picture: the result was larger
+    // The encoder that wrote the output; nothing when it is the source's own picture.
+    std::optional<JpegEncoderKind> encoder;
 
     bool Optimized() const { return outcome == Outcome::Optimized; }
 };

@@ -33,11 +33,12 @@ inline constexpr std::array<std::string_view, 21> kFilterNames = {
 inline constexpr int kDefaultFilterIndex = 8;
 
 // How close a quality chosen by look must come to the converter's pixels, as
-// LookMeter's distance. Each threshold is the median distance that one quality of this
-// encoder reaches on Debian's libjxl-testdata photos, measured by
-// scripts/bench-look.sh --calibrate (seven photos: 0.792 at quality 90, 1.185 at 80 and
-// 1.474 at 70); the search starts at that quality. The floor and
-// the ceiling keep a blind spot of the model from giving a blocky file or a needless
+// LookMeter's distance. The thresholds are fixed on the distance's own scale, where 1.0
+// is the model's "just noticeable" point, so that a better encoder only makes the files
+// smaller. The search starts at calibratedAt, the median quality that reaches the
+// threshold on Debian's libjxl-testdata photos (scripts/bench-look.sh --calibrate); the
+// floor, at least thirteen qualities below the lowest that any of them needed, and the
+// ceiling keep a blind spot of the model from giving a blocky file or a needless
 // quality 100.
 struct LookLevel {
     std::string_view caption; // as the Filters dialog lists it
@@ -49,9 +50,12 @@ struct LookLevel {
 };
 
 inline constexpr std::array<LookLevel, 3> kLookLevels = {{
-    {"Indistinguishable", "indistinguishable", 0.792, 90, 70, 98},
-    {"Very close", "very-close", 1.185, 80, 55, 95},
-    {"Close", "close", 1.474, 70, 45, 92},
+    // Below the point where a careful viewer, looking side by side, sees any difference.
+    {"Indistinguishable", "indistinguishable", 0.8, 90, 70, 98},
+    // Just past it: a difference to be found by looking for it, not one that shows.
+    {"Very close", "very-close", 1.2, 80, 55, 95},
+    // A difference seen side by side, in the fine detail only.
+    {"Close", "close", 1.5, 68, 45, 92},
 }};
 
 inline constexpr int kDefaultLookLevel = 1;

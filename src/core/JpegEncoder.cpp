@@ -2,29 +2,16 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
 #include <iterator>
 
 #include <jpeglib.h>
 
+#include "core/JpegliEncoder.h"
+#include "core/LibjpegApi.h"
+
 namespace {
 
-// libjpeg reports an error by calling error_exit, which must not return; it jumps
-// back into Compress, which then cleans up.
-struct ErrorTrap {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void JumpOut(j_common_ptr info)
-{
-    auto *trap = reinterpret_cast<ErrorTrap *>(info->err);
-    (*info->err->format_message)(info, trap->message);
-    std::longjmp(trap->jump, 1);
-}
-
-void Silent(j_common_ptr, int) {}
+using Trap = ErrorTrap<jpeg_error_mgr, j_common_ptr>;
 
 // The progressive scans, every coefficient of every component brought down to its last
 // bit: the DC of each component alone, the luma's low and high frequencies two bits
@@ -43,27 +30,22 @@ constexpr jpeg_scan_info kGrayScans[] = {
 };
 
 // Written the C way, with nothing here that a jump would have to destroy. On success
-// *data is the JPEG, malloc'ed by the encoder.
-bool Compress(const PixelImage &image, const JpegSettings &settings, unsigned char **data,
-              unsigned long *size, char *message)
+// *bytes is the JPEG.
+bool Compress(const PixelImage &image, const JpegSettings &settings, std::string *bytes,
+              char *message)
 {
     jpeg_compress_struct info;
-    ErrorTrap trap;
+    Trap trap;
     info.err = jpeg_std_error(&trap.manager);
-    trap.manager.error_exit = JumpOut;
-    trap.manager.emit_message = Silent;
-    trap.message[0] = '\0';
-    *data = nullptr;
-    *size = 0;
+    trap.Arm();
+    StringDestination<jpeg_destination_mgr, j_compress_ptr> destination(bytes);
     if (setjmp(trap.jump)) {
         jpeg_destroy_compress(&info);
-        std::free(*data);
-        *data = nullptr;
         std::snprintf(message, JMSG_LENGTH_MAX, "%s", trap.message);
         return false;
     }
     jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, data, size);
+    info.dest = &destination.manager;
     info.image_width = static_cast<JDIMENSION>(image.width);
     info.image_height = static_cast<JDIMENSION>(image.height);
     info.input_components = image.channels;
@@ -104,10 +86,9 @@ bool Compress(const PixelImage &image, const JpegSettings &settings, unsigned ch
 bool Decompress(const std::string &bytes, PixelImage *image)
 {
     jpeg_decompress_struct info;
-    ErrorTrap trap;
+    Trap trap;
     info.err = jpeg_std_error(&trap.manager);
-    trap.manager.error_exit = JumpOut;
-    trap.manager.emit_message = Silent;
+    trap.Arm();
     if (setjmp(trap.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -138,23 +119,29 @@ bool Decompress(const std::string &bytes, PixelImage *image)
 EncodedJpeg EncodeJpeg(const PixelImage &image, const JpegSettings &settings)
 {
     EncodedJpeg result;
+    result.encoder = settings.encoder;
     const auto expected = static_cast<std::size_t>(image.width) * image.height * image.channels;
     if (image.width < 1 || image.height < 1 || (image.channels != 1 && image.channels != 3) ||
         image.samples.size() != expected) {
         result.error = "the pixels do not make a whole image";
         return result;
     }
-    unsigned char *data = nullptr;
-    unsigned long size = 0;
     char message[JMSG_LENGTH_MAX];
-    if (!Compress(image, settings, &data, &size, message)) {
+    const bool written = settings.encoder == JpegEncoderKind::Jpegli
+                             ? CompressWithJpegli(image, settings, &result.bytes, message)
+                             : Compress(image, settings, &result.bytes, message);
+    if (!written) {
+        result.bytes.clear();
         result.error = message;
         return result;
     }
-    result.bytes.assign(reinterpret_cast<const char *>(data), size);
-    std::free(data);
     result.ok = true;
     return result;
+}
+
+const char *EncoderName(JpegEncoderKind encoder)
+{
+    return encoder == JpegEncoderKind::Jpegli ? "jpegli" : "mozjpeg";
 }
 
 std::optional<PixelImage> DecodeJpeg(const std::string &bytes)

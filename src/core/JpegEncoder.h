@@ -6,8 +6,15 @@
 
 #include "core/PixelImage.h"
 
-// How a JPEG is written: mozjpeg's trellis quantisation and progressive scans, a JFIF
-// header, and of metadata only the details that are asked for.
+// The encoders the program carries. Both write baseline-table progressive JPEGs with a
+// JFIF header that any decoder reads.
+enum class JpegEncoderKind {
+    Mozjpeg, // trellis quantisation: the fewest bytes at most qualities
+    Jpegli,  // libjxl's adaptive quantisation: fewer bytes where the look is near-perfect
+};
+
+// How a JPEG is written: the encoder, its quality and sampling, and of metadata only the
+// details that are asked for.
 struct JpegSettings {
     int quality = 65; // 1-100
     ChromaSampling sampling = ChromaSampling::Halved;
@@ -17,11 +24,16 @@ struct JpegSettings {
     // APP1 segments' payloads written after the JFIF header: the kept EXIF and XMP, each
     // at most what one segment holds.
     std::vector<std::string> details;
+    JpegEncoderKind encoder = JpegEncoderKind::Mozjpeg;
 };
+
+// The encoder's name as the command line's JSON gives it: "mozjpeg", "jpegli".
+const char *EncoderName(JpegEncoderKind encoder);
 
 // A JPEG in memory, or why there is none.
 struct EncodedJpeg {
     bool ok = false;
+    JpegEncoderKind encoder = JpegEncoderKind::Mozjpeg; // the one that wrote it
     std::string bytes;
     std::string error; // the encoder's own message
 };

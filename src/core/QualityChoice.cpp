@@ -32,7 +32,29 @@ int Clamp(long long value, const NumberRule &rule)
     return static_cast<int>(std::clamp(value, rule.minimum, rule.maximum));
 }
 
+// Where jpegli starts to write fewer bytes than mozjpeg at the same look.
+constexpr int kJpegliFrom = 90;
+
 } // namespace
+
+JpegEncoderKind EncoderFor(const PixelImage &pixels, int quality, ChromaSampling sampling)
+{
+    return pixels.channels == 3 && sampling == ChromaSampling::Full && quality >= kJpegliFrom
+               ? JpegEncoderKind::Jpegli
+               : JpegEncoderKind::Mozjpeg;
+}
+
+JpegSettings SettingsFor(const ConvertedImage &image, int quality,
+                         const std::vector<std::string> &details,
+                         std::optional<ChromaSampling> sampling)
+{
+    JpegSettings settings;
+    settings.quality = quality;
+    settings.sampling = sampling ? *sampling : SamplingFor(image, quality);
+    settings.details = details;
+    settings.encoder = EncoderFor(image.pixels, quality, settings.sampling);
+    return settings;
+}
 
 ChosenJpeg LargestQualityWithin(int ceiling, std::uintmax_t limitBytes,
                                 const std::function<EncodedJpeg(int quality)> &encode)
@@ -176,8 +198,11 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
     const auto sampling = [&](int quality) {
         return chroma ? *chroma : SamplingFor(image, quality);
     };
+    const auto settings = [&](int quality, const std::vector<std::string> &with) {
+        return SettingsFor(image, quality, with, sampling(quality));
+    };
     const auto encode = [&](int quality) {
-        return EncodeJpeg(image.pixels, {quality, sampling(quality), false, details});
+        return EncodeJpeg(image.pixels, settings(quality, details));
     };
     // Each quality is encoded once at each sampling, whichever search asks: a picture
     // measured whole keeps its encodes, so the one chosen is not made again, and a
@@ -196,9 +221,8 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
         if (const auto known = measured.find(key); known != measured.end())
             return known->second;
         ++encodes;
-        EncodedJpeg jpeg = sample.whole
-                               ? encode(quality)
-                               : EncodeJpeg(sample.pixels, {quality, key.second, false, {}});
+        EncodedJpeg jpeg =
+            sample.whole ? encode(quality) : EncodeJpeg(sample.pixels, settings(quality, {}));
         sampleBytes[key] = jpeg.bytes.size();
         measured[key] = distanceOf(jpeg);
         if (sample.whole)
@@ -257,9 +281,7 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
 ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions &options,
                             const std::vector<std::string> &details)
 {
-    const auto encode = [&](int q) {
-        return EncodeJpeg(image.pixels, {q, SamplingFor(image, q), false, details});
-    };
+    const auto encode = [&](int q) { return EncodeJpeg(image.pixels, SettingsFor(image, q, details)); };
     if (options.chooseByLook)
         return EncodeForLook(image, options, details);
     if (!options.limitFileSize) {

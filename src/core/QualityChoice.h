@@ -17,6 +17,17 @@ enum class QualityBasis {
     Look,      // the smallest that looks close enough
 };
 
+// The encoder with the fewer bytes at the look of a quality, as measured on real photos
+// by both of the field's tools (scripts/bench-encoder.sh): jpegli for colour at full
+// chroma from quality 90 up, mozjpeg below that, at half chroma and for gray.
+JpegEncoderKind EncoderFor(const PixelImage &pixels, int quality, ChromaSampling sampling);
+
+// How a conversion writes its JPEG at a quality: the converter's chroma sampling (or
+// the one given), the encoder for them, the details.
+JpegSettings SettingsFor(const ConvertedImage &image, int quality,
+                         const std::vector<std::string> &details = {},
+                         std::optional<ChromaSampling> sampling = std::nullopt);
+
 // The JPEG the options ask for, and the quality it was written at.
 struct ChosenJpeg {
     EncodedJpeg jpeg;

@@ -248,7 +248,7 @@ class CommandLine(unittest.TestCase):
         lines = image_lines(looked.stdout)
         self.assertEqual([line["chosen_by"] for line in lines], ["look"] * 3)
         for line in lines:
-            self.assertLessEqual(line["distance"], 1.185, line)
+            self.assertLessEqual(line["distance"], 1.2, line)
             self.assertGreaterEqual(line["quality"], 55, line)
         summary = json.loads(looked.stdout.splitlines()[-1])
         self.assertEqual((summary["chosen_by_look"], summary["chosen_by_size_limit"]), (3, 0))

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/JpegEncoder.h"
+#include "core/LookDistance.h"
 #include "core/PixelImage.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -127,6 +130,7 @@ struct ScanCase {
     int channels;
     ChromaSampling sampling;
     int quality;
+    JpegEncoderKind encoder = JpegEncoderKind::Mozjpeg;
 };
 
 class EncoderScans : public testing::TestWithParam<ScanCase> {};
@@ -134,7 +138,9 @@ class EncoderScans : public testing::TestWithParam<ScanCase> {};
 TEST_P(EncoderScans, EveryCoefficientOfEveryComponentIsWritten)
 {
     const ScanCase &c = GetParam();
-    const EncodedJpeg jpeg = EncodeJpeg(Shaded(96, 80, c.channels), {c.quality, c.sampling, false, {}});
+    JpegSettings settings{c.quality, c.sampling, false, {}};
+    settings.encoder = c.encoder;
+    const EncodedJpeg jpeg = EncodeJpeg(Shaded(96, 80, c.channels), settings);
     ASSERT_TRUE(jpeg.ok) << jpeg.error;
     const Layout layout = ReadLayout(jpeg.bytes);
     ASSERT_EQ(layout.componentIds.size(), static_cast<std::size_t>(c.channels));
@@ -153,7 +159,15 @@ INSTANTIATE_TEST_SUITE_P(
                     ScanCase{"halved_q90", 3, ChromaSampling::Halved, 90},
                     ScanCase{"full_q65", 3, ChromaSampling::Full, 65},
                     ScanCase{"full_q90", 3, ChromaSampling::Full, 90},
-                    ScanCase{"full_q100", 3, ChromaSampling::Full, 100}),
+                    ScanCase{"full_q100", 3, ChromaSampling::Full, 100},
+                    ScanCase{"jpegli_gray_q95", 1, ChromaSampling::Full, 95,
+                             JpegEncoderKind::Jpegli},
+                    ScanCase{"jpegli_halved_q90", 3, ChromaSampling::Halved, 90,
+                             JpegEncoderKind::Jpegli},
+                    ScanCase{"jpegli_full_q90", 3, ChromaSampling::Full, 90,
+                             JpegEncoderKind::Jpegli},
+                    ScanCase{"jpegli_full_q100", 3, ChromaSampling::Full, 100,
+                             JpegEncoderKind::Jpegli}),
     [](const testing::TestParamInfo<ScanCase> &info) { return info.param.name; });
 
 TEST(EncoderScans, ScanSearchWritesEveryCoefficientToo)
@@ -202,6 +216,57 @@ TEST(EncoderColourDetail, FineRedGreenAndBlueYellowDetailSurvivesAtHighQuality)
     for (int c = 0; c < 3; ++c) {
         EXPECT_LE(sum[c] / pixels, 5.0) << "channel " << c;
         EXPECT_LE(largest[c], 16) << "channel " << c;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The output of a command run by the shell, with its exit status.
+std::pair<int, std::string> Output(const std::string &command)
+{
+    std::string text;
+    FILE *pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return {-1, text};
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, got);
+    return {::pclose(pipe), text};
+}
+
+TEST(TwoEncoders, JpegliAndTheLooksModelShareOneProcess)
+{
+    // jpegli brings a newer highway than the one Debian's libjxl loads for the look's
+    // model: each must keep its own, in either order.
+    const ConvertedImage photo = ConverterPixels("/usr/share/libjxl-testdata/jxl/flower/flower.png");
+    const PixelImage pixels = Crop(photo.pixels, 300, 200, 256, 256);
+    JpegSettings settings{95, ChromaSampling::Full, false, {}};
+    settings.encoder = JpegEncoderKind::Jpegli;
+    const EncodedJpeg first = EncodeJpeg(pixels, settings);
+    ASSERT_TRUE(first.ok) << first.error;
+    const LookMeter meter;
+    const auto decoded = DecodeJpeg(first.bytes);
+    ASSERT_TRUE(decoded);
+    const auto cubes = meter.Measure(pixels, *decoded);
+    ASSERT_TRUE(cubes);
+    const double distance = DistanceOf(*cubes);
+    EXPECT_GT(distance, 0.05);
+    EXPECT_LT(distance, 1.0);
+    const EncodedJpeg again = EncodeJpeg(pixels, settings);
+    EXPECT_TRUE(again.bytes == first.bytes);
+    EXPECT_NEAR(DistanceOf(*meter.Measure(pixels, *DecodeJpeg(again.bytes))), distance, 1e-9);
+}
+
+TEST(TwoEncoders, NeitherEncodersSymbolsLeaveThePrograms)
+{
+    for (const char *program : {"brevand-cli", BREVAND_TEST_PROGRAM}) {
+        const auto [status, symbols] = Output(std::string("nm -D --defined-only '") +
+                                              BREVAND_TEST_BIN + "/" + program + "'");
+        ASSERT_EQ(status, 0) << program;
+        for (const char *name : {"hwy", "jpegli", " jpeg_"})
+            EXPECT_EQ(symbols.find(name), std::string::npos) << program << " exports " << name;
     }
 }
 

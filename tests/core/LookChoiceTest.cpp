@@ -111,15 +111,16 @@ TEST(LookChoice, EachLevelIsMetByTheSmallestQualityThatMeetsIt)
             if (result.quality < rule.ceiling) {
                 EXPECT_LE(reached, rule.threshold) << where;
             }
-            // One step down, at the chroma sampling the file has, would not have been
-            // close enough.
+            // One step down, at the chroma sampling the file has and with that
+            // quality's encoder, would not have been close enough.
             if (result.quality > rule.floor) {
                 const int below = result.quality - 1;
                 const ChromaSampling sampling =
                     Identify(output, "%[jpeg:sampling-factor]").rfind("2x2", 0) == 0
                         ? ChromaSampling::Halved
                         : ChromaSampling::Full;
-                const EncodedJpeg lower = EncodeJpeg(pixels.pixels, {below, sampling, false, {}});
+                const EncodedJpeg lower =
+                    EncodeJpeg(pixels.pixels, SettingsFor(pixels, below, {}, sampling));
                 EXPECT_GT(DistanceOfJpeg(meter, pixels.pixels, lower.bytes), rule.threshold)
                     << where << " at " << below;
             }
