@@ -1,11 +1,14 @@
-"""The program's JPEG files against the previous way (the converter writing the JPEG at
-quality 65) and against mozjpeg's own cjpeg, on real photos, side by side in one run.
-Not a test: it prints figures.
+"""The program's JPEG files against the previous way (the converter writing the JPEG
+itself) and against mozjpeg's own cjpeg, on real photos, side by side in one run. Not a
+test: it prints figures.
 
-Usage: encoder_bench.py ENCODE_PIXELS LIBRARY CJPEG"""
+Usage: encoder_bench.py ENCODE_PIXELS LIBRARY CJPEG [--photos FOLDER]
+
+--photos adds the real photos of scikit-image's data folder (Debian's python3-skimage)."""
 
 import json
 import os
+from concurrent.futures import ThreadPoolExecutor
 import shutil
 import statistics
 import subprocess
@@ -14,6 +17,8 @@ import tempfile
 import time
 
 ENCODE, LIBRARY, CJPEG = (os.path.abspath(arg) for arg in sys.argv[1:4])
+MORE = (os.path.abspath(sys.argv[sys.argv.index("--photos") + 1]) if "--photos" in sys.argv
+        else None)
 CONVERT = "/usr/bin/convert"
 TESTDATA = "/usr/share/libjxl-testdata"
 # What the program asks of the converter before the pixels are handed back.
@@ -30,7 +35,12 @@ PHOTOS = [
     "external/wesaturate/500px/u76c0g_bliznaca_srgb8.png",
     "external/wesaturate/500px/cvo9xd_keong_macan_grayscale.png",
 ]
+# Of scikit-image's data, the photos a camera took (not textures, scans or telescopes).
+MORE_PHOTOS = ["astronaut.png", "chelsea.png", "coffee.png", "rocket.jpg",
+               "motorcycle_left.png", "camera.png"]
 ROUNDS = 5
+# The looks compared: the previous way's at these qualities, and the targets of new / old.
+LOOKS = {65: 0.95, 90: 0.85}
 
 
 def run(command, **options):
@@ -99,10 +109,34 @@ def side_by_side(first, second, rounds=ROUNDS):
     return statistics.median(a), statistics.median(b)
 
 
+def equal_look_row(source, folder):
+    """For one photo, at each of LOOKS: the previous way's bytes, and for each tool the
+    lowest quality of ours that looks no worse and its bytes over the previous way's."""
+    work = tempfile.mkdtemp(dir=folder)
+    reference = os.path.join(work, "reference.png")
+    run([CONVERT, source + "[0]", *LOOK, "-depth", "8", reference])
+    cache = {}
+    row = {}
+    for look in LOOKS:
+        old = os.path.join(work, "old%d.jpg" % look)
+        run(old_way(source, old, look))
+        old_bytes = os.path.getsize(old)
+        row[look] = {"old": old_bytes}
+        for metric in (ssimulacra, butteraugli):
+            target = metric(reference, old)
+            quality, size = lowest_quality_as_good(source, reference, work, metric, target,
+                                                   cache)
+            row[look][metric.__name__] = (quality, size / old_bytes, target)
+    shutil.rmtree(work)
+    return row
+
+
 def main():
     folder = tempfile.mkdtemp(prefix="brevand-encoder-bench-")
     try:
         photos = [os.path.join(TESTDATA, name) for name in PHOTOS]
+        if MORE:
+            photos += [os.path.join(MORE, name) for name in MORE_PHOTOS]
         # No photo of 12 megapixels comes with Debian: the flower, twice as wide and
         # high, as a PNG and as a camera's JPEG.
         large_png = os.path.join(folder, "flower-12mp.png")
@@ -112,37 +146,27 @@ def main():
         run([CONVERT, large_png, "-quality", "92", large_jpeg])
         large = [large_png, large_jpeg]
 
-        print("\nbytes at equal look against the previous way (quality 65):")
-        print("%-44s %9s %8s %8s %5s %8s %5s %8s" % ("photo", "old", "ssimul.", "butter.",
-                                                   "q", "ratio", "q", "ratio"))
-        ratios = {"small": {"ssimulacra": [], "butteraugli": []},
-                  "12 MP": {"ssimulacra": [], "butteraugli": []}}
-        for source in photos + large:
-            work = os.path.join(folder, "w")
-            os.makedirs(work)
-            reference = os.path.join(work, "reference.png")
-            old = os.path.join(work, "old.jpg")
-            run([CONVERT, source + "[0]", *LOOK, "-depth", "8", reference])
-            run(old_way(source, old))
-            old_bytes = os.path.getsize(old)
-            targets = {"ssimulacra": ssimulacra(reference, old),
-                       "butteraugli": butteraugli(reference, old)}
-            cache = {}
-            row = []
-            for metric in (ssimulacra, butteraugli):
-                quality, size = lowest_quality_as_good(source, reference, work, metric,
-                                                       targets[metric.__name__], cache)
-                group = "12 MP" if source in large else "small"
-                ratios[group][metric.__name__].append(size / old_bytes)
-                row += [quality, size / old_bytes]
-            print("%-44s %9d %8.4f %8.4f %5d %8.3f %5d %8.3f" % (
-                os.path.basename(source)[:44], old_bytes, targets["ssimulacra"],
-                targets["butteraugli"], *row), flush=True)
-            shutil.rmtree(work)
-        for group, by_metric in ratios.items():
-            for metric, values in by_metric.items():
-                print("median bytes new / old at equal %s, %s photos: %.3f (target <= 0.92)"
-                      % (metric, group, statistics.median(values)))
+        print("\nbytes at equal look against the previous way, at its quality-%s looks:"
+              % " and ".join(map(str, LOOKS)))
+        with ThreadPoolExecutor(max(1, (os.cpu_count() or 2) // 2)) as pool:
+            rows = list(pool.map(lambda source: equal_look_row(source, folder),
+                                 photos + large))
+        print("%-40s %5s %9s %5s %7s %5s %7s" % ("photo", "look", "old", "q ss.", "ratio",
+                                               "q bu.", "ratio"))
+        for source, row in zip(photos + large, rows):
+            for look in LOOKS:
+                r = row[look]
+                print("%-40s %5d %9d %5d %7.3f %5d %7.3f" % (
+                    os.path.basename(source)[:40], look, r["old"], r["ssimulacra"][0],
+                    r["ssimulacra"][1], r["butteraugli"][0], r["butteraugli"][1]))
+        for look, target in LOOKS.items():
+            for group, members in (("real", rows[:len(photos)]), ("12 MP", rows[len(photos):])):
+                print("median new / old at the quality-%d look, %d %s photos: ssimulacra %.3f, "
+                      "butteraugli %.3f (target <= %.2f)" % (
+                          look, len(members), group,
+                          statistics.median(r[look]["ssimulacra"][1] for r in members),
+                          statistics.median(r[look]["butteraugli"][1] for r in members), target))
+        sys.stdout.flush()
 
         print("\nagainst mozjpeg's cjpeg fed the same pixels, quality 65, the same settings:")
         differences = []
@@ -179,6 +203,13 @@ def main():
             print("  %s: new %.2f s, converter | cjpeg %.2f s (%.2f), previous way %.2f s"
                   % (os.path.basename(source), new, piped, new / piped, old))
             print("  new / previous way: %.2f (target <= 1.8)" % (new2 / old))
+        mine = os.path.join(folder, "mine.jpg")
+        new, old = side_by_side(
+            lambda: timed([ENCODE, "convert", large_png, mine, "90"]),
+            lambda: timed(old_way(large_png, os.path.join(folder, "o.jpg"), 90)))
+        print("  at quality 90, %s by %s: new %.2f s, previous way %.2f s: %.2f (target <= 1.8)"
+              % (os.path.basename(large_png), ours(large_png, mine, 90).get("encoder", "mozjpeg"), new, old,
+                 new / old))
 
         print("\nwith a size limit (quality 65 and a limit of 60 % of its file):")
         encodes = []

@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from concurrent.futures import ThreadPoolExecutor
 
 ENCODE, LIBRARY = (os.path.abspath(arg) for arg in sys.argv[1:3])
 CALIBRATE = "--calibrate" in sys.argv[3:]
@@ -41,7 +42,8 @@ PHOTOS = [
 MORE_PHOTOS = ["astronaut.png", "chelsea.png", "coffee.png", "rocket.jpg",
                "motorcycle_left.png", "camera.png"]
 VERY_CLOSE = 1  # index of "Very close" in the levels
-QUALITIES = list(range(60, 97))
+QUALITIES = list(range(50, 98))
+LEVELS = ["Indistinguishable", "Very close", "Close"]  # as kLookLevels lists them
 # The converter without the program's policy, which lets it write only the pixels.
 PLAIN = dict(os.environ)
 
@@ -102,6 +104,22 @@ def butteraugli(reference, distorted):
     return float(text.split("3-norm:")[1].split()[0])
 
 
+def reference_png(source, folder):
+    """The converter's pixels of a photo as a PNG, for the tools."""
+    reference = os.path.join(folder, os.path.basename(source) + ".png")
+    subprocess.run([CONVERT, pixels(source, folder), reference], check=True, env=PLAIN)
+    return reference
+
+
+TOOLS = ("ssimulacra", "butteraugli")
+
+
+def measured(result, reference, jpeg):
+    """A conversion's figures, with both tools' distances of its file."""
+    return dict(result, ssimulacra=ssimulacra(reference, jpeg),
+                butteraugli=butteraugli(reference, jpeg))
+
+
 def spread(values):
     """How far the worst photo is from the middle one, and the standard deviation."""
     return "worst/median %.2f, sd %.3f" % (max(values) / statistics.median(values),
@@ -117,52 +135,65 @@ def main():
         if MORE:
             sources += [os.path.join(MORE, name) for name in MORE_PHOTOS]
         names = [os.path.basename(source) for source in sources]
-        print("distances of every quality on %d photos..." % len(sources), flush=True)
-        table = [distances(source, QUALITIES) for source in sources]
+        pool = ThreadPoolExecutor(max(1, (os.cpu_count() or 2) // 2))
+        references = list(pool.map(lambda source: reference_png(source, folder), sources))
 
-        looked = []
-        for name, source in zip(names, sources):
-            looked.append(convert(source, os.path.join(folder, name + ".look.jpg"),
-                                  look=VERY_CLOSE))
-        # Each photo's whole-picture distance, as the file came out.
-        look_whole = [json.loads(run([ENCODE, "compare", source,
-                                      os.path.join(folder, name + ".look.jpg")]))["whole"]
-                      for name, source in zip(names, sources)]
-        target = statistics.median(look_whole)
-        # The one fixed quality with no worse a median distance over the set.
-        fixed = next(q for q in QUALITIES
-                     if statistics.median(row[q]["whole"] for row in table) <= target)
-        look_bytes = sum(result["bytes"] for result in looked)
-        fixed_bytes = sum(row[fixed]["bytes"] for row in table)
+        print("every fixed quality from %d to %d on %d photos, by both tools..."
+              % (QUALITIES[0], QUALITIES[-1], len(sources)), flush=True)
 
-        print("\n\"Very close\" against fixed quality %d (median distance %.3f against %.3f):"
-              % (fixed, target, statistics.median(row[fixed]["whole"] for row in table)))
-        print("  %-34s %8s %8s %8s %8s %8s" % ("photo", "quality", "bytes", "fixed", "distance",
-                                             "encodes"))
-        for name, result, whole, row in zip(names, looked, look_whole, table):
-            print("  %-34s %8d %8d %8d %8.3f %8d" % (name, result["quality"], result["bytes"],
-                                                   row[fixed]["bytes"], whole,
-                                                   result["encodes"]))
-        print("  total bytes, look / fixed: %.3f (target <= 0.85)" % (look_bytes / fixed_bytes))
-        print("  mean encodes: %.1f (target <= 6)"
-              % statistics.mean(result["encodes"] for result in looked))
+        def fixed_file(job):
+            index, quality = job
+            jpeg = os.path.join(folder, "%s.q%d.jpg" % (names[index], quality))
+            result = convert(sources[index], jpeg, quality)
+            return (index, quality), measured(result, references[index], jpeg)
 
-        print("\nspread over the set, by the field's own tools:")
-        for tool in (ssimulacra, butteraugli):
-            by_look, by_fixed = [], []
-            for name, source in zip(names, sources):
-                reference = os.path.join(folder, name + ".png")
-                if not os.path.exists(reference):
-                    subprocess.run([CONVERT, pixels(source, folder), reference], check=True,
-                                   env=PLAIN)
-                fixed_jpeg = os.path.join(folder, name + ".fixed.jpg")
-                if not os.path.exists(fixed_jpeg):
-                    convert(source, fixed_jpeg, fixed)
-                by_look.append(tool(reference, os.path.join(folder, name + ".look.jpg")))
-                by_fixed.append(tool(reference, fixed_jpeg))
-            print("  %-12s look: %s; fixed: %s" % (tool.__name__, spread(by_look),
-                                                   spread(by_fixed)))
+        fixed = dict(pool.map(fixed_file, [(i, q) for i in range(len(sources))
+                                           for q in QUALITIES]))
 
+        looked = {}  # level: one measured file per photo
+        timed_quality = 80
+        for level, caption in enumerate(LEVELS):
+            def look_file(index, level=level):
+                jpeg = os.path.join(folder, "%s.look%d.jpg" % (names[index], level))
+                result = convert(sources[index], jpeg, look=level)
+                return measured(result, references[index], jpeg)
+
+            looked[caption] = list(pool.map(look_file, range(len(sources))))
+        pool.shutdown()
+
+        for caption, files in looked.items():
+            print("\n\"%s\":" % caption)
+            print("  %-34s %8s %8s %8s %8s %8s" % ("photo", "quality", "encoder", "bytes",
+                                                 "ssimul.", "butter."))
+            for name, row in zip(names, files):
+                print("  %-34s %8d %8s %8d %8.3f %8.3f" % (
+                    name[:34], row["quality"], row["encoder"], row["bytes"], row["ssimulacra"],
+                    row["butteraugli"]))
+            print("  mean encodes: %.1f (target <= 6)" % statistics.mean(
+                row["encodes"] for row in files))
+            look_bytes = sum(row["bytes"] for row in files)
+            for tool in TOOLS:
+                for kind, summary in (("worst", max), ("median", statistics.median)):
+                    target = summary(row[tool] for row in files)
+                    quality = next((q for q in QUALITIES if summary(
+                        fixed[(i, q)][tool] for i in range(len(sources))) <= target),
+                        QUALITIES[-1])
+                    fixed_bytes = sum(fixed[(i, quality)]["bytes"] for i in range(len(sources)))
+                    print("  %-11s total bytes / fixed quality %2d of no worse a %s photo: "
+                          "%.3f" % (tool, quality, kind, look_bytes / fixed_bytes))
+                    if (caption, tool, kind) == (LEVELS[VERY_CLOSE], "butteraugli", "median"):
+                        timed_quality = quality
+                    if kind == "median":
+                        by_fixed = [fixed[(i, quality)][tool] for i in range(len(sources))]
+                        print("  %-11s spread, look: %s; fixed quality %d: %s"
+                              % (tool, spread([row[tool] for row in files]), quality,
+                                 spread(by_fixed)))
+        disorder = [name for index, name in enumerate(names)
+                    if not (looked[LEVELS[0]][index]["bytes"] >= looked[LEVELS[1]][index]["bytes"]
+                            >= looked[LEVELS[2]][index]["bytes"])]
+        print("\nphotos whose levels do not order the bytes: %s" % (", ".join(disorder) or "none"))
+
+        table = [distances(source, [60, 70, 80, 90]) for source in sources]
         sampled = [(name, row) for name, row in zip(names, table)
                    if abs(row[80]["sample"] - row[80]["whole"]) > 0]
         large_png = os.path.join(folder, "flower-12mp.png")
@@ -185,7 +216,8 @@ def main():
         rounds = 3
         times = {"fixed": [], "look": []}
         for _ in range(rounds):
-            times["fixed"].append(timed_convert(large_png, os.path.join(folder, "f.jpg"), fixed))
+            times["fixed"].append(timed_convert(large_png, os.path.join(folder, "f.jpg"),
+                                                timed_quality))
             times["look"].append(timed_convert(large_png, os.path.join(folder, "l.jpg"),
                                                look=VERY_CLOSE))
         fixed_time = statistics.median(t for t, _ in times["fixed"])
@@ -195,7 +227,7 @@ def main():
         # The program's own; the converter's is the same for both.
         print("\none conversion of the 12-megapixel photo (median of %d, side by side):" % rounds)
         print("  fixed quality %d: %.2f s, the program's peak %.0f MB"
-              % (fixed, fixed_time, fixed_memory))
+              % (timed_quality, fixed_time, fixed_memory))
         print("  \"Very close\":     %.2f s, the program's peak %.0f MB"
               % (look_time, look_memory))
         print("  time ratio %.2f (target <= 3); memory %+.0f MB (target <= 300)"

@@ -16,11 +16,21 @@ set(tarballs
     "254f3642b04e309fee775123133c6464181addc150499561020312ec61c1bf7c")
 
 find_program(APT_GET apt-get REQUIRED)
-execute_process(COMMAND ${APT_GET} indextargets --format "$(REPO_URI)" "Label: Debian"
-                OUTPUT_VARIABLE archives RESULT_VARIABLE listed)
-string(REGEX MATCH "[^\n]+" archive "${archives}")
-if(NOT listed EQUAL 0 OR NOT archive)
-    message(FATAL_ERROR "apt reads no Debian archive: run apt-get update first")
+function(debian_archive result)
+    execute_process(COMMAND ${APT_GET} indextargets --format "$(REPO_URI)" "Label: Debian"
+                    OUTPUT_VARIABLE archives ERROR_QUIET)
+    string(REGEX MATCH "[^\n]+" archive "${archives}")
+    set(${result} "${archive}" PARENT_SCOPE)
+endfunction()
+debian_archive(archive)
+if(NOT archive)
+    # apt names only the archives whose lists it has: a machine that was never updated
+    # has none.
+    execute_process(COMMAND ${APT_GET} update -qq RESULT_VARIABLE updated)
+    debian_archive(archive)
+endif()
+if(NOT archive)
+    message(FATAL_ERROR "apt reads no Debian archive: run apt-get update as root first")
 endif()
 
 file(MAKE_DIRECTORY ${DOWNLOADS})

@@ -266,12 +266,30 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(line["chosen_by"], "size limit")
         self.assertLessEqual(line["bytes_after"], limit * 1000)
         self.assertGreater(line["distance"], largest["distance"])
-        self.assertIn(", quality %d, chosen by the size limit\n" % line["quality"], capped.stderr)
+        self.assertIn(", quality %d, chosen by the size limit, written by mozjpeg\n" % line["quality"],
+                      capped.stderr)
 
         fixed = self.run_cli("--json", "-o", self.path("fixed"), photos[0])
         [line] = image_lines(fixed.stdout)
         self.assertEqual((line["chosen_by"], line["distance"], line["quality"]),
                          ("quality", None, 65))
+
+    def test_the_encoder_of_each_file_is_named(self):
+        # jpegli writes colour at full chroma from quality 90 up; mozjpeg the rest.
+        colour, gray = (os.path.join(TESTDATA, "external/wesaturate/500px", name) for name in
+                        ("u76c0g_bliznaca_srgb8.png", "cvo9xd_keong_macan_grayscale.png"))
+        for quality, source, encoder in ((65, colour, "mozjpeg"), (89, colour, "mozjpeg"),
+                                         (90, colour, "jpegli"), (95, gray, "mozjpeg")):
+            output = self.path("q%d" % quality)
+            result = self.run_cli("--json", "-v", "--quality", str(quality), "-o", output, source)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            [line] = image_lines(result.stdout)
+            self.assertEqual(line["encoder"], encoder, (quality, source))
+            self.assertIn(", quality %d, written by %s\n" % (quality, encoder), result.stderr)
+            [jpeg] = os.listdir(output)
+            self.assertEqual(subprocess.run(["djpeg", "-pnm", os.path.join(output, jpeg)],
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                            check=True).stderr, b"")
 
 
 class Details(unittest.TestCase):
