@@ -168,22 +168,29 @@ def main():
                           statistics.median(r[look]["butteraugli"][1] for r in members), target))
         sys.stdout.flush()
 
-        print("\nagainst mozjpeg's cjpeg fed the same pixels, quality 65, the same settings:")
+        print("\nmozjpeg's files at quality 65, the program's scan script against cjpeg's scan "
+              "search, fed the same pixels at the same sampling (bytes, encoding seconds):")
         differences = []
         for source in photos + large:
             pixels = os.path.join(folder, "pixels.pnm")
             run([CONVERT, source + "[0]", *LOOK, "-depth", "8", pixels])
             mine = os.path.join(folder, "mine.jpg")
             theirs = os.path.join(folder, "theirs.jpg")
-            chosen = ours(source, mine, 65)
+            if ours(source, mine, 65).get("encoder", "mozjpeg") != "mozjpeg":
+                continue
             sampling = run(["identify", "-format", "%[jpeg:sampling-factor]", mine]).decode()
-            sample = ["-sample", "1x1"] if sampling.startswith("1x1") else []
-            run([CJPEG, "-quality", "65", "-fastcrush", "-quant-baseline", *sample, "-outfile",
-                 theirs, pixels])
-            difference = 100.0 * (chosen["bytes"] / os.path.getsize(theirs) - 1)
-            differences.append(abs(difference))
-            print("  %-44s %+.3f %%" % (os.path.basename(source)[:44], difference))
-        print("largest bytes difference: %.3f %% (target within 0.5 %%)" % max(differences))
+            full = sampling.startswith("1x1")
+            fixed = json.loads(run([ENCODE, "pixels", pixels, mine, "65",
+                                    "full" if full else "halved"]))
+            start = time.monotonic()
+            run([CJPEG, "-quality", "65", "-quant-baseline", *(["-sample", "1x1"] if full else []),
+                 "-outfile", theirs, pixels])
+            searched = time.monotonic() - start
+            difference = 100.0 * (fixed["bytes"] / os.path.getsize(theirs) - 1)
+            differences.append(difference)
+            print("  %-44s %+.2f %%, %.3f s against %.3f s (cjpeg's whole run)"
+                  % (os.path.basename(source)[:44], difference, fixed["seconds"], searched))
+        print("median bytes difference: %+.2f %%" % statistics.median(differences))
 
         print("\nwall time of one conversion at quality 65, 12 MP (median of %d, side by side):"
               % ROUNDS)

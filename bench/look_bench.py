@@ -167,7 +167,8 @@ def main():
                                                  "ssimul.", "butter."))
             for name, row in zip(names, files):
                 print("  %-34s %8d %8s %8d %8.3f %8.3f" % (
-                    name[:34], row["quality"], row["encoder"], row["bytes"], row["ssimulacra"],
+                    name[:34], row["quality"], row.get("encoder", "mozjpeg"), row["bytes"],
+                    row["ssimulacra"],
                     row["butteraugli"]))
             print("  mean encodes: %.1f (target <= 6)" % statistics.mean(
                 row["encodes"] for row in files))

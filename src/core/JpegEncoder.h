@@ -10,7 +10,7 @@
 // JFIF header that any decoder reads.
 enum class JpegEncoderKind {
     Mozjpeg, // trellis quantisation: the fewest bytes at most qualities
-    Jpegli,  // libjxl's adaptive quantisation: fewer bytes where the look is near-perfect
+    Jpegli,  // libjxl's adaptive quantisation: the fewest at full chroma
 };
 
 // How a JPEG is written: the encoder, its quality and sampling, and of metadata only the

@@ -10,9 +10,9 @@
 
 namespace {
 
-// jpegli's own quality two above the program's gives, on real photos at 4:4:4 from
-// quality 90 up, the same look by SSIMULACRA 2 and a better one by Butteraugli (the
-// median of thirteen photos; scripts/bench-encoder.sh).
+// jpegli's own quality two above the program's gives, on real photos at full chroma,
+// the same look as mozjpeg's by SSIMULACRA 2 and a better one by Butteraugli (the median
+// of twelve photos at qualities 65 to 95).
 constexpr int kQualityAbove = 2;
 
 float DistanceFor(int quality)

@@ -27,13 +27,14 @@ double QualityOf(double logScale)
 // 88).
 constexpr double kLookSlope = 0.5;
 
+// The lowest quality at which jpegli was measured to win: below it, with too few bytes
+// for either to look good, mozjpeg's trellis may still be the better.
+constexpr int kJpegliFrom = 50;
+
 int Clamp(long long value, const NumberRule &rule)
 {
     return static_cast<int>(std::clamp(value, rule.minimum, rule.maximum));
 }
-
-// Where jpegli starts to write fewer bytes than mozjpeg at the same look.
-constexpr int kJpegliFrom = 90;
 
 } // namespace
 
@@ -185,6 +186,9 @@ namespace {
 // that had it may look as close with half.
 constexpr int kClimbForChroma = 5;
 
+// A level whose search starts this high tries both samplings, and so both encoders.
+constexpr int kHighLevel = 90;
+
 // The smallest quality that looks close enough, encoded whole; then, when that is over
 // the size limit, the largest within it.
 ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &options,
@@ -230,20 +234,25 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
         return measured[key];
     };
     LookChoice look = SmallestQualityLooking(level, measure);
+    // Each sampling at every quality too, where the search climbed or the level is high:
+    // the rule changes the sampling, and with it the encoder, at quality 90, and either
+    // side of it may be the smaller file that looks close enough.
+    const bool climbed = look.quality >= level.calibratedAt + kClimbForChroma;
     if (image.pixels.channels == 3 && look.distance &&
-        look.quality >= level.calibratedAt + kClimbForChroma) {
-        // The other sampling than the rule's where the search started, at every quality.
-        const Try ruled{look.quality, sampling(look.quality)};
-        chroma = SamplingFor(image, level.calibratedAt) == ChromaSampling::Full
-                     ? ChromaSampling::Halved
-                     : ChromaSampling::Full;
-        const LookChoice other = SmallestQualityLooking(level, measure);
-        const bool better = other.distance && *other.distance <= level.threshold &&
-                            sampleBytes[{other.quality, *chroma}] < sampleBytes[ruled];
-        if (better)
-            look = other;
-        else
-            chroma.reset();
+        (climbed || level.calibratedAt >= kHighLevel)) {
+        std::optional<ChromaSampling> best; // the rule's while none is smaller
+        std::size_t bestBytes = sampleBytes[{look.quality, sampling(look.quality)}];
+        for (const ChromaSampling forced : {ChromaSampling::Full, ChromaSampling::Halved}) {
+            chroma = forced;
+            const LookChoice other = SmallestQualityLooking(level, measure);
+            const bool meets = other.distance && *other.distance <= level.threshold;
+            if (meets && sampleBytes[{other.quality, forced}] < bestBytes) {
+                bestBytes = sampleBytes[{other.quality, forced}];
+                best = forced;
+                look = other;
+            }
+        }
+        chroma = best;
     }
 
     ChosenJpeg chosen;

@@ -17,9 +17,10 @@ enum class QualityBasis {
     Look,      // the smallest that looks close enough
 };
 
-// The encoder with the fewer bytes at the look of a quality, as measured on real photos
-// by both of the field's tools (scripts/bench-encoder.sh): jpegli for colour at full
-// chroma from quality 90 up, mozjpeg below that, at half chroma and for gray.
+// The encoder with the fewer bytes for the same look, as measured on real photos by both
+// of the field's tools: jpegli for colour at full chroma from quality 50 up (an eighth
+// to a fifth fewer), mozjpeg at half chroma (where jpegli is even at best), for gray
+// (where it is better by a tenth) and below quality 50 (not measured).
 JpegEncoderKind EncoderFor(const PixelImage &pixels, int quality, ChromaSampling sampling);
 
 // How a conversion writes its JPEG at a quality: the converter's chroma sampling (or

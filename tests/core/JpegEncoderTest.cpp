@@ -271,3 +271,34 @@ TEST(TwoEncoders, NeitherEncodersSymbolsLeaveThePrograms)
 }
 
 } // namespace
+
+namespace {
+
+class EncoderErrors : public testing::TestWithParam<JpegEncoderKind> {};
+
+TEST_P(EncoderErrors, AnErrorAfterTheOutputGrewIsAFailureWithItsMessage)
+{
+    // The first segment fills the first buffer; the second is longer than a segment
+    // holds, and the encoder gives up with the file half-written.
+    JpegSettings settings{80, ChromaSampling::Halved, false, {}};
+    settings.encoder = GetParam();
+    settings.details = {std::string(65000, 'a'), std::string(70000, 'b')};
+    const EncodedJpeg jpeg = EncodeJpeg(Shaded(64, 48, 3), settings);
+    EXPECT_FALSE(jpeg.ok);
+    EXPECT_FALSE(jpeg.error.empty());
+    EXPECT_TRUE(jpeg.bytes.empty());
+
+    // And the next file is whole.
+    settings.details = {std::string(65000, 'a')};
+    const EncodedJpeg whole = EncodeJpeg(Shaded(64, 48, 3), settings);
+    ASSERT_TRUE(whole.ok) << whole.error;
+    EXPECT_TRUE(DecodeJpeg(whole.bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEncoders, EncoderErrors,
+                         testing::Values(JpegEncoderKind::Mozjpeg, JpegEncoderKind::Jpegli),
+                         [](const testing::TestParamInfo<JpegEncoderKind> &info) {
+                             return std::string(EncoderName(info.param));
+                         });
+
+} // namespace
