@@ -31,6 +31,14 @@ constexpr double kLookSlope = 0.5;
 // for either to look good, mozjpeg's trellis may still be the better.
 constexpr int kJpegliFrom = 50;
 
+// A file encoded once, not one of a search's trials: mozjpeg searches its scans, for
+// 1.5 % fewer bytes (0.5 to 6 %) in 1.5 to 2 times the encoding time.
+JpegSettings Searched(JpegSettings settings)
+{
+    settings.searchScans = true;
+    return settings;
+}
+
 int Clamp(long long value, const NumberRule &rule)
 {
     return static_cast<int>(std::clamp(value, rule.minimum, rule.maximum));
@@ -262,7 +270,7 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
     if (const auto kept = whole.find({look.quality, sampling(look.quality)}); kept != whole.end()) {
         chosen.jpeg = std::move(kept->second);
     } else {
-        chosen.jpeg = encode(look.quality);
+        chosen.jpeg = EncodeJpeg(image.pixels, Searched(settings(look.quality, details)));
         ++encodes;
     }
     chosen.encodes = encodes;
@@ -297,7 +305,7 @@ ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions
         ChosenJpeg chosen;
         chosen.quality =
             options.changeQuality ? Clamp(options.quality, kQualityRule) : image.converterQuality;
-        chosen.jpeg = encode(chosen.quality);
+        chosen.jpeg = EncodeJpeg(image.pixels, Searched(SettingsFor(image, chosen.quality, details)));
         chosen.encodes = 1;
         return chosen;
     }

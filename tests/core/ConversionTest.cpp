@@ -68,8 +68,7 @@ TEST(Conversion, SizeLimitTakesTheLargestQualityThatFits)
         // One step up would not have fitted.
         ASSERT_LT(result.quality, 95) << limitKb;
         const int above = result.quality + 1;
-        const EncodedJpeg next =
-            EncodeJpeg(pixels.pixels, {above, SamplingFor(pixels, above), false, {}});
+        const EncodedJpeg next = EncodeJpeg(pixels.pixels, SettingsFor(pixels, above));
         EXPECT_GT(next.bytes.size(), static_cast<std::size_t>(limitKb) * 1000) << limitKb;
     }
 
