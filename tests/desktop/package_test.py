@@ -51,10 +51,11 @@ class Package(unittest.TestCase):
         self.assertNotIn("qt", cli_info.lower())
 
         environment = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+        # Nothing of the machine's own was installed (the test is skipped then): all that
+        # it installs goes again.
         for name in ("brevand", "brevand-cli"):
-            if not installed_version(name):
-                self.addCleanup(subprocess.run, ["apt-get", "remove", "-y", name],
-                                env=environment, stdout=subprocess.DEVNULL)
+            self.addCleanup(subprocess.run, ["apt-get", "remove", "-y", name],
+                            env=environment, stdout=subprocess.DEVNULL)
         # The command line alone, as on a server: it works, and links nothing of Qt.
         subprocess.run(["apt-get", "remove", "-y", "brevand", "brevand-cli"], env=environment,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -148,5 +149,10 @@ if __name__ == "__main__":
     BUILD = os.path.abspath(sys.argv.pop(1))
     if os.geteuid() != 0 or not shutil.which("apt-get"):
         print("installing a package needs root and apt-get; skipped")
+        sys.exit(SKIP)
+    # A machine's own Brevand is never removed or replaced by a test.
+    already = [name for name in ("brevand", "brevand-cli") if installed_version(name)]
+    if already:
+        print("%s already installed on this machine; skipped" % " and ".join(already))
         sys.exit(SKIP)
     unittest.main(verbosity=2)
