@@ -250,9 +250,12 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
         (climbed || level.calibratedAt >= kHighLevel)) {
         std::optional<ChromaSampling> best; // the rule's while none is smaller
         std::size_t bestBytes = sampleBytes[{look.quality, sampling(look.quality)}];
+        // Each starts where the rule's search ended, the nearest guess there is.
+        LookLevel from = level;
+        from.calibratedAt = look.quality;
         for (const ChromaSampling forced : {ChromaSampling::Full, ChromaSampling::Halved}) {
             chroma = forced;
-            const LookChoice other = SmallestQualityLooking(level, measure);
+            const LookChoice other = SmallestQualityLooking(from, measure);
             const bool meets = other.distance && *other.distance <= level.threshold;
             if (meets && sampleBytes[{other.quality, forced}] < bestBytes) {
                 bestBytes = sampleBytes[{other.quality, forced}];
