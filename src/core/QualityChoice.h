@@ -18,9 +18,10 @@ enum class QualityBasis {
 };
 
 // The encoder with the fewer bytes for the same look, as measured on real photos by both
-// of the field's tools: jpegli for colour at full chroma from quality 50 up (an eighth
-// to a fifth fewer), mozjpeg at half chroma (where jpegli is even at best), for gray
-// (where it is better by a tenth) and below quality 50 (not measured).
+// of the field's tools: jpegli for colour at full chroma from quality 50 up (4 to 12 %
+// fewer by SSIMULACRA 2, 12 to 36 % by Butteraugli), mozjpeg at half chroma (where
+// jpegli is even at best), for gray (where mozjpeg needs a tenth fewer) and below
+// quality 50 (not measured).
 JpegEncoderKind EncoderFor(const PixelImage &pixels, int quality, ChromaSampling sampling);
 
 // How a conversion writes its JPEG at a quality: the converter's chroma sampling (or
