@@ -32,7 +32,7 @@ constexpr double kLookSlope = 0.5;
 constexpr int kJpegliFrom = 50;
 
 // A file encoded once, not one of a search's trials: mozjpeg searches its scans, for
-// 1.5 % fewer bytes (0.5 to 6 %) in 1.5 to 2 times the encoding time.
+// 1.5 % fewer bytes (0.5 to 6 %) in about 1.6 times the encoding time.
 JpegSettings Searched(JpegSettings settings)
 {
     settings.searchScans = true;
