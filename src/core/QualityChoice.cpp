@@ -254,6 +254,11 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
         LookLevel from = level;
         from.calibratedAt = look.quality;
         for (const ChromaSampling forced : {ChromaSampling::Full, ChromaSampling::Halved}) {
+            // Where the rule's own search ended between two qualities of this sampling,
+            // it found what this one would.
+            if (SamplingFor(image, look.quality) == forced &&
+                SamplingFor(image, look.quality - 1) == forced)
+                continue;
             chroma = forced;
             const LookChoice other = SmallestQualityLooking(from, measure);
             const bool meets = other.distance && *other.distance <= level.threshold;
