@@ -251,13 +251,13 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
         std::optional<ChromaSampling> best; // the rule's while none is smaller
         std::size_t bestBytes = sampleBytes[{look.quality, sampling(look.quality)}];
         // Each starts where the rule's search ended, the nearest guess there is.
+        const int ruled = look.quality;
         LookLevel from = level;
-        from.calibratedAt = look.quality;
+        from.calibratedAt = ruled;
         for (const ChromaSampling forced : {ChromaSampling::Full, ChromaSampling::Halved}) {
             // Where the rule's own search ended between two qualities of this sampling,
             // it found what this one would.
-            if (SamplingFor(image, look.quality) == forced &&
-                SamplingFor(image, look.quality - 1) == forced)
+            if (SamplingFor(image, ruled) == forced && SamplingFor(image, ruled - 1) == forced)
                 continue;
             chroma = forced;
             const LookChoice other = SmallestQualityLooking(from, measure);
