@@ -93,8 +93,7 @@ int Convert(int argc, char **argv)
                 "\"distance\": %.4f, \"basis\": %d, \"encoder\": \"%s\", \"peak_mb\": %.1f}\n",
                 result.outputBytes, result.quality, result.encodes, seconds,
                 result.distance.value_or(-1), static_cast<int>(result.basis),
-                result.encoder ? EncoderName(*result.encoder) : "none",
-                usage.ru_maxrss / 1000.0);
+                result.encoder ? EncoderName(*result.encoder) : "none", usage.ru_maxrss / 1000.0);
     return 0;
 }
 

@@ -204,8 +204,9 @@ public:
             streams_.Error("converted: " + result.source + " \u2192 " + result.output + ": " +
                            DescribeSizeChange(result.bytesBefore, result.bytesAfter, std::nullopt) +
                            ", " + DescribeQualityChoice(result.quality, result.basis) +
-                           (result.encoder ? std::string(", written by ") + EncoderName(*result.encoder)
-                                           : std::string()) +
+                           (result.encoder
+                                ? std::string(", written by ") + EncoderName(*result.encoder)
+                                : std::string()) +
                            "\n");
         if (json_) {
             char sizes[96];

@@ -29,9 +29,9 @@ struct BatchResult {
     std::uintmax_t bytesAfter = 0;
     int quality = 0; // the quality the JPEG was written at
     QualityBasis basis = QualityBasis::Set;
-    std::optional<double> distance; // the look's, when the quality was chosen by look
+    std::optional<double> distance;         // the look's, when the quality was chosen by look
     std::optional<JpegEncoderKind> encoder; // the one that wrote the output
-    std::string warning;            // converted, but the source is damaged
+    std::string warning;                    // converted, but the source is damaged
 };
 
 // The images to convert, and those already turned down with their reasons (and the

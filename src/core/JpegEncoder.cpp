@@ -19,10 +19,9 @@ using Trap = ErrorTrap<jpeg_error_mgr, j_common_ptr>;
 // high frequencies, which matter least to the eye and come last. (The encoder's own
 // fixed script for colour counts one scan short and drops the Cr's frequencies 9-63.)
 constexpr jpeg_scan_info kColourScans[] = {
-    {1, {0}, 0, 0, 0, 0},   {1, {1}, 0, 0, 0, 0},   {1, {2}, 0, 0, 0, 0},
-    {1, {0}, 1, 8, 0, 2},   {1, {1}, 1, 8, 0, 0},   {1, {2}, 1, 8, 0, 0},
-    {1, {0}, 9, 63, 0, 2},  {1, {0}, 1, 63, 2, 1},  {1, {0}, 1, 63, 1, 0},
-    {1, {1}, 9, 63, 0, 0},  {1, {2}, 9, 63, 0, 0},
+    {1, {0}, 0, 0, 0, 0},  {1, {1}, 0, 0, 0, 0},  {1, {2}, 0, 0, 0, 0},  {1, {0}, 1, 8, 0, 2},
+    {1, {1}, 1, 8, 0, 0},  {1, {2}, 1, 8, 0, 0},  {1, {0}, 9, 63, 0, 2}, {1, {0}, 1, 63, 2, 1},
+    {1, {0}, 1, 63, 1, 0}, {1, {1}, 9, 63, 0, 0}, {1, {2}, 9, 63, 0, 0},
 };
 constexpr jpeg_scan_info kGrayScans[] = {
     {1, {0}, 0, 0, 0, 0},  {1, {0}, 1, 8, 0, 2},  {1, {0}, 9, 63, 0, 2},

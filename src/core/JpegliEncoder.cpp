@@ -4,9 +4,8 @@
 #include <csetjmp>
 #include <cstdio>
 
-#include "lib/jpegli/encode.h"
-
 #include "core/LibjpegApi.h"
+#include "lib/jpegli/encode.h"
 
 namespace {
 
@@ -23,8 +22,8 @@ float DistanceFor(int quality)
 } // namespace
 
 // Written the C way, as the other encoder's: nothing here for a jump to destroy.
-bool CompressWithJpegli(const PixelImage &image, const JpegSettings &settings,
-                        std::string *bytes, char *message)
+bool CompressWithJpegli(const PixelImage &image, const JpegSettings &settings, std::string *bytes,
+                        char *message)
 {
     jpeg_compress_struct info;
     ErrorTrap<jpeg_error_mgr, j_common_ptr> trap;
@@ -56,8 +55,7 @@ bool CompressWithJpegli(const PixelImage &image, const JpegSettings &settings,
     info.write_JFIF_header = TRUE; // jpegli leaves it out unless asked
     jpegli_start_compress(&info, TRUE);
     for (const std::string &segment : settings.details)
-        jpegli_write_marker(&info, JPEG_APP0 + 1,
-                            reinterpret_cast<const JOCTET *>(segment.data()),
+        jpegli_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET *>(segment.data()),
                             static_cast<unsigned>(segment.size()));
     const auto rowBytes = static_cast<std::size_t>(image.width) * image.channels;
     while (info.next_scanline < info.image_height) {
@@ -69,4 +67,3 @@ bool CompressWithJpegli(const PixelImage &image, const JpegSettings &settings,
     jpegli_destroy_compress(&info);
     return true;
 }
-

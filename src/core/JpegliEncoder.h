@@ -9,5 +9,5 @@
 // which need a profile in the file that not every viewer reads. For EncodeJpeg, which
 // checks the pixels: true with the JPEG in *bytes, else false with the encoder's message
 // in message (of JMSG_LENGTH_MAX).
-bool CompressWithJpegli(const PixelImage &image, const JpegSettings &settings,
-                        std::string *bytes, char *message);
+bool CompressWithJpegli(const PixelImage &image, const JpegSettings &settings, std::string *bytes,
+                        char *message);

@@ -12,8 +12,7 @@
 
 // libjpeg reports an error by calling error_exit, which must not return: it jumps back
 // to the setjmp on `jump`, with the message kept. Warnings are not printed.
-template <typename ErrorManager, typename Common>
-struct ErrorTrap {
+template <typename ErrorManager, typename Common> struct ErrorTrap {
     ErrorManager manager; // first: the encoder's pointer to it is a pointer to this
     std::jmp_buf jump;
     char message[200] = {}; // JMSG_LENGTH_MAX in either API
@@ -37,8 +36,7 @@ private:
 
 // Where an encoder writes its JPEG: a string the caller owns, so that an encoder error,
 // which jumps out past the encoding code, leaves nothing to free but the string itself.
-template <typename Manager, typename Compress>
-struct StringDestination {
+template <typename Manager, typename Compress> struct StringDestination {
     Manager manager; // first: the encoder's pointer to it is a pointer to this
     std::string *bytes;
 

@@ -44,14 +44,18 @@ int Clamp(long long value, const NumberRule &rule)
     return static_cast<int>(std::clamp(value, rule.minimum, rule.maximum));
 }
 
-} // namespace
-
+// As measured on real photos by both of the field's tools: jpegli for colour at full
+// chroma from quality 50 up (4 to 12 % fewer bytes by SSIMULACRA 2, 12 to 36 % by
+// Butteraugli), mozjpeg at half chroma (where jpegli is even at best), for gray (where
+// mozjpeg needs a tenth fewer) and below quality 50 (not measured).
 JpegEncoderKind EncoderFor(const PixelImage &pixels, int quality, ChromaSampling sampling)
 {
     return pixels.channels == 3 && sampling == ChromaSampling::Full && quality >= kJpegliFrom
                ? JpegEncoderKind::Jpegli
                : JpegEncoderKind::Mozjpeg;
 }
+
+} // namespace
 
 JpegSettings SettingsFor(const ConvertedImage &image, int quality,
                          const std::vector<std::string> &details,
@@ -306,14 +310,17 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
 ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions &options,
                             const std::vector<std::string> &details)
 {
-    const auto encode = [&](int q) { return EncodeJpeg(image.pixels, SettingsFor(image, q, details)); };
+    const auto encode = [&](int q) {
+        return EncodeJpeg(image.pixels, SettingsFor(image, q, details));
+    };
     if (options.chooseByLook)
         return EncodeForLook(image, options, details);
     if (!options.limitFileSize) {
         ChosenJpeg chosen;
         chosen.quality =
             options.changeQuality ? Clamp(options.quality, kQualityRule) : image.converterQuality;
-        chosen.jpeg = EncodeJpeg(image.pixels, Searched(SettingsFor(image, chosen.quality, details)));
+        chosen.jpeg =
+            EncodeJpeg(image.pixels, Searched(SettingsFor(image, chosen.quality, details)));
         chosen.encodes = 1;
         return chosen;
     }

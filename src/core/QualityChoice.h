@@ -17,15 +17,8 @@ enum class QualityBasis {
     Look,      // the smallest that looks close enough
 };
 
-// The encoder with the fewer bytes for the same look, as measured on real photos by both
-// of the field's tools: jpegli for colour at full chroma from quality 50 up (4 to 12 %
-// fewer by SSIMULACRA 2, 12 to 36 % by Butteraugli), mozjpeg at half chroma (where
-// jpegli is even at best), for gray (where mozjpeg needs a tenth fewer) and below
-// quality 50 (not measured).
-JpegEncoderKind EncoderFor(const PixelImage &pixels, int quality, ChromaSampling sampling);
-
 // How a conversion writes its JPEG at a quality: the converter's chroma sampling (or
-// the one given), the encoder for them, the details.
+// the one given), the encoder with the fewer bytes for the same look there, the details.
 JpegSettings SettingsFor(const ConvertedImage &image, int quality,
                          const std::vector<std::string> &details = {},
                          std::optional<ChromaSampling> sampling = std::nullopt);

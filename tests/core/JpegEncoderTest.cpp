@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "core/JpegEncoder.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/JpegEncoder.h"
+#include <gtest/gtest.h>
+
 #include "core/LookDistance.h"
 #include "core/PixelImage.h"
 #include "support/TestSupport.h"
@@ -151,23 +152,20 @@ TEST_P(EncoderScans, EveryCoefficientOfEveryComponentIsWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EncoderScans,
-    testing::Values(ScanCase{"gray_q20", 1, ChromaSampling::Halved, 20},
-                    ScanCase{"gray_q65", 1, ChromaSampling::Halved, 65},
-                    ScanCase{"gray_q95", 1, ChromaSampling::Halved, 95},
-                    ScanCase{"halved_q20", 3, ChromaSampling::Halved, 20},
-                    ScanCase{"halved_q65", 3, ChromaSampling::Halved, 65},
-                    ScanCase{"halved_q90", 3, ChromaSampling::Halved, 90},
-                    ScanCase{"full_q65", 3, ChromaSampling::Full, 65},
-                    ScanCase{"full_q90", 3, ChromaSampling::Full, 90},
-                    ScanCase{"full_q100", 3, ChromaSampling::Full, 100},
-                    ScanCase{"jpegli_gray_q95", 1, ChromaSampling::Full, 95,
-                             JpegEncoderKind::Jpegli},
-                    ScanCase{"jpegli_halved_q90", 3, ChromaSampling::Halved, 90,
-                             JpegEncoderKind::Jpegli},
-                    ScanCase{"jpegli_full_q90", 3, ChromaSampling::Full, 90,
-                             JpegEncoderKind::Jpegli},
-                    ScanCase{"jpegli_full_q100", 3, ChromaSampling::Full, 100,
-                             JpegEncoderKind::Jpegli}),
+    testing::Values(
+        ScanCase{"gray_q20", 1, ChromaSampling::Halved, 20},
+        ScanCase{"gray_q65", 1, ChromaSampling::Halved, 65},
+        ScanCase{"gray_q95", 1, ChromaSampling::Halved, 95},
+        ScanCase{"halved_q20", 3, ChromaSampling::Halved, 20},
+        ScanCase{"halved_q65", 3, ChromaSampling::Halved, 65},
+        ScanCase{"halved_q90", 3, ChromaSampling::Halved, 90},
+        ScanCase{"full_q65", 3, ChromaSampling::Full, 65},
+        ScanCase{"full_q90", 3, ChromaSampling::Full, 90},
+        ScanCase{"full_q100", 3, ChromaSampling::Full, 100},
+        ScanCase{"jpegli_gray_q95", 1, ChromaSampling::Full, 95, JpegEncoderKind::Jpegli},
+        ScanCase{"jpegli_halved_q90", 3, ChromaSampling::Halved, 90, JpegEncoderKind::Jpegli},
+        ScanCase{"jpegli_full_q90", 3, ChromaSampling::Full, 90, JpegEncoderKind::Jpegli},
+        ScanCase{"jpegli_full_q100", 3, ChromaSampling::Full, 100, JpegEncoderKind::Jpegli}),
     [](const testing::TestParamInfo<ScanCase> &info) { return info.param.name; });
 
 TEST(EncoderScans, ScanSearchWritesEveryCoefficientToo)
@@ -240,7 +238,8 @@ TEST(TwoEncoders, JpegliAndTheLooksModelShareOneProcess)
 {
     // jpegli brings a newer highway than the one Debian's libjxl loads for the look's
     // model: each must keep its own, in either order.
-    const ConvertedImage photo = ConverterPixels("/usr/share/libjxl-testdata/jxl/flower/flower.png");
+    const ConvertedImage photo =
+        ConverterPixels("/usr/share/libjxl-testdata/jxl/flower/flower.png");
     const PixelImage pixels = Crop(photo.pixels, 300, 200, 256, 256);
     JpegSettings settings{95, ChromaSampling::Full, false, {}};
     settings.encoder = JpegEncoderKind::Jpegli;
@@ -262,8 +261,8 @@ TEST(TwoEncoders, JpegliAndTheLooksModelShareOneProcess)
 TEST(TwoEncoders, NeitherEncodersSymbolsLeaveThePrograms)
 {
     for (const char *program : {"brevand-cli", BREVAND_TEST_PROGRAM}) {
-        const auto [status, symbols] = Output(std::string("nm -D --defined-only '") +
-                                              BREVAND_TEST_BIN + "/" + program + "'");
+        const auto [status, symbols] =
+            Output(std::string("nm -D --defined-only '") + BREVAND_TEST_BIN + "/" + program + "'");
         ASSERT_EQ(status, 0) << program;
         for (const char *name : {"hwy", "jpegli", " jpeg_"})
             EXPECT_EQ(symbols.find(name), std::string::npos) << program << " exports " << name;

@@ -31,8 +31,7 @@ PixelImage ReadWithQt(const std::string &jpeg, int channels)
     if (!read.loadFromData(reinterpret_cast<const uchar *>(jpeg.data()),
                            static_cast<int>(jpeg.size()), "JPEG"))
         return {};
-    read = read.convertToFormat(channels == 1 ? QImage::Format_Grayscale8
-                                              : QImage::Format_RGB888);
+    read = read.convertToFormat(channels == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     PixelImage image{read.width(), read.height(), channels, {}};
     for (int y = 0; y < read.height(); ++y)
         image.samples.append(reinterpret_cast<const char *>(read.constScanLine(y)),
@@ -70,9 +69,8 @@ TEST_P(JpegDecoders, DebiansDjpegAndQtShowTheSamePixels)
     const EncodedJpeg jpeg = EncodeJpeg(pixels, settings);
     ASSERT_TRUE(jpeg.ok) << jpeg.error;
     WriteFile(folder / "out.jpg", jpeg.bytes);
-    const std::string command =
-        "djpeg -pnm '" + folder / "out.jpg" + "' > '" + folder / "out.pnm" + "' 2> '" +
-        folder / "djpeg.txt" + "'";
+    const std::string command = "djpeg -pnm '" + folder / "out.jpg" + "' > '" + folder / "out.pnm" +
+                                "' 2> '" + folder / "djpeg.txt" + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(ReadFile(folder / "djpeg.txt"), "") << "djpeg warns";
 
@@ -95,15 +93,17 @@ TEST_P(JpegDecoders, DebiansDjpegAndQtShowTheSamePixels)
     EXPECT_LT(error / pixels.samples.size(), 4.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothEncoders, JpegDecoders,
-    testing::Values(
-        DecoderCase{"jpegli_full_q92", JpegEncoderKind::Jpegli, false, ChromaSampling::Full, 92},
-        DecoderCase{"jpegli_halved_q90", JpegEncoderKind::Jpegli, false, ChromaSampling::Halved,
-                    90},
-        DecoderCase{"jpegli_gray_q95", JpegEncoderKind::Jpegli, true, ChromaSampling::Full, 95},
-        DecoderCase{"mozjpeg_halved_q65", JpegEncoderKind::Mozjpeg, false,
-                    ChromaSampling::Halved, 65}),
-    [](const testing::TestParamInfo<DecoderCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(BothEncoders, JpegDecoders,
+                         testing::Values(DecoderCase{"jpegli_full_q92", JpegEncoderKind::Jpegli,
+                                                     false, ChromaSampling::Full, 92},
+                                         DecoderCase{"jpegli_halved_q90", JpegEncoderKind::Jpegli,
+                                                     false, ChromaSampling::Halved, 90},
+                                         DecoderCase{"jpegli_gray_q95", JpegEncoderKind::Jpegli,
+                                                     true, ChromaSampling::Full, 95},
+                                         DecoderCase{"mozjpeg_halved_q65", JpegEncoderKind::Mozjpeg,
+                                                     false, ChromaSampling::Halved, 65}),
+                         [](const testing::TestParamInfo<DecoderCase> &info) {
+                             return info.param.name;
+                         });
 
 } // namespace
