@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,6 +112,33 @@ std::string Distance(const std::optional<double> &distance)
     return text;
 }
 
+const char *WarningKindName(ConversionWarning::Kind kind)
+{
+    switch (kind) {
+    case ConversionWarning::Kind::DamagedPicture:
+        return "damaged picture";
+    case ConversionWarning::Kind::DetailsLeftOut:
+        return "details left out";
+    case ConversionWarning::Kind::LookNotMeasured:
+        return "look not measured";
+    case ConversionWarning::Kind::SourceNotKept:
+        break;
+    }
+    return "source not kept";
+}
+
+const std::vector<ConversionWarning> kNoWarnings;
+
+// [{"kind": "damaged picture", "text": "the source is damaged: …"}, …]
+std::string JsonWarnings(const std::vector<ConversionWarning> &warnings)
+{
+    std::string list;
+    for (const ConversionWarning &warning : warnings)
+        list += std::string(list.empty() ? "" : ", ") + "{\"kind\": \"" +
+                WarningKindName(warning.kind) + "\", \"text\": " + JsonText(warning.text) + "}";
+    return "[" + list + "]";
+}
+
 const char *OutcomeName(BatchResult::Outcome outcome)
 {
     switch (outcome) {
@@ -161,8 +189,9 @@ class Reporter {
 public:
     enum class Say { Quiet, Normal, Verbose };
 
-    Reporter(std::size_t total, bool json, Say say, Streams &streams)
-        : total_(total), json_(json), say_(say),
+    Reporter(std::size_t total, bool json, Say say, std::optional<long long> limitKb,
+             Streams &streams)
+        : total_(total), json_(json), say_(say), limitKb_(limitKb),
           terminal_(say != Say::Quiet && ::isatty(STDERR_FILENO) == 1), streams_(streams)
     {
     }
@@ -171,18 +200,22 @@ public:
     {
         std::lock_guard lock(mutex_);
         ++done_;
+        const ConversionResult &conversion = result.conversion;
+        const bool converted = result.outcome == BatchResult::Outcome::Converted;
         switch (result.outcome) {
         case BatchResult::Outcome::Converted:
             ++converted_;
-            before_ += result.bytesBefore;
-            after_ += result.bytesAfter;
-            if (!result.warning.empty())
+            before_ += conversion.sourceBytes;
+            after_ += conversion.outputBytes;
+            if (conversion.FromDamagedPicture())
                 ++damaged_;
-            if (result.bytesAfter > result.bytesBefore)
+            if (conversion.outputBytes > conversion.sourceBytes)
                 ++larger_;
-            if (result.basis == QualityBasis::Look)
+            if (conversion.overLimit)
+                ++overLimit_;
+            if (conversion.basis == QualityBasis::Look)
                 ++byLook_;
-            else if (result.basis == QualityBasis::SizeLimit)
+            else if (conversion.basis == QualityBasis::SizeLimit)
                 ++bySizeLimit_;
             break;
         case BatchResult::Outcome::Skipped:
@@ -193,39 +226,49 @@ public:
             break;
         }
         ClearProgress();
-        const bool converted = result.outcome == BatchResult::Outcome::Converted;
+        const std::string sizeChange =
+            DescribeSizeChange(conversion.sourceBytes, conversion.outputBytes,
+                               conversion.overLimit ? limitKb_ : std::nullopt);
         if (result.outcome == BatchResult::Outcome::Failed ||
             (result.outcome == BatchResult::Outcome::Skipped && say_ != Say::Quiet))
             streams_.Error(std::string(OutcomeName(result.outcome)) + ": " + result.source + ": " +
                            result.reason + "\n");
-        else if (converted && !result.warning.empty())
-            streams_.Error("warning: " + result.source + ": " + result.warning + "\n");
-        else if (converted && say_ == Say::Verbose)
+        // Even the smallest file is larger than the limit: said as the window's line says it.
+        if (converted && conversion.overLimit)
+            streams_.Error("warning: " + result.source + ": " + sizeChange + "\n");
+        if (converted)
+            for (const ConversionWarning &warning : conversion.warnings)
+                streams_.Error("warning: " + result.source + ": " + warning.text + "\n");
+        if (converted && say_ == Say::Verbose)
             streams_.Error("converted: " + result.source + " \u2192 " + result.output + ": " +
-                           DescribeSizeChange(result.bytesBefore, result.bytesAfter, std::nullopt) +
-                           ", " + DescribeQualityChoice(result.quality, result.basis) +
-                           (result.encoder
-                                ? std::string(", written by ") + EncoderName(*result.encoder)
+                           sizeChange + ", " +
+                           DescribeQualityChoice(conversion.quality, conversion.basis) +
+                           (conversion.encoder
+                                ? std::string(", written by ") + EncoderName(*conversion.encoder)
                                 : std::string()) +
                            "\n");
         if (json_) {
             char sizes[96];
             std::snprintf(sizes, sizeof sizes, "\"bytes_before\": %ju, \"bytes_after\": %ju",
-                          result.bytesBefore, result.bytesAfter);
-            streams_.Out("{\"type\": \"image\", \"source\": " + JsonText(result.source) +
-                         ", \"output\": " + JsonTextOrNull(result.output) + ", " + sizes +
-                         ", \"outcome\": \"" + OutcomeName(result.outcome) +
-                         "\", \"reason\": " + JsonText(result.reason) + ", \"quality\": " +
-                         (result.quality > 0 ? std::to_string(result.quality) : "null") +
-                         ", \"chosen_by\": " +
-                         (result.quality > 0 ? "\"" + std::string(BasisName(result.basis)) + "\""
-                                             : std::string("null")) +
-                         ", \"distance\": " + Distance(result.distance) + ", \"encoder\": " +
-                         (result.encoder ? "\"" + std::string(EncoderName(*result.encoder)) + "\""
-                                         : std::string("null")) +
-                         ", \"larger\": " +
-                         (converted && result.bytesAfter > result.bytesBefore ? "true" : "false") +
-                         ", \"warning\": " + JsonTextOrNull(result.warning) + "}\n");
+                          conversion.sourceBytes, conversion.outputBytes);
+            const bool chosen = conversion.quality > 0;
+            streams_.Out(
+                "{\"type\": \"image\", \"source\": " + JsonText(result.source) + ", \"output\": " +
+                JsonTextOrNull(result.output) + ", " + sizes + ", \"outcome\": \"" +
+                OutcomeName(result.outcome) + "\", \"reason\": " + JsonText(result.reason) +
+                ", \"quality\": " + (chosen ? std::to_string(conversion.quality) : "null") +
+                ", \"chosen_by\": " +
+                (chosen ? "\"" + std::string(BasisName(conversion.basis)) + "\""
+                        : std::string("null")) +
+                ", \"distance\": " + Distance(conversion.distance) + ", \"encoder\": " +
+                (conversion.encoder ? "\"" + std::string(EncoderName(*conversion.encoder)) + "\""
+                                    : std::string("null")) +
+                ", \"larger\": " +
+                (converted && conversion.outputBytes > conversion.sourceBytes ? "true" : "false") +
+                ", \"over_limit\": " + (converted && conversion.overLimit ? "true" : "false") +
+                ", \"warning\": " + JsonTextOrNull(converted ? conversion.WarningText() : "") +
+                ", \"warnings\": " + JsonWarnings(converted ? conversion.warnings : kNoWarnings) +
+                "}\n");
         }
         DrawProgress();
     }
@@ -240,6 +283,8 @@ public:
         text += ", skipped " + std::to_string(skipped_) + ", failed " + std::to_string(failed_);
         if (larger_ > 0)
             text += "; " + std::to_string(larger_) + " larger than the source";
+        if (overLimit_ > 0)
+            text += "; " + std::to_string(overLimit_) + " over the size limit";
         std::vector<std::string> chosen;
         if (byLook_ > 0)
             chosen.push_back("by look for " + std::to_string(byLook_));
@@ -262,14 +307,15 @@ public:
             streams_.Error(text + "\n");
         if (json_) {
             char counts[512];
-            std::snprintf(counts, sizeof counts,
-                          "{\"type\": \"summary\", \"converted\": %zu, \"skipped\": %zu, "
-                          "\"failed\": %zu, \"damaged\": %zu, \"larger\": %zu, "
-                          "\"chosen_by_look\": %zu, \"chosen_by_size_limit\": %zu, "
-                          "\"bytes_before\": %ju, \"bytes_after\": %ju, "
-                          "\"folders_not_entered\": %zu, \"other_files\": %zu}\n",
-                          converted_, skipped_, failed_, damaged_, larger_, byLook_, bySizeLimit_,
-                          before_, after_, foldersNotEntered, otherFiles);
+            std::snprintf(
+                counts, sizeof counts,
+                "{\"type\": \"summary\", \"converted\": %zu, \"skipped\": %zu, "
+                "\"failed\": %zu, \"damaged\": %zu, \"larger\": %zu, \"over_limit\": %zu, "
+                "\"chosen_by_look\": %zu, \"chosen_by_size_limit\": %zu, "
+                "\"bytes_before\": %ju, \"bytes_after\": %ju, "
+                "\"folders_not_entered\": %zu, \"other_files\": %zu}\n",
+                converted_, skipped_, failed_, damaged_, larger_, overLimit_, byLook_, bySizeLimit_,
+                before_, after_, foldersNotEntered, otherFiles);
             streams_.Out(counts);
         }
     }
@@ -303,10 +349,12 @@ private:
     const std::size_t total_;
     const bool json_;
     const Say say_;
+    const std::optional<long long> limitKb_; // the size limit, when one is set
     const bool terminal_;
     Streams &streams_;
     bool drawn_ = false;
-    std::size_t done_ = 0, converted_ = 0, damaged_ = 0, larger_ = 0, skipped_ = 0, failed_ = 0;
+    std::size_t done_ = 0, converted_ = 0, damaged_ = 0, larger_ = 0, overLimit_ = 0, skipped_ = 0,
+                failed_ = 0;
     std::size_t byLook_ = 0, bySizeLimit_ = 0;
     std::uintmax_t before_ = 0, after_ = 0;
 };
@@ -561,6 +609,7 @@ int main(int argc, char **argv)
                       quiet     ? Reporter::Say::Quiet
                       : verbose ? Reporter::Say::Verbose
                                 : Reporter::Say::Normal,
+                      options.limitFileSize ? std::optional(options.fileSizeLimitKb) : std::nullopt,
                       streams);
     for (const auto &result : plan.turnedDown)
         reporter.Report(result);

@@ -33,7 +33,7 @@ BatchResult TurnedDown(const BatchItem &item, BatchResult::Outcome outcome, std:
     result.reason = std::move(reason);
     std::error_code error;
     const auto size = fs::file_size(item.source, error);
-    result.bytesBefore = error ? 0 : size;
+    result.conversion.sourceBytes = error ? 0 : size;
     return result;
 }
 
@@ -200,14 +200,13 @@ BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &opt
     BatchResult result = TurnedDown(item, BatchResult::Outcome::Failed, {});
     std::error_code error;
     fs::create_directories(fs::path(item.output).parent_path(), error);
-    const ConversionResult converted =
+    const std::uintmax_t sourceBytes = result.conversion.sourceBytes;
+    result.conversion =
         ConvertImage(item.source, item.output, options, converterFolder, {stop, true});
+    const ConversionResult &converted = result.conversion;
     result.reason = converted.reason;
-    result.quality = converted.quality;
-    result.basis = converted.basis;
-    result.distance = converted.distance;
-    result.encoder = converted.encoder;
-    result.warning = converted.warning;
+    if (!converted.Optimized())
+        result.conversion.sourceBytes = sourceBytes; // as for an image turned down
     if (converted.outcome == ConversionResult::Outcome::Interrupted)
         result.outcome = BatchResult::Outcome::Skipped;
     if (!converted.Optimized())
@@ -217,8 +216,6 @@ BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &opt
         result.outcome = BatchResult::Outcome::Skipped;
         result.reason = "kept the source's picture: the result was larger";
     }
-    result.bytesBefore = converted.sourceBytes;
-    result.bytesAfter = converted.outputBytes;
     return result;
 }
 

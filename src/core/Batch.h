@@ -1,14 +1,12 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/Conversion.h"
 #include "core/ConversionOptions.h"
 #include "core/ConverterRunner.h"
-#include "core/QualityChoice.h"
 
 // Many images at once, each converted as the window converts one.
 
@@ -18,20 +16,15 @@ struct BatchItem {
     std::string output;
 };
 
-// What became of one image.
+// What became of one image: the batch's outcome, and the conversion's own result (its
+// sizes, quality, encoder and warnings; for an image turned down, the source's size).
 struct BatchResult {
     enum class Outcome { Converted, Skipped, Failed };
     std::string source;
     std::string output;
     Outcome outcome = Outcome::Failed;
     std::string reason; // why it was skipped or failed; empty when converted
-    std::uintmax_t bytesBefore = 0;
-    std::uintmax_t bytesAfter = 0;
-    int quality = 0; // the quality the JPEG was written at
-    QualityBasis basis = QualityBasis::Set;
-    std::optional<double> distance;         // the look's, when the quality was chosen by look
-    std::optional<JpegEncoderKind> encoder; // the one that wrote the output
-    std::string warning;                    // converted, but the source is damaged
+    ConversionResult conversion;
 };
 
 // The images to convert, and those already turned down with their reasons (and the

@@ -1,5 +1,7 @@
 #include "core/Conversion.h"
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "core/ConverterMessages.h"
@@ -21,12 +23,27 @@ ConversionResult Failure(ConversionResult::Outcome outcome, std::string reason)
 
 } // namespace
 
+bool ConversionResult::FromDamagedPicture() const
+{
+    return std::any_of(warnings.begin(), warnings.end(), [](const ConversionWarning &warning) {
+        return warning.kind == ConversionWarning::Kind::DamagedPicture;
+    });
+}
+
+std::string ConversionResult::WarningText() const
+{
+    std::string text;
+    for (const ConversionWarning &warning : warnings)
+        text += (text.empty() ? "" : "; ") + warning.text;
+    return text;
+}
+
 ConversionResult ConvertImage(const std::string &inputText, const std::string &outputText,
                               const ConversionOptions &options, const std::string &converterFolder,
                               const ConversionControl &control)
 {
     using Outcome = ConversionResult::Outcome;
-    const auto stopped = [&] { return control.stop && control.stop->Stopped(); };
+    const std::function<bool()> stopped = [&] { return control.stop && control.stop->Stopped(); };
     if (!control.swept)
         RemoveAbandonedRuns(outputText);
     OptimizeRun run(inputText, outputText, options, converterFolder);
@@ -40,14 +57,20 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
     case ConverterOutcome::Succeeded:
         break;
     case ConverterOutcome::NotStarted:
-        return Failure(Outcome::ConverterMissing,
-                       "the converter is missing (install the imagemagick package)");
+        if (ConverterIsMissing(converted.startError))
+            return Failure(Outcome::ConverterMissing,
+                           "the converter is missing (install the imagemagick package)");
+        return Failure(Outcome::Failed, ConverterStartFailure(converted.startError));
     case ConverterOutcome::Crashed:
         return Failure(Outcome::Failed, "the converter crashed");
     case ConverterOutcome::Failed:
         return Failure(Outcome::Failed, ConverterFailureReason(converted.messages, run.Source()));
     }
-    const std::string warning = ConverterWarning(converted.messages);
+    using Kind = ConversionWarning::Kind;
+    std::vector<ConversionWarning> warnings;
+    const ConverterWarnings said = ReadConverterWarnings(converted.messages);
+    if (!said.picture.empty())
+        warnings.push_back({Kind::DamagedPicture, "the source is damaged: " + said.picture});
     const auto image = ReadConvertedImage(std::move(converted.output));
     if (!image)
         return Failure(Outcome::Failed, "the converter's pixels could not be read");
@@ -59,21 +82,31 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
             read = ReadSourceDetails(run.Source());
         return *read;
     };
+    // Trouble in the metadata is no damage to the picture: it matters only where the
+    // details are to be kept, and then none are.
     std::vector<std::string> details;
-    std::string detailsNote;
     if (options.keepDetails) {
-        const SourceDetails &kept = sourceDetails();
-        if (kept.damaged)
-            detailsNote = "the source's details are damaged and were left out";
-        for (const std::string *segment : {&kept.exif, &kept.xmp})
-            if (!segment->empty())
-                details.push_back(*segment);
+        const SourceDetails *kept = said.details.empty() ? &sourceDetails() : nullptr;
+        if (kept && !kept->damaged) {
+            for (const std::string *segment : {&kept->exif, &kept->xmp})
+                if (!segment->empty())
+                    details.push_back(*segment);
+        } else {
+            const std::string &trouble = kept ? kept->problem : said.details;
+            warnings.push_back({Kind::DetailsLeftOut,
+                                "the source's details are damaged and were left out" +
+                                    (trouble.empty() ? std::string() : " (" + trouble + ")")});
+        }
     }
-    ChosenJpeg chosen = EncodeForOptions(*image, options, details);
-    if (!chosen.jpeg.ok)
-        return Failure(Outcome::Failed, "the encoder failed: " + chosen.jpeg.error);
+    ChosenJpeg chosen = EncodeForOptions(*image, options, details, stopped);
     if (stopped())
         return Failure(Outcome::Interrupted, "interrupted");
+    if (!chosen.jpeg.ok)
+        return Failure(Outcome::Failed, "the encoder failed: " + chosen.jpeg.error);
+    if (chosen.unmeasured)
+        warnings.push_back({Kind::LookNotMeasured, "the look could not be measured: quality " +
+                                                       std::to_string(chosen.quality) +
+                                                       " is the level's own"});
     // A JPEG source that would grow keeps its own picture, when that needs no turn the
     // blocks cannot make and no colours of another space.
     bool keptSource = false;
@@ -82,9 +115,18 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
         chosen.jpeg.bytes.size() > run.SourceBytes() && (colorspace == 1 || colorspace == 2)) {
         const SourceDetails &layout = sourceDetails();
         if (!layout.colourProfile) {
-            if (auto copy = LosslessCopy(run.PlainSource(), layout.orientation, details)) {
-                chosen.jpeg.bytes = std::move(*copy);
+            LosslessCopy copy =
+                CopyLosslessly(run.PlainSource(), layout.orientation, details, control.stop);
+            if (stopped())
+                return Failure(Outcome::Interrupted, "interrupted");
+            if (copy.made) {
+                chosen.jpeg.bytes = std::move(copy.jpeg);
                 keptSource = true;
+            } else {
+                warnings.push_back({Kind::SourceNotKept,
+                                    "the result is larger, and the source's own picture could "
+                                    "not be kept: " +
+                                        copy.problem});
             }
         }
     }
@@ -100,7 +142,7 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
     result.basis = chosen.basis;
     result.distance = chosen.distance;
     result.overLimit = chosen.overLimit;
-    result.warning = !warning.empty() ? warning : detailsNote;
+    result.warnings = std::move(warnings);
     result.keptSource = keptSource;
     if (!keptSource)
         result.encoder = chosen.jpeg.encoder;

@@ -3,10 +3,23 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/ConversionOptions.h"
 #include "core/ConverterRunner.h"
 #include "core/QualityChoice.h"
+
+// Something a conversion that ended well wants its user to know.
+struct ConversionWarning {
+    enum class Kind {
+        DamagedPicture,  // the source's picture is damaged; the converter filled it in
+        DetailsLeftOut,  // the details asked for could not be kept
+        LookNotMeasured, // the look could not be measured: the level's own quality
+        SourceNotKept,   // larger than a JPEG source whose own picture could not be kept
+    };
+    Kind kind;
+    std::string text; // "the source is damaged: Premature end of JPEG file"
+};
 
 // What became of one conversion, and why.
 struct ConversionResult {
@@ -25,12 +38,16 @@ struct ConversionResult {
     QualityBasis basis = QualityBasis::Set;
     std::optional<double> distance; // the look's distance at that quality, when asked for
     bool overLimit = false;         // a size limit was set and even the smallest file is larger
-    std::string warning;            // converted, but the converter found the source damaged
-    bool keptSource = false;        // the output is the source's own picture: the result was larger
+    std::vector<ConversionWarning> warnings; // converted, with these to tell
+    bool keptSource = false; // the output is the source's own picture: the result was larger
     // The encoder that wrote the output; nothing when it is the source's own picture.
     std::optional<JpegEncoderKind> encoder;
 
     bool Optimized() const { return outcome == Outcome::Optimized; }
+    // The output's picture is not all the source's: the converter filled in damage.
+    bool FromDamagedPicture() const;
+    // The warnings' texts, one after the other: "…; …".
+    std::string WarningText() const;
 };
 
 // How a conversion is run around its options.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -90,8 +92,15 @@ constexpr std::array kCauses = {
     Cause{"unexpected end", "the image is damaged"},
 };
 
-// Warnings that say nothing about the picture.
+// Warnings that say nothing the user needs: the converter set the profile right itself.
 constexpr std::array<std::string_view, 2> kHarmless = {"srgb profile", "iccp"};
+
+// Where a warning is of the metadata, not the picture: the converter's XML, profile and
+// property readers, and the words of the metadata's kinds, a PNG's text chunks among them.
+constexpr std::array<std::string_view, 10> kOfDetails = {
+    "xml-tree.c", "profile.c", "property.c", "parseerror", "xmp",
+    "exif",       "iptc",      "profile",    "text: ",     "txt: ",
+};
 
 } // namespace
 
@@ -124,17 +133,33 @@ std::string ConverterFailureReason(const std::string &messages, const std::strin
     return "the converter could not convert it: " + Plain(lines.back());
 }
 
-std::string ConverterWarning(const std::string &messages)
+ConverterWarnings ReadConverterWarnings(const std::string &messages)
 {
+    ConverterWarnings said;
+    const auto has = [](const std::string &text, const auto &words) {
+        return std::any_of(words.begin(), words.end(), [&](std::string_view word) {
+            return text.find(word) != std::string::npos;
+        });
+    };
     for (const auto line : Lines(messages)) {
         const std::string lower = Lower(line);
-        if (lower.find("@ warning/") == std::string::npos)
+        if (lower.find("@ warning/") == std::string::npos || has(lower, kHarmless))
             continue;
-        if (std::any_of(kHarmless.begin(), kHarmless.end(), [&](std::string_view harmless) {
-                return lower.find(harmless) != std::string::npos;
-            }))
-            continue;
-        return "the source is damaged: " + Plain(line);
+        std::string &slot = has(lower, kOfDetails) ? said.details : said.picture;
+        if (slot.empty())
+            slot = Plain(line);
     }
-    return {};
+    return said;
+}
+
+bool ConverterIsMissing(int error)
+{
+    return error == ENOENT || error == ENOTDIR;
+}
+
+std::string ConverterStartFailure(int error)
+{
+    if (error == 0)
+        return "the converter could not be started";
+    return std::string("the converter could not be started: ") + std::strerror(error);
 }

@@ -8,6 +8,16 @@
 // larger than the converter allows".
 std::string ConverterFailureReason(const std::string &messages, const std::string &source);
 
-// After a conversion that ended well: what it warned of while reading the source, such
-// as "the source is damaged: Premature end of JPEG file"; empty when nothing.
-std::string ConverterWarning(const std::string &messages);
+// After a conversion that ended well: what it warned of while reading the source, in its
+// own words, the first of each kind; empty where it said nothing of that kind.
+struct ConverterWarnings {
+    std::string picture; // damage to the pixels: "Premature end of JPEG file"
+    std::string details; // trouble in the metadata only: "ParseError missing >"
+};
+ConverterWarnings ReadConverterWarnings(const std::string &messages);
+
+// Why the converter could not be started, from the system's error number: whether it is
+// not there at all, and else what stood in the way ("the converter could not be started:
+// Too many open files").
+bool ConverterIsMissing(int error);
+std::string ConverterStartFailure(int error);

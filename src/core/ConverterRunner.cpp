@@ -32,8 +32,10 @@ ConverterRun RunConverter(const SpawnRequest &request, ConverterStop *stop)
 {
     ConverterRun run;
     ChildProcess converter = ChildProcess::Start(request);
-    if (!converter.Started())
+    if (!converter.Started()) {
+        run.startError = converter.StartError();
         return run;
+    }
     // Registered only until its output ends and before it is reaped, so a stop never
     // reaches a process number that another process may have taken.
     if (stop)

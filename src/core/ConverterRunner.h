@@ -18,6 +18,7 @@ struct ConverterRun {
     ConverterOutcome outcome = ConverterOutcome::NotStarted;
     std::string output;   // its standard output, when the request kept it apart
     std::string messages; // the last of what it said, for the reason of a failure
+    int startError = 0;   // when not started: the system's error number, where there was one
 };
 
 // Lets another thread end every converter run that uses it, at once: Ctrl-C in the

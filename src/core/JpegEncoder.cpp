@@ -38,6 +38,7 @@ bool Compress(const PixelImage &image, const JpegSettings &settings, std::string
     info.err = jpeg_std_error(&trap.manager);
     trap.Arm();
     StringDestination<jpeg_destination_mgr, j_compress_ptr> destination(bytes);
+    StopWatch<jpeg_progress_mgr, j_common_ptr, Trap> watch(&settings.stopped, &trap);
     if (setjmp(trap.jump)) {
         jpeg_destroy_compress(&info);
         std::snprintf(message, JMSG_LENGTH_MAX, "%s", trap.message);
@@ -45,6 +46,7 @@ bool Compress(const PixelImage &image, const JpegSettings &settings, std::string
     }
     jpeg_create_compress(&info);
     info.dest = &destination.manager;
+    info.progress = &watch.manager;
     info.image_width = static_cast<JDIMENSION>(image.width);
     info.image_height = static_cast<JDIMENSION>(image.height);
     info.input_components = image.channels;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct JpegSettings {
     // at most what one segment holds.
     std::vector<std::string> details;
     JpegEncoderKind encoder = JpegEncoderKind::Mozjpeg;
+    // Asked between rows and between the encoder's passes: true gives the encode up, with
+    // the error "stopped".
+    std::function<bool()> stopped;
 };
 
 // The encoder's name as the command line's JSON gives it: "mozjpeg", "jpegli".

@@ -26,10 +26,12 @@ bool CompressWithJpegli(const PixelImage &image, const JpegSettings &settings, s
                         char *message)
 {
     jpeg_compress_struct info;
-    ErrorTrap<jpeg_error_mgr, j_common_ptr> trap;
+    using Trap = ErrorTrap<jpeg_error_mgr, j_common_ptr>;
+    Trap trap;
     info.err = jpegli_std_error(&trap.manager);
     trap.Arm();
     StringDestination<jpeg_destination_mgr, j_compress_ptr> destination(bytes);
+    StopWatch<jpeg_progress_mgr, j_common_ptr, Trap> watch(&settings.stopped, &trap);
     if (setjmp(trap.jump)) {
         jpegli_destroy_compress(&info);
         std::snprintf(message, JMSG_LENGTH_MAX, "%s", trap.message);
@@ -37,6 +39,7 @@ bool CompressWithJpegli(const PixelImage &image, const JpegSettings &settings, s
     }
     jpegli_create_compress(&info);
     info.dest = &destination.manager;
+    info.progress = &watch.manager;
     info.image_width = static_cast<JDIMENSION>(image.width);
     info.image_height = static_cast<JDIMENSION>(image.height);
     info.input_components = image.channels;

@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -22,6 +23,13 @@ template <typename ErrorManager, typename Common> struct ErrorTrap {
     {
         manager.error_exit = JumpOut;
         manager.emit_message = Silent;
+    }
+
+    // Gives the work up from inside the library, as an error of its own would.
+    [[noreturn]] void Quit(const char *why)
+    {
+        std::snprintf(message, sizeof message, "%s", why);
+        std::longjmp(jump, 1);
     }
 
 private:
@@ -76,5 +84,27 @@ private:
     {
         StringDestination &self = Of(info);
         self.bytes->resize(self.bytes->size() - self.manager.free_in_buffer);
+    }
+};
+
+// The library's progress monitor, called for each row it is given and, in a multi-pass
+// encode, for each row of each pass: gives the encode up once a stop is asked for.
+template <typename Manager, typename Common, typename Trap> struct StopWatch {
+    Manager manager; // first: the encoder's pointer to it is a pointer to this
+    const std::function<bool()> *stopped;
+    Trap *trap;
+
+    StopWatch(const std::function<bool()> *asked, Trap *quitting)
+        : manager(), stopped(asked), trap(quitting)
+    {
+        manager.progress_monitor = Check;
+    }
+
+private:
+    static void Check(Common info)
+    {
+        auto *self = reinterpret_cast<StopWatch *>(info->progress);
+        if (*self->stopped && (*self->stopped)())
+            self->trap->Quit("stopped");
     }
 };

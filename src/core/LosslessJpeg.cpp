@@ -1,5 +1,7 @@
 #include "core/LosslessJpeg.h"
 
+#include <optional>
+
 #include "core/ConverterRunner.h"
 
 namespace {
@@ -35,13 +37,26 @@ std::string Segment(const std::string &payload)
            payload;
 }
 
+// The last line jpegtran said, without its name: "transformation is not perfect".
+std::string Said(const std::string &messages)
+{
+    std::string line = messages.substr(0, messages.find_last_not_of("\n") + 1);
+    line.erase(0, line.find_last_of('\n') + 1);
+    if (line.starts_with("jpegtran: "))
+        line.erase(0, 10);
+    return line.empty() ? "jpegtran failed" : line;
+}
+
 } // namespace
 
-std::optional<std::string> LosslessCopy(const std::string &source, int orientation,
-                                        const std::vector<std::string> &details)
+LosslessCopy CopyLosslessly(const std::string &source, int orientation,
+                            const std::vector<std::string> &details, ConverterStop *stop)
 {
-    if (orientation < 1 || orientation > 8)
-        return std::nullopt;
+    LosslessCopy copy;
+    if (orientation < 1 || orientation > 8) {
+        copy.problem = "its orientation could not be read";
+        return copy;
+    }
     // Progressive scans are smaller for most photos, baseline ones for some small files:
     // the smaller of the two.
     std::optional<std::string> best;
@@ -57,10 +72,13 @@ std::optional<std::string> LosslessCopy(const std::string &source, int orientati
         }
         request.arguments.push_back(source);
         request.outputApart = true;
-        ConverterRun run = RunConverter(request);
+        ConverterRun run = RunConverter(request, stop);
         if (run.outcome != ConverterOutcome::Succeeded || run.output.size() < 4 ||
-            run.output.compare(0, 2, "\xFF\xD8") != 0)
-            return std::nullopt;
+            run.output.compare(0, 2, "\xFF\xD8") != 0) {
+            copy.problem = run.outcome == ConverterOutcome::NotStarted ? "jpegtran is missing"
+                                                                       : Said(run.messages);
+            return copy;
+        }
         if (!best || run.output.size() < best->size())
             best = std::move(run.output);
     }
@@ -72,8 +90,12 @@ std::optional<std::string> LosslessCopy(const std::string &source, int orientati
     std::string segments;
     for (const auto &payload : details)
         segments += Segment(payload);
-    if (at > jpeg.size())
-        return std::nullopt;
+    if (at > jpeg.size()) {
+        copy.problem = "jpegtran's output is cut short";
+        return copy;
+    }
     jpeg.insert(at, segments);
-    return best;
+    copy.made = true;
+    copy.jpeg = std::move(jpeg);
+    return copy;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
+
+class ConverterStop;
 
 // Debian's jpegtran (libjpeg-turbo-progs): it reads the source's own coefficients, so
 // the picture is not encoded a second time. Run as a child, as the converter is: the
@@ -12,7 +13,12 @@ inline constexpr char kJpegtran[] = "/usr/bin/jpegtran";
 // The JPEG source's own picture, its scans optimised, without any of its metadata,
 // turned upright by the given EXIF orientation, with the details (APP1 payloads, each
 // at most what one segment holds) put
-// after its header. Nothing when it cannot be done without a loss (an orientation that
-// does not turn whole blocks) or jpegtran fails.
-std::optional<std::string> LosslessCopy(const std::string &source, int orientation,
-                                        const std::vector<std::string> &details);
+// after its header. None when it cannot be done without a loss (an orientation that
+// does not turn whole blocks) or jpegtran fails; problem then says why.
+struct LosslessCopy {
+    bool made = false;
+    std::string jpeg;
+    std::string problem; // "transformation is not perfect"
+};
+LosslessCopy CopyLosslessly(const std::string &source, int orientation,
+                            const std::vector<std::string> &details, ConverterStop *stop = nullptr);

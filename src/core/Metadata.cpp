@@ -76,15 +76,31 @@ std::mutex &Lock()
     return lock;
 }
 
-// Set while the lock is held: the reader warned of details it could not make sense of.
+// Set while the lock is held: the reader warned of details it could not make sense of,
+// in these words.
 bool troubled = false;
+std::string trouble;
+
+// The reader's words, one line, without its trailing stop.
+std::string Plain(std::string_view message)
+{
+    while (!message.empty() && (message.back() == '\n' || message.back() == '.'))
+        message.remove_suffix(1);
+    std::string plain(message.substr(0, message.find('\n')));
+    if (const auto tag = plain.find("Warning: "); tag == 0)
+        plain.erase(0, 9);
+    return plain;
+}
 
 void Listen(int level, const char *message)
 {
     // A minor warning is of a detail the reader set right itself.
     if (level >= Exiv2::LogMsg::warn &&
-        std::string_view(message).find("[minor]") == std::string_view::npos)
+        std::string_view(message).find("[minor]") == std::string_view::npos) {
+        if (!troubled)
+            trouble = Plain(message);
         troubled = true;
+    }
 }
 
 void Setup()
@@ -124,6 +140,7 @@ SourceDetails ReadSourceDetails(const std::string &source)
     try {
         Setup();
         troubled = false;
+        trouble.clear();
         auto image = Exiv2::ImageFactory::open(source);
         image->readMetadata();
         read.colourProfile = image->iccProfileDefined();
@@ -133,6 +150,7 @@ SourceDetails ReadSourceDetails(const std::string &source)
             read.orientation = static_cast<int>(turn->toLong());
         if (troubled) {
             read.damaged = true;
+            read.problem = trouble;
             return read;
         }
 
@@ -178,10 +196,13 @@ SourceDetails ReadSourceDetails(const std::string &source)
         read.orientation = 0;
         // A kind of file that carries no details has none to keep.
         read.damaged = error.code() != Exiv2::kerFileContainsUnknownImageType;
-    } catch (const std::exception &) {
+        if (read.damaged)
+            read.problem = Plain(error.what());
+    } catch (const std::exception &error) {
         read = SourceDetails{};
         read.orientation = 0;
         read.damaged = true;
+        read.problem = Plain(error.what());
     }
     return read;
 }

@@ -16,6 +16,7 @@ struct SourceDetails {
     std::string exif;
     std::string xmp;
     bool damaged = false;       // the details could not be read; none are kept
+    std::string problem;        // then the reader's own words, where it had any
     int orientation = 1;        // EXIF's 1 to 8; 0 when it could not be read
     bool colourProfile = false; // it carries an ICC profile (its numbers are not sRGB's)
 };

@@ -204,7 +204,8 @@ constexpr int kHighLevel = 90;
 // The smallest quality that looks close enough, encoded whole; then, when that is over
 // the size limit, the largest within it.
 ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &options,
-                         const std::vector<std::string> &details)
+                         const std::vector<std::string> &details,
+                         const std::function<bool()> &stopped)
 {
     const LookLevel &level = kLookLevels[static_cast<std::size_t>(
         std::clamp<int>(options.lookLevel, 0, static_cast<int>(kLookLevels.size()) - 1))];
@@ -215,7 +216,9 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
         return chroma ? *chroma : SamplingFor(image, quality);
     };
     const auto settings = [&](int quality, const std::vector<std::string> &with) {
-        return SettingsFor(image, quality, with, sampling(quality));
+        JpegSettings chosen = SettingsFor(image, quality, with, sampling(quality));
+        chosen.stopped = stopped;
+        return chosen;
     };
     const auto encode = [&](int quality) {
         return EncodeJpeg(image.pixels, settings(quality, details));
@@ -236,6 +239,8 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
         const Try key{quality, sampling(quality)};
         if (const auto known = measured.find(key); known != measured.end())
             return known->second;
+        if (stopped && stopped())
+            return std::nullopt;
         ++encodes;
         EncodedJpeg jpeg =
             sample.whole ? encode(quality) : EncodeJpeg(sample.pixels, settings(quality, {}));
@@ -278,7 +283,9 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
     ChosenJpeg chosen;
     chosen.quality = look.quality;
     chosen.distance = look.distance;
-    chosen.basis = QualityBasis::Look;
+    // Unmeasured, the quality is the level's own, not the look's choice.
+    chosen.unmeasured = !look.distance;
+    chosen.basis = look.distance ? QualityBasis::Look : QualityBasis::Set;
     if (const auto kept = whole.find({look.quality, sampling(look.quality)}); kept != whole.end()) {
         chosen.jpeg = std::move(kept->second);
     } else {
@@ -299,6 +306,7 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
     });
     encodes += capped.encodes - 1;
     capped.basis = QualityBasis::SizeLimit;
+    capped.unmeasured = chosen.unmeasured;
     // A picture measured whole is measured on the file itself.
     capped.distance = sample.whole ? distanceOf(capped.jpeg) : measure(capped.quality);
     capped.encodes = encodes;
@@ -308,19 +316,22 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
 } // namespace
 
 ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions &options,
-                            const std::vector<std::string> &details)
+                            const std::vector<std::string> &details,
+                            const std::function<bool()> &stopped)
 {
-    const auto encode = [&](int q) {
-        return EncodeJpeg(image.pixels, SettingsFor(image, q, details));
+    const auto settings = [&](int quality) {
+        JpegSettings chosen = SettingsFor(image, quality, details);
+        chosen.stopped = stopped;
+        return chosen;
     };
+    const auto encode = [&](int q) { return EncodeJpeg(image.pixels, settings(q)); };
     if (options.chooseByLook)
-        return EncodeForLook(image, options, details);
+        return EncodeForLook(image, options, details, stopped);
     if (!options.limitFileSize) {
         ChosenJpeg chosen;
         chosen.quality =
             options.changeQuality ? Clamp(options.quality, kQualityRule) : image.converterQuality;
-        chosen.jpeg =
-            EncodeJpeg(image.pixels, Searched(SettingsFor(image, chosen.quality, details)));
+        chosen.jpeg = EncodeJpeg(image.pixels, Searched(settings(chosen.quality)));
         chosen.encodes = 1;
         return chosen;
     }

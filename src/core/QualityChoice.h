@@ -33,6 +33,7 @@ struct ChosenJpeg {
     // When the look was asked for: its distance at that quality, as measured (on the
     // sample of a large picture).
     std::optional<double> distance;
+    bool unmeasured = false; // the look was asked for and could not be measured
 };
 
 // The quality and what chose it, as a result line names them: "quality 71, chosen by
@@ -44,8 +45,11 @@ std::string DescribeQualityChoice(int quality, QualityBasis basis);
 // that switch is on; where none is, the smallest file, at quality 1.
 // Chosen by look, the smallest quality the level allows, capped by the size limit.
 // The details (APP1 payloads) go into every file, and count towards the limit.
+// Every encode and measure asks stopped first, and gives up when it says so: the
+// result's JPEG then has the error "stopped".
 ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions &options,
-                            const std::vector<std::string> &details = {});
+                            const std::vector<std::string> &details = {},
+                            const std::function<bool()> &stopped = {});
 
 // The search behind the size limit, over any encoder: the largest quality in
 // [1, ceiling] whose size is at most limitBytes, found by a secant search on the

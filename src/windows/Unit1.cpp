@@ -115,6 +115,15 @@ void ChooseFile(FileDialogRequest request, QString &remembered, QLineEdit *field
     field->setText(chosen);
 }
 
+// A reason or a warning as a line of a notice: "The source is damaged: …."
+QString Sentence(const std::string &words)
+{
+    QString text = QString::fromStdString(words);
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text + QStringLiteral(".");
+}
+
 } // namespace
 
 void TForm1::Button4Click()
@@ -207,11 +216,8 @@ void TForm1::Button5Click()
 
     if (result.Optimized()) {
         QString text = QStringLiteral("Image file optimized successfully.");
-        if (!result.warning.empty()) {
-            QString warning = QString::fromStdString(result.warning);
-            warning[0] = warning[0].toUpper();
-            text += QStringLiteral("\n") + warning + QStringLiteral(".");
-        }
+        for (const ConversionWarning &warning : result.warnings)
+            text += QStringLiteral("\n") + Sentence(warning.text);
         ShowNotice(text, NoticeKind::Information);
     } else {
         QString text = QStringLiteral("Failed to optimize the selected image file.");
@@ -219,6 +225,8 @@ void TForm1::Button5Click()
         if (result.outcome == ConversionResult::Outcome::ConverterMissing && !ClosingRequested)
             text += QStringLiteral("\nThe image converter (ImageMagick's convert) is missing: "
                                    "install the imagemagick package.");
+        else if (!result.reason.empty())
+            text += QStringLiteral("\n") + Sentence(result.reason);
         ShowNotice(text, NoticeKind::Warning);
     }
 

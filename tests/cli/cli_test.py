@@ -618,6 +618,42 @@ class Failures(unittest.TestCase):
         self.assertIn("converted 1 (1 from a damaged source), skipped 0, failed 0",
                       result.stderr)
 
+    def test_broken_details_are_no_damage(self):
+        with open(TESTDATA + "/jxl/flower/flower_cropped.jpg", "rb") as photo:
+            whole = photo.read()
+        # An XMP packet whose last tag is never closed.
+        payload = (b"http://ns.adobe.com/xap/1.0/\0<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+                   b"<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                   b"<rdf:Description rdf:about=\"\"/></rdf:RDF></x:xmpmeta")
+        with open(self.path("xmp.jpg"), "wb") as source:
+            source.write(whole[:2] + b"\xff\xe1" + (len(payload) + 2).to_bytes(2, "big") +
+                         payload + whole[2:])
+        for keep, warnings in (((), []),
+                               (("--keep-details",),
+                                [{"kind": "details left out",
+                                  "text": "the source's details are damaged and were left out "
+                                          "(CorruptImageProfile (XMP))"}])):
+            result = self.run_cli("--json", "--overwrite", *keep, self.path("xmp.jpg"), "-o",
+                                  self.path("out"))
+            self.assertEqual(result.returncode, 0, result.stderr)
+            line, = image_lines(result.stdout)
+            self.assertEqual((line["outcome"], line["warnings"]), ("converted", warnings))
+            self.assertIn("converted 1, skipped 0, failed 0", result.stderr)
+            self.assertEqual("warning:" in result.stderr, bool(warnings), result.stderr)
+
+    def test_a_size_limit_no_quality_meets_is_said(self):
+        make_image(self.path("noise.png"), "-size", "1200x1200", "xc:", "+noise", "Random")
+        result = self.run_cli("--json", "--max-size", "1", self.path("noise.png"), "-o",
+                              self.path("out"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        line, = image_lines(result.stdout)
+        self.assertEqual((line["outcome"], line["over_limit"], line["quality"]),
+                         ("converted", True, 1))
+        self.assertRegex(result.stderr, r"warning: .*noise\.png: .* MB \u2192 .* KB \(.*, over "
+                                        r"the 1 KB limit\)\n")
+        self.assertIn("; 1 over the size limit;", result.stderr)
+        self.assertEqual(json.loads(result.stdout.splitlines()[-1])["over_limit"], 1)
+
     def test_overwrite_with_a_broken_source_keeps_the_good_output(self):
         make_image(self.path("broken.png"), "-size", "64x48", "plasma:")
         output = self.path("out")

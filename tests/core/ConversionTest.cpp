@@ -3,13 +3,18 @@
 #include "core/Conversion.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <numeric>
 #include <string_view>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "core/ConverterArguments.h"
+#include "core/ConverterMessages.h"
 #include "core/JpegEncoder.h"
 #include "core/PixelImage.h"
 #include "core/QualityChoice.h"
@@ -254,20 +259,144 @@ TEST(Conversion, EveryFailureNamesItsCause)
     }
 }
 
-TEST(Conversion, DamagedSourceConvertsWithAWarning)
+namespace {
+
+// A JPEG with an XMP packet that is not whole XML: its last tag is never closed.
+std::string WithBrokenXmp(const std::string &jpeg)
+{
+    const std::string payload =
+        std::string("http://ns.adobe.com/xap/1.0/\0", 29) +
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+        "rdf:about=\"\"/></rdf:RDF></x:xmpmeta";
+    const std::size_t length = payload.size() + 2;
+    return jpeg.substr(0, 2) + "\xFF\xE1" + static_cast<char>(length >> 8) +
+           static_cast<char>(length & 0xFF) + payload + jpeg.substr(2);
+}
+
+std::vector<std::string> Warnings(const ConversionResult &result)
+{
+    std::vector<std::string> texts;
+    for (const ConversionWarning &warning : result.warnings)
+        texts.push_back(warning.text);
+    return texts;
+}
+
+} // namespace
+
+// Damage to the picture is told; trouble in the metadata only where the details were to be
+// kept, and then they are left out.
+TEST(Conversion, DamageToThePictureIsToldApartFromTroubleInItsDetails)
 {
     TempFolder folder;
     const std::string photo = ReadFile("/usr/share/libjxl-testdata/jxl/flower/flower_cropped.jpg");
-    // Cut short, as by an interrupted download: grey below the cut.
-    WriteFile(folder / "cut.jpg", photo.substr(0, 20000));
-    const ConversionResult cut =
-        ConvertImage(folder / "cut.jpg", folder / "out.jpg", {}, RealConverterFolder());
-    ASSERT_TRUE(cut.Optimized()) << cut.reason;
-    EXPECT_EQ(cut.warning, "the source is damaged: Premature end of JPEG file");
+    struct Case {
+        const char *name;
+        std::string content;
+        bool keepDetails;
+        Names warnings;
+        bool damagedPicture;
+    };
+    const std::string leftOut = "the source's details are damaged and were left out "
+                                "(CorruptImageProfile (XMP))";
+    const Case cases[] = {
+        {"whole.jpg", photo, false, {}, false},
+        {"whole.jpg", photo, true, {}, false},
+        // Cut short, as by an interrupted download: grey below the cut.
+        {"cut.jpg",
+         photo.substr(0, 20000),
+         false,
+         {"the source is damaged: Premature end of JPEG file"},
+         true},
+        {"xmp.jpg", WithBrokenXmp(photo), false, {}, false},
+        {"xmp.jpg", WithBrokenXmp(photo), true, {leftOut}, false},
+        {"both.jpg",
+         WithBrokenXmp(photo.substr(0, 20000)),
+         true,
+         {"the source is damaged: Premature end of JPEG file", leftOut},
+         true},
+    };
+    for (const auto &c : cases) {
+        WriteFile(folder / c.name, c.content);
+        ConversionOptions options;
+        options.keepDetails = c.keepDetails;
+        const ConversionResult result =
+            ConvertImage(folder / c.name, folder / "out.jpg", options, RealConverterFolder());
+        ASSERT_TRUE(result.Optimized()) << c.name << ": " << result.reason;
+        EXPECT_EQ(Warnings(result), c.warnings) << c.name << " " << c.keepDetails;
+        EXPECT_EQ(result.FromDamagedPicture(), c.damagedPicture) << c.name;
+    }
+}
 
-    WriteFile(folder / "whole.jpg", photo);
-    const ConversionResult whole =
-        ConvertImage(folder / "whole.jpg", folder / "out.jpg", {}, RealConverterFolder());
-    ASSERT_TRUE(whole.Optimized()) << whole.reason;
-    EXPECT_EQ(whole.warning, "");
+TEST(Conversion, ConverterWarningsAreSortedByWhatTheyAreAbout)
+{
+    struct Case {
+        const char *line;
+        const char *picture;
+        const char *details;
+    };
+    const Case cases[] = {
+        {"convert: Premature end of JPEG file `/run/x/source.jpg' @ "
+         "warning/jpeg.c/JPEGWarningHandler/389.",
+         "Premature end of JPEG file", ""},
+        {"convert: Corrupt JPEG data: 12 extraneous bytes before marker 0xd9 `s.jpg' @ "
+         "warning/jpeg.c/JPEGWarningHandler/389.",
+         "Corrupt JPEG data: 12 extraneous bytes before marker 0xd9", ""},
+        {"convert: ParseError missing > @ warning/xml-tree.c/NewXMLTree/2224.", "",
+         "ParseError missing >"},
+        {"convert: CorruptImageProfile `s.jpg' (XMP) @ warning/profile.c/ValidateXMPProfile/1728.",
+         "", "CorruptImageProfile (XMP)"},
+        {"convert: tEXt: invalid keyword `s.png' @ warning/png.c/MagickPNGWarningHandler/1671.", "",
+         "tEXt: invalid keyword"},
+        {"convert: iCCP: too short `s.png' @ warning/png.c/MagickPNGWarningHandler/1671.", "", ""},
+        {"convert: unable to open image `x' @ error/blob.c/OpenBlob/2924.", "", ""},
+    };
+    for (const auto &c : cases) {
+        const ConverterWarnings said = ReadConverterWarnings(std::string(c.line) + "\n");
+        EXPECT_EQ(said.picture, c.picture) << c.line;
+        EXPECT_EQ(said.details, c.details) << c.line;
+    }
+}
+
+// Whatever kept the converter from starting reaches the user in its own words; only a
+// converter that is not there is "missing".
+TEST(Conversion, AConverterThatCannotStartSaysWhy)
+{
+    TempFolder folder;
+    MakeImage(folder / "in.png", {"-size", "16x16", "xc:red"});
+    const auto convert = [&](const std::string &converter) {
+        return ConvertImage(folder / "in.png", folder / "out.jpg", {}, converter);
+    };
+
+    const ConversionResult missing = convert(folder / "nowhere");
+    EXPECT_EQ(missing.outcome, ConversionResult::Outcome::ConverterMissing);
+
+    MakeFakeConverter(folder / "closed", "exit 0");
+    fs::permissions(folder / "closed/convert", fs::perms::owner_read | fs::perms::owner_write);
+    const ConversionResult closed = convert(folder / "closed");
+    EXPECT_EQ(closed.outcome, ConversionResult::Outcome::Failed);
+    EXPECT_EQ(closed.reason, "the converter could not be started: Permission denied");
+
+    // No descriptor left for the converter's pipes.
+    rlimit limits{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limits), 0);
+    const rlimit saved = limits;
+    limits.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limits), 0);
+    ConversionResult crowded;
+    {
+        std::vector<int> held;
+        for (int fd; (fd = ::dup(0)) >= 0;)
+            held.push_back(fd);
+        crowded = convert(RealConverterFolder());
+        for (int fd : held)
+            ::close(fd);
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(crowded.outcome, ConversionResult::Outcome::Failed);
+    EXPECT_NE(crowded.reason.find("Too many open files"), std::string::npos) << crowded.reason;
+
+    EXPECT_EQ(ConverterStartFailure(EAGAIN),
+              "the converter could not be started: Resource temporarily unavailable");
+    EXPECT_FALSE(fs::exists(folder / "out.jpg"));
 }

@@ -15,6 +15,14 @@
 
 namespace {
 
+JpegSettings At(int quality, ChromaSampling sampling)
+{
+    JpegSettings settings;
+    settings.quality = quality;
+    settings.sampling = sampling;
+    return settings;
+}
+
 // One progressive scan as its SOS marker gives it.
 struct Scan {
     std::vector<int> components; // indices into the frame's components
@@ -139,7 +147,7 @@ class EncoderScans : public testing::TestWithParam<ScanCase> {};
 TEST_P(EncoderScans, EveryCoefficientOfEveryComponentIsWritten)
 {
     const ScanCase &c = GetParam();
-    JpegSettings settings{c.quality, c.sampling, false, {}};
+    JpegSettings settings = At(c.quality, c.sampling);
     settings.encoder = c.encoder;
     const EncodedJpeg jpeg = EncodeJpeg(Shaded(96, 80, c.channels), settings);
     ASSERT_TRUE(jpeg.ok) << jpeg.error;
@@ -170,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EncoderScans, ScanSearchWritesEveryCoefficientToo)
 {
-    JpegSettings settings{90, ChromaSampling::Full, true, {}};
+    JpegSettings settings = At(90, ChromaSampling::Full);
+    settings.searchScans = true;
     const EncodedJpeg jpeg = EncodeJpeg(Shaded(96, 80, 3), settings);
     ASSERT_TRUE(jpeg.ok) << jpeg.error;
     EXPECT_TRUE(Gaps(ReadLayout(jpeg.bytes)).empty());
@@ -196,7 +205,7 @@ PixelImage ColourStripes()
 TEST(EncoderColourDetail, FineRedGreenAndBlueYellowDetailSurvivesAtHighQuality)
 {
     const PixelImage stripes = ColourStripes();
-    const EncodedJpeg jpeg = EncodeJpeg(stripes, {95, ChromaSampling::Full, false, {}});
+    const EncodedJpeg jpeg = EncodeJpeg(stripes, At(95, ChromaSampling::Full));
     ASSERT_TRUE(jpeg.ok) << jpeg.error;
     const auto decoded = DecodeJpeg(jpeg.bytes);
     ASSERT_TRUE(decoded);
@@ -241,7 +250,7 @@ TEST(TwoEncoders, JpegliAndTheLooksModelShareOneProcess)
     const ConvertedImage photo =
         ConverterPixels("/usr/share/libjxl-testdata/jxl/flower/flower.png");
     const PixelImage pixels = Crop(photo.pixels, 300, 200, 256, 256);
-    JpegSettings settings{95, ChromaSampling::Full, false, {}};
+    JpegSettings settings = At(95, ChromaSampling::Full);
     settings.encoder = JpegEncoderKind::Jpegli;
     const EncodedJpeg first = EncodeJpeg(pixels, settings);
     ASSERT_TRUE(first.ok) << first.error;
@@ -279,7 +288,7 @@ TEST_P(EncoderErrors, AnErrorAfterTheOutputGrewIsAFailureWithItsMessage)
 {
     // The first segment fills the first buffer; the second is longer than a segment
     // holds, and the encoder gives up with the file half-written.
-    JpegSettings settings{80, ChromaSampling::Halved, false, {}};
+    JpegSettings settings = At(80, ChromaSampling::Halved);
     settings.encoder = GetParam();
     settings.details = {std::string(65000, 'a'), std::string(70000, 'b')};
     const EncodedJpeg jpeg = EncodeJpeg(Shaded(64, 48, 3), settings);

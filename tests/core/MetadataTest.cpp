@@ -143,7 +143,7 @@ TEST(Metadata, KeepsExactlyTheDetailsPeopleKeep)
         const std::string output = folder / (std::string("kept-") + c.name + ".jpg");
         const ConversionResult kept = Convert(folder / c.name, output, true);
         ASSERT_TRUE(kept.Optimized()) << c.name << ": " << kept.reason;
-        EXPECT_EQ(kept.warning, "") << c.name;
+        EXPECT_TRUE(kept.warnings.empty()) << c.name << ": " << kept.WarningText();
         Tags tags = MetadataOf(output);
         // Only exiftool's reading of the EXIF block itself.
         tags.erase("IFD0:ResolutionUnit");
@@ -187,6 +187,8 @@ TEST(Metadata, DamagedDetailsAreLeftOutAndSaid)
     WriteFile(folder / "damaged.jpg", bytes);
     const ConversionResult result = Convert(folder / "damaged.jpg", folder / "out.jpg", true);
     ASSERT_TRUE(result.Optimized()) << result.reason;
-    EXPECT_EQ(result.warning, "the source's details are damaged and were left out");
+    EXPECT_EQ(result.WarningText(), "the source's details are damaged and were left out (This does "
+                                    "not look like a TIFF image)");
+    EXPECT_FALSE(result.FromDamagedPicture());
     EXPECT_EQ(MetadataOf(folder / "out.jpg"), Tags{});
 }

@@ -46,6 +46,8 @@ public:
     ~ChildProcess();
 
     bool Started() const;
+    // Why no child was started: the system's error number (ENOENT for a missing program).
+    int StartError() const;
     // The system's number for the process.
     long Id() const;
 

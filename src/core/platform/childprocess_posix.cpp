@@ -20,6 +20,7 @@ struct ChildProcess::State {
     pid_t pid = -1;
     FileDescriptor output;   // standard output, when kept apart
     FileDescriptor messages; // standard error, and standard output when shared
+    int startError = 0;      // when it did not start
 };
 
 namespace {
@@ -115,15 +116,19 @@ ChildProcess::~ChildProcess() = default;
 ChildProcess ChildProcess::Start(const SpawnRequest &request)
 {
     ChildProcess child(std::make_unique<State>());
+    const auto failed = [&child](int error) -> ChildProcess {
+        child.state_->startError = error;
+        return std::move(child);
+    };
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
-        return child;
+        return failed(errno);
     FileDescriptor readEnd(ends[0]);
     FileDescriptor writeEnd(ends[1]);
     FileDescriptor outputRead, outputWrite;
     if (request.outputApart) {
         if (::pipe2(ends, O_CLOEXEC) != 0)
-            return child;
+            return failed(errno);
         outputRead = FileDescriptor(ends[0]);
         outputWrite = FileDescriptor(ends[1]);
         // Fewer, larger reads for a photo's pixels; the default stays where this fails.
@@ -132,7 +137,7 @@ ChildProcess ChildProcess::Start(const SpawnRequest &request)
 
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
-        return child;
+        return failed(errno);
     FileDescriptor reportRead(report[0]);
     FileDescriptor reportWrite(report[1]);
 
@@ -157,11 +162,12 @@ ChildProcess ChildProcess::Start(const SpawnRequest &request)
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     const pid_t pid = ::fork();
+    const int forkError = errno;
     if (pid == 0)
         BecomeTheChild(setup);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (pid < 0)
-        return child;
+        return failed(forkError);
     ::setpgid(pid, pid);
     // The report pipe ends when the program starts; before, it carries why it could not.
     reportWrite.Reset();
@@ -173,7 +179,7 @@ ChildProcess ChildProcess::Start(const SpawnRequest &request)
         int status;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        return child;
+        return failed(error);
     }
     // Our copies of the write ends must go, or the pipes never report their end.
     writeEnd.Reset();
@@ -187,6 +193,11 @@ ChildProcess ChildProcess::Start(const SpawnRequest &request)
 bool ChildProcess::Started() const
 {
     return state_ && state_->pid > 0;
+}
+
+int ChildProcess::StartError() const
+{
+    return state_ ? state_->startError : 0;
 }
 
 long ChildProcess::Id() const
