@@ -11,11 +11,15 @@
 
 #include "core/Conversion.h"
 #include "core/OptimizeRun.h"
+#include "core/platform/files.h"
 #include "core/uFunctions.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The note a batch's output keeps of the source it was made from: its file name.
+constexpr char kOutputNote[] = "brevand.source";
 
 std::string Lower(std::string text)
 {
@@ -35,6 +39,14 @@ BatchResult TurnedDown(const BatchItem &item, BatchResult::Outcome outcome, std:
     const auto size = fs::file_size(item.source, error);
     result.conversion.sourceBytes = error ? 0 : size;
     return result;
+}
+
+// The output of a source that meets another's: its name with its extension ("a.gif.jpg").
+std::string SecondName(const BatchItem &item)
+{
+    fs::path second = item.output;
+    second.replace_extension(fs::path(item.source).extension().string() + ".jpg");
+    return second.string();
 }
 
 BatchResult UnreadableFolder(const fs::path &folder, const std::error_code &error)
@@ -140,39 +152,53 @@ BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &
         if (sourceFiles.insert(error ? item.source : canonical.string()).second)
             unique.push_back(item);
     }
-    // In a folder that is its own output folder, a JPEG with another source's name is
-    // that source's output from an earlier run: an output that exists, not a source.
-    std::map<std::string, int> wanted; // how many sources want each output
-    for (const auto &item : unique) {
+    // In a folder that is its own output folder, a JPEG that an earlier batch wrote for
+    // another source of this one is an output that exists, not a source: it carries that
+    // source's name. Any other file is the user's, and no output ever replaces it.
+    const auto canonical = [](const std::string &path) {
         std::error_code error;
-        ++wanted[fs::weakly_canonical(item.output, error).string()];
+        return fs::weakly_canonical(path, error).string();
+    };
+    std::map<std::string, std::set<std::string>> makers; // output -> names of its sources
+    for (const auto &item : unique) {
+        const std::string name = fs::path(item.source).filename().string();
+        makers[canonical(item.output)].insert(name);
+        makers[canonical(SecondName(item))].insert(name);
     }
     std::set<std::string> earlierOutputs;
     std::erase_if(unique, [&](const BatchItem &item) {
-        std::error_code error;
-        const std::string path = fs::canonical(item.source, error).string();
-        if (error || !wanted.count(path))
-            return false;
-        const bool ownOutput = fs::weakly_canonical(item.output, error).string() == path;
-        if (wanted[path] - (ownOutput ? 1 : 0) == 0)
+        const std::string path = canonical(item.source);
+        const auto made = makers.find(path);
+        const auto note = FileNote(item.source, kOutputNote);
+        if (made == makers.end() || !note || !made->second.count(*note) ||
+            *note == fs::path(item.source).filename().string())
             return false;
         earlierOutputs.insert(path);
         return true;
     });
-    // Sources that want one output: the first in the order given keeps it, each later one
-    // keeps its own extension too ("a.gif.jpg"), so none is ever written over another.
+    std::set<std::string> sourcePaths;
+    for (const auto &item : unique)
+        sourcePaths.insert(canonical(item.source));
+    // Sources that want one output, or a source's own name: the first in the order given
+    // keeps it, and each later one, or one that would replace a source, keeps its own
+    // extension too ("a.gif.jpg"), so none is ever written over another.
     std::set<std::string> taken;
+    const auto free = [&](const BatchItem &item, const std::string &output) {
+        const std::string path = canonical(output);
+        if (sourcePaths.count(path) && path != canonical(item.source))
+            return false;
+        return taken.insert(output).second;
+    };
     for (auto &item : unique) {
-        if (!taken.insert(item.output).second) {
-            fs::path kept = item.output;
-            kept.replace_extension(fs::path(item.source).extension().string() + ".jpg");
-            if (!taken.insert(kept.string()).second) {
+        if (!free(item, item.output)) {
+            const std::string second = SecondName(item);
+            if (!free(item, second)) {
                 plan.turnedDown.push_back(TurnedDown(item, BatchResult::Outcome::Skipped,
                                                      "another source makes the same output"));
                 item.output.clear();
                 continue;
             }
-            item.output = kept.string();
+            item.output = second;
         }
     }
     for (const auto &item : unique) {
@@ -212,6 +238,8 @@ BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &opt
     if (!converted.Optimized())
         return result;
     result.outcome = BatchResult::Outcome::Converted;
+    // Where the file system keeps it, so that a later batch knows its own output.
+    SetFileNote(item.output, kOutputNote, fs::path(item.source).filename().string());
     if (converted.keptSource) {
         result.outcome = BatchResult::Outcome::Skipped;
         result.reason = "kept the source's picture: the result was larger";

@@ -399,6 +399,30 @@ class Habits(unittest.TestCase):
             self.assertEqual(sorted(reasons), ["camera.jpe", "phone.jfif", "photo.png"])
             self.assertEqual(sorted(os.listdir(folder)), made)
 
+    def test_a_source_is_never_replaced_by_another_sources_output(self):
+        folder = self.path("photos")
+        os.makedirs(folder)
+        make_image(os.path.join(folder, "a.jpg"), "-size", "40x30", "plasma:")
+        make_image(os.path.join(folder, "a.png"), "-size", "32x24", "xc:blue")
+        with open(os.path.join(folder, "a.jpg"), "rb") as photo:
+            before = photo.read()
+        first = self.run_cli("--json", "--overwrite", folder, "-o", folder)
+        self.assertEqual(first.returncode, 0, first.stderr)
+        outcomes = {os.path.basename(line["source"]): (line["outcome"], line["output"])
+                    for line in image_lines(first.stdout)}
+        self.assertEqual(outcomes, {"a.jpg": ("skipped", os.path.join(folder, "a.jpg")),
+                                    "a.png": ("converted", os.path.join(folder, "a.png.jpg"))})
+        made = sorted(os.listdir(folder))
+        self.assertEqual(made, ["a.jpg", "a.png", "a.png.jpg"])
+        times = {name: os.stat(os.path.join(folder, name)).st_mtime_ns for name in made}
+        again = self.run_cli("--json", folder, "-o", folder)
+        self.assertEqual(again.returncode, 0, again.stderr)
+        self.assertEqual(sorted(os.listdir(folder)), made)
+        self.assertEqual({name: os.stat(os.path.join(folder, name)).st_mtime_ns
+                          for name in made}, times)
+        with open(os.path.join(folder, "a.jpg"), "rb") as photo:
+            self.assertEqual(photo.read(), before)
+
     def test_dry_run_shows_the_plan_and_writes_nothing(self):
         make_image(self.path("photo.png"), "-size", "16x16", "xc:red")
         open(self.path("empty.png"), "w").close()

@@ -212,10 +212,14 @@ TEST_F(MainWindow, FieldsAreCheckedBeforeAnythingRuns)
          QMessageBox::Warning},
         {folder / "in.png", "  \t ", "You need to select the output image file.",
          QMessageBox::Warning},
-        {folder / "broken.png", folder / "out.jpg", "Failed to optimize the selected image file.",
+        {folder / "broken.png", folder / "out.jpg",
+         "Failed to optimize the selected image file.\n"
+         "The file is not an image the converter reads (improper image header).",
          QMessageBox::Warning},
         // Exists and cannot be deleted: it must not pass for this run's result.
-        {folder / "in.png", "/proc/version", "Failed to optimize the selected image file.",
+        {folder / "in.png", "/proc/version",
+         "Failed to optimize the selected image file.\n"
+         "The output folder cannot be written: No such file or directory.",
          QMessageBox::Warning},
     };
     ASSERT_EQ(::mkfifo((folder / "pipe.png").c_str(), 0600), 0);
@@ -251,7 +255,8 @@ TEST_F(MainWindow, WindowStaysLiveAndIdleWhileTheConverterRuns)
     EXPECT_GE(wall, 1.4);
     // A polling wait would keep this thread busy for the whole run.
     EXPECT_LT(cpu, 0.25 * wall) << "user-interface thread used " << cpu << " s of " << wall << " s";
-    EXPECT_EQ(LastNotice(), QStringLiteral("Failed to optimize the selected image file."));
+    EXPECT_EQ(LastNotice(), QStringLiteral("Failed to optimize the selected image file.\n"
+                                           "The converter's pixels could not be read."));
 }
 
 TEST_F(MainWindow, WindowSystemCloseEndsTheWaitAndStopsTheConverter)
@@ -322,7 +327,8 @@ TEST_F(MainWindow, OnlyThisRunsOutputCountsAsSuccess)
         WriteFile(converter + "/go", "");
     });
     Optimize(folder / "in.png", folder / "out.jpg");
-    EXPECT_EQ(LastNotice(), QStringLiteral("Failed to optimize the selected image file."));
+    EXPECT_EQ(LastNotice(), QStringLiteral("Failed to optimize the selected image file.\n"
+                                           "The converter's pixels could not be read."));
 }
 
 TEST_F(MainWindow, ResultLineSaysWhatHappenedToTheSize)
@@ -460,7 +466,8 @@ TEST_F(MainWindow, MissingConverterReportsFailureAtOnceAndSaysWhatIsMissing)
     // A converter that is there but fails says nothing of the kind.
     UseFakeConverter("exit 1");
     Optimize(folder / "in.png", folder / "out.jpg");
-    EXPECT_EQ(LastNotice(), QStringLiteral("Failed to optimize the selected image file."));
+    EXPECT_EQ(LastNotice(), QStringLiteral("Failed to optimize the selected image file.\n"
+                                           "The converter could not read the image."));
 }
 
 TEST(WorkerWait, ExceptionFromAHandlerInsideTheWaitLeavesNoStaleWait)
@@ -481,7 +488,9 @@ TEST_F(MainWindow, FailureKeepsTheOutputAndADamagedSourceIsSaid)
     const std::string good = ReadFile(folder / "out.jpg");
     WriteFile(folder / "broken.png", "\x89PNG\r\n\x1a\n but nothing after");
     Optimize(folder / "broken.png", folder / "out.jpg");
-    EXPECT_EQ(LastNotice(), QStringLiteral("Failed to optimize the selected image file."));
+    EXPECT_EQ(LastNotice(),
+              QStringLiteral("Failed to optimize the selected image file.\n"
+                             "The image is damaged (insufficient image data in file)."));
     EXPECT_EQ(ReadFile(folder / "out.jpg"), good);
 
     const std::string photo = ReadFile("/usr/share/libjxl-testdata/jxl/flower/flower_cropped.jpg");

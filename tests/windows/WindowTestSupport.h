@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,12 @@
 
 #include "windows/Unit1.h"
 #include "windows/uFrmFilters.h"
+
+// A failed comparison shows the text, not its UTF-16 units.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 #include "windows/uFrmSettings.h"
 #include "windows/uFrmUpdate.h"
 

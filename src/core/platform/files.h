@@ -44,3 +44,9 @@ void RemoveAbandonedFolders(const std::string &parent, const std::string &prefix
 // place. Empty on success, else what went wrong ("No space left on device"); a file
 // that could not be written whole is removed.
 std::string WriteNewFile(const std::string &path, std::string_view data);
+
+// A short note kept with a file, where its file system keeps such notes (a user's
+// extended attribute): false, or nothing, where it does not. Copies of the file made
+// without care lose it.
+bool SetFileNote(const std::string &path, const std::string &name, const std::string &value);
+std::optional<std::string> FileNote(const std::string &path, const std::string &name);

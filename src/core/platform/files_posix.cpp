@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "core/platform/filedescriptor_posix.h"
@@ -130,4 +131,18 @@ std::string WriteNewFile(const std::string &path, std::string_view data)
         return {};
     ::unlink(path.c_str());
     return std::strerror(error);
+}
+
+bool SetFileNote(const std::string &path, const std::string &name, const std::string &value)
+{
+    return ::lsetxattr(path.c_str(), ("user." + name).c_str(), value.data(), value.size(), 0) == 0;
+}
+
+std::optional<std::string> FileNote(const std::string &path, const std::string &name)
+{
+    char value[4096];
+    const ssize_t size = ::lgetxattr(path.c_str(), ("user." + name).c_str(), value, sizeof value);
+    if (size < 0)
+        return std::nullopt;
+    return std::string(value, static_cast<std::size_t>(size));
 }
