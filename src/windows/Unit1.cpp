@@ -1,5 +1,6 @@
 #include "windows/Unit1.h"
 
+#include <chrono>
 #include <memory>
 
 #include <QCloseEvent>
@@ -93,8 +94,19 @@ void TForm1::FormCreate()
     setAcceptDrops(true);
 }
 
+namespace {
+
+// How long the program waits, as it ends, for a stopped run to remove what it made.
+constexpr std::chrono::seconds kRunEndWait{5};
+
+} // namespace
+
 TForm1::~TForm1()
 {
+    // A run the close gave up on has been stopped; it ends at once and takes its
+    // private folders with it, unless the work stands still.
+    if (runEnded_.valid())
+        runEnded_.wait_for(kRunEndWait);
     delete ui;
 }
 
@@ -244,10 +256,13 @@ ConversionResult TForm1::RunConverterAndWait(const std::string &input, const std
     // gave up on keeps its own copy of everything it uses.
     auto result = std::make_shared<ConversionResult>();
     auto stop = std::make_shared<ConverterStop>();
+    auto ended = std::make_shared<std::promise<void>>();
     conversionStop_ = stop;
-    const bool finished =
-        converterWait_.Run([input, output, options, folder = converterFolder_, result, stop] {
+    runEnded_ = ended->get_future().share();
+    const bool finished = converterWait_.Run(
+        [input, output, options, folder = converterFolder_, result, stop, ended] {
             *result = ConvertImage(input, output, options, folder, {stop.get()});
+            ended->set_value();
         });
     conversionStop_.reset();
     return finished ? *result : ConversionResult{};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,9 @@ private:
     QTimer Timer3;
     WorkerWait converterWait_;
     std::shared_ptr<ConverterStop> conversionStop_; // of the run under way
+    // Ready once the last run's worker has ended, also one the wait gave up on: until
+    // then its private folders are still on disk.
+    std::shared_future<void> runEnded_;
     bool converting_ = false;
     bool closeWhenIdle_ = false;
     bool startedWithArguments_ = false;

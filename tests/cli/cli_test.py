@@ -752,6 +752,29 @@ class Failures(unittest.TestCase):
             self.assertEqual(reasons, {"interrupted"}, sent)
             self.assertEqual(self.wait_until_no_converter(1), [])
 
+    def test_a_stop_after_the_converter_takes_effect_at_once(self):
+        # Large enough that encoding and the look's search take seconds after the
+        # converter has ended.
+        make_image(self.path("big.bmp"), "-size", "5000x4000", "xc:", "+noise", "Random",
+                   "-blur", "0x1")
+        for options in (("--quality", "90"), ("--look", "very-close")):
+            output = self.path("out")
+            batch = subprocess.Popen([CLI, *options, self.path("big.bmp"), "-o", output],
+                                     stderr=subprocess.PIPE, text=True, env=self.env)
+            until = time.monotonic() + 60
+            while not self.converters_alive() and time.monotonic() < until:
+                time.sleep(0.01)
+            self.assertEqual(self.wait_until_no_converter(60), [])
+            time.sleep(0.3)
+            self.assertIsNone(batch.poll(), "ended before the stop: %s" % (options,))
+            sent = time.monotonic()
+            batch.send_signal(signal.SIGTERM)
+            batch.communicate(timeout=60)
+            self.assertLess(time.monotonic() - sent, 1.0, options)
+            self.assertEqual(batch.returncode, 128 + signal.SIGTERM)
+            self.assertEqual(os.listdir(output), [], options)
+            self.assertEqual(os.listdir(self.runtime), [], options)
+
     def test_too_many_jobs_are_capped_and_said(self):
         photos = self.photos(3, "64x48")
         result = self.run_cli("--jobs", "500", photos, "-o", self.path("out"))

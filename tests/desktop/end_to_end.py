@@ -254,6 +254,43 @@ class Desktop(unittest.TestCase):
         self.assertFalse(os.path.exists("/proc/%d" % converter))
         self.assertEqual(sorted(os.listdir(self.folder)), ["app", "in.png"])
 
+    def test_window_close_during_the_encode_leaves_nothing_behind(self):
+        # Large enough that the encoding takes seconds once the converter has ended.
+        source = os.path.join(self.folder, "big.bmp")
+        subprocess.run(["/usr/bin/convert", "-size", "5000x4000", "xc:", "+noise", "Random",
+                        "-blur", "0x1", source], check=True)
+        output_folder = os.path.join(self.folder, "out")
+        os.makedirs(output_folder)
+        process, window = self.launch(PROGRAM)
+        self.x.type(source)
+        self.x.key("Tab", "Tab", "Tab")
+        self.x.type(os.path.join(output_folder, "out.jpg"))
+        self.x.key("shift+Tab", "space")
+
+        def converters():
+            found = []
+            for pid in filter(str.isdigit, os.listdir("/proc")):
+                try:
+                    with open("/proc/%s/cmdline" % pid, "rb") as text, \
+                            open("/proc/%s/stat" % pid) as stat:
+                        if b"/convert\0" in text.read() and \
+                                int(stat.read().split()[3]) == process.pid:
+                            found.append(pid)
+                except (OSError, IndexError, ValueError):
+                    pass
+            return found
+        self.x.wait_for(converters, "the converter", seconds=30)
+        self.x.wait_for(lambda: not converters(), "the converter's end", seconds=60)
+        time.sleep(0.3)
+        self.x.request_close(window)
+        notice = self.x.find_window(NOTICE, seconds=10)
+        self.x.activate(notice)
+        self.x.key("Return")
+        self.assertEqual(process.wait(15), 0)
+        self.assertEqual(os.listdir(output_folder), [])
+        self.assertEqual([name for name in os.listdir(self.x.home) if name.startswith(".brevand-")],
+                         [])
+
 
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))
