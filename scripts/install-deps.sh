@@ -8,7 +8,7 @@ qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-qpa-plugins fonts-dejavu-c
 libcurl4-openssl-dev ca-certificates
 imagemagick colord-data libjpeg-turbo-progs
 nasm
-libcli11-dev libexiv2-dev
+libcli11-dev libexiv2-dev zlib1g-dev
 libgtest-dev libgmock-dev python3
 xvfb xauth xdotool x11-utils openbox wmctrl
 lintian desktop-file-utils appstream

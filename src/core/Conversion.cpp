@@ -91,6 +91,9 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
             for (const std::string *segment : {&kept->exif, &kept->xmp})
                 if (!segment->empty())
                     details.push_back(*segment);
+            if (kept->textLeftOut)
+                warnings.push_back(
+                    {Kind::DetailsLeftOut, "the source's details larger than 1 MB were left out"});
         } else {
             const std::string &trouble = kept ? kept->problem : said.details;
             warnings.push_back({Kind::DetailsLeftOut,

@@ -2,10 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <fstream>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include <exiv2/exiv2.hpp>
+#include <zlib.h>
 
 namespace {
 
@@ -63,23 +66,31 @@ constexpr std::array<const char *, 20> kKeptXmp = {
 // names it as EXIF does.
 constexpr std::uint16_t kLensRangeTag = 0xA432;
 
+// The most of a PNG's text chunk, XMP among them, that is read: a photo's own is a few
+// kilobytes, an editor's history some hundreds.
+constexpr std::size_t kMostTextBytes = 1 << 20;
+
 // A segment's length field counts itself: 65535 at most.
 constexpr std::size_t kMostSegmentBytes = 65533;
 
 constexpr std::string_view kExifId{"Exif\0\0", 6};
 constexpr std::string_view kXmpId{"http://ns.adobe.com/xap/1.0/\0", 29};
 
-// The XMP toolkit keeps state of its own; one conversion at a time reads details.
-std::mutex &Lock()
+// Serialises what the XMP toolkit does with its namespaces; the rest of a reading runs
+// beside other conversions.
+void LockXmp(void *lock, bool locking)
 {
-    static std::mutex lock;
-    return lock;
+    auto *mutex = static_cast<std::mutex *>(lock);
+    if (locking)
+        mutex->lock();
+    else
+        mutex->unlock();
 }
 
-// Set while the lock is held: the reader warned of details it could not make sense of,
-// in these words.
-bool troubled = false;
-std::string trouble;
+// Set during a reading on its thread: the reader warned of details it could not make
+// sense of, in these words.
+thread_local bool troubled = false;
+thread_local std::string trouble;
 
 // The reader's words, one line, without its trailing stop.
 std::string Plain(std::string_view message)
@@ -87,7 +98,7 @@ std::string Plain(std::string_view message)
     while (!message.empty() && (message.back() == '\n' || message.back() == '.'))
         message.remove_suffix(1);
     std::string plain(message.substr(0, message.find('\n')));
-    if (const auto tag = plain.find("Warning: "); tag == 0)
+    if (plain.starts_with("Warning: "))
         plain.erase(0, 9);
     return plain;
 }
@@ -105,13 +116,106 @@ void Listen(int level, const char *message)
 
 void Setup()
 {
-    static const bool done = [] {
+    static std::mutex xmpLock;
+    static std::once_flag done;
+    std::call_once(done, [] {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
         Exiv2::LogMsg::setHandler(Listen);
-        Exiv2::XmpParser::initialize();
-        return true;
-    }();
-    (void)done;
+        Exiv2::XmpParser::initialize(LockXmp, &xmpLock);
+    });
+}
+
+std::uint32_t BigEndian(const unsigned char *bytes)
+{
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+           (std::uint32_t{bytes[2]} << 8) | bytes[3];
+}
+
+// How many bytes a zlib stream inflates to, counted up to limit + 1.
+std::size_t InflatedSize(std::string_view stream, std::size_t limit)
+{
+    z_stream inflating{};
+    if (inflateInit(&inflating) != Z_OK)
+        return limit + 1;
+    inflating.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stream.data()));
+    inflating.avail_in = static_cast<uInt>(stream.size());
+    std::size_t total = 0;
+    char scratch[64 * 1024];
+    int status = Z_OK;
+    while (status == Z_OK && total <= limit) {
+        inflating.next_out = reinterpret_cast<Bytef *>(scratch);
+        inflating.avail_out = sizeof scratch;
+        status = inflate(&inflating, Z_NO_FLUSH);
+        total += sizeof scratch - inflating.avail_out;
+        if (status == Z_BUF_ERROR && inflating.avail_in == 0)
+            break;
+    }
+    inflateEnd(&inflating);
+    return total;
+}
+
+// The size of a PNG text chunk's text once read: its bytes, inflated where compressed.
+std::size_t TextSize(std::string_view type, std::string_view data, std::size_t limit)
+{
+    const auto keywordEnd = data.find('\0');
+    if (keywordEnd == std::string_view::npos)
+        return data.size();
+    std::string_view rest = data.substr(keywordEnd + 1);
+    if (type == "zTXt")
+        return rest.size() < 1 ? 0 : InflatedSize(rest.substr(1), limit);
+    if (type == "iTXt" && rest.size() >= 2 && rest[0] == 1) {
+        // The flag and method, the language and the translated keyword, then the text.
+        std::size_t at = 2;
+        for (int field = 0; field < 2 && at <= rest.size(); ++field) {
+            const auto end = rest.find('\0', at);
+            at = end == std::string_view::npos ? rest.size() + 1 : end + 1;
+        }
+        return at > rest.size() ? 0 : InflatedSize(rest.substr(at), limit);
+    }
+    return data.size();
+}
+
+// A PNG as the details reader needs it: its header, text, EXIF and profile chunks and
+// nothing of its pixels, without a chunk whose data (a text's once inflated) is larger
+// than limit, which it would otherwise hold whole in memory and parse: what it reads is
+// bounded whatever the file holds. Nothing when it is no PNG. *dropped tells whether a
+// chunk was left out.
+std::optional<std::string> BoundedPng(const std::string &path, std::size_t limit, bool *dropped)
+{
+    std::ifstream file(path, std::ios::binary);
+    char signature[8];
+    if (!file.read(signature, 8) || std::string_view(signature, 8) != "\x89PNG\r\n\x1a\n")
+        return std::nullopt;
+    std::string kept(signature, 8);
+    *dropped = false;
+    for (;;) {
+        unsigned char header[8];
+        if (!file.read(reinterpret_cast<char *>(header), 8))
+            break;
+        const std::uint32_t length = BigEndian(header);
+        const std::string_view type(reinterpret_cast<const char *>(header) + 4, 4);
+        const bool text = type == "tEXt" || type == "zTXt" || type == "iTXt";
+        const bool read =
+            text || type == "IHDR" || type == "IEND" || type == "eXIf" || type == "iCCP";
+        // A compressed text may inflate to many times its size: it is measured, not held.
+        const bool tooLarge = length > (text ? 4 * limit : limit);
+        if (!read || tooLarge) {
+            *dropped = *dropped || (read && tooLarge);
+            file.seekg(std::streamoff{length} + 4, std::ios::cur);
+            continue;
+        }
+        std::string data(length + 4, '\0');
+        if (!file.read(data.data(), static_cast<std::streamsize>(data.size())))
+            break;
+        if (text && TextSize(type, std::string_view(data).substr(0, length), limit) > limit) {
+            *dropped = true;
+            continue;
+        }
+        kept.append(reinterpret_cast<const char *>(header), 8).append(data);
+        if (type == "IEND")
+            break;
+    }
+    return kept;
 }
 
 // IPTC's author and copyright, where EXIF and XMP do not have them.
@@ -136,12 +240,17 @@ void TakeIptc(const Exiv2::IptcData &iptc, Exiv2::ExifData &exif, Exiv2::XmpData
 SourceDetails ReadSourceDetails(const std::string &source)
 {
     SourceDetails read;
-    std::lock_guard lock(Lock());
     try {
         Setup();
         troubled = false;
         trouble.clear();
-        auto image = Exiv2::ImageFactory::open(source);
+        bool dropped = false;
+        const std::optional<std::string> png = BoundedPng(source, kMostTextBytes, &dropped);
+        auto image =
+            png ? Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(png->data()),
+                                            static_cast<long>(png->size()))
+                : Exiv2::ImageFactory::open(source);
+        read.textLeftOut = dropped;
         image->readMetadata();
         read.colourProfile = image->iccProfileDefined();
         const Exiv2::ExifData &found = image->exifData();

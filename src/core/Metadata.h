@@ -17,6 +17,7 @@ struct SourceDetails {
     std::string xmp;
     bool damaged = false;       // the details could not be read; none are kept
     std::string problem;        // then the reader's own words, where it had any
+    bool textLeftOut = false;   // a PNG's text (its XMP, say) too large to be read was left out
     int orientation = 1;        // EXIF's 1 to 8; 0 when it could not be read
     bool colourProfile = false; // it carries an ICC profile (its numbers are not sRGB's)
 };

@@ -192,3 +192,32 @@ TEST(Metadata, DamagedDetailsAreLeftOutAndSaid)
     EXPECT_FALSE(result.FromDamagedPicture());
     EXPECT_EQ(MetadataOf(folder / "out.jpg"), Tags{});
 }
+
+// A packet of tens of megabytes, as an editor's history can grow, is not read: the
+// details of a sensible size are, whether the text is stored plain or compressed.
+TEST(Metadata, AnOversizedPacketIsLeftOutAndSaid)
+{
+    TempFolder folder;
+    const std::string filler = folder / "filler.txt";
+    WriteFile(filler, std::string(3 << 20, 'a'));
+    for (const char *compress : {"", "-z"}) {
+        const std::string source = folder / "big.png";
+        MakeImage(source, {"-size", "64x48", "plasma:"});
+        Write(source, std::string(compress) + " '-XMP-dc:Description<=" + filler +
+                          "' -XMP-dc:Rights='(c) Ann'");
+        ASSERT_GE(Exiftool("-b -XMP-dc:Description", source).size(), 3u << 20) << compress;
+        const ConversionResult result = Convert(source, folder / "out.jpg", true);
+        ASSERT_TRUE(result.Optimized()) << result.reason;
+        EXPECT_EQ(result.WarningText(), "the source's details larger than 1 MB were left out")
+            << compress;
+        EXPECT_FALSE(result.FromDamagedPicture());
+        EXPECT_EQ(MetadataOf(folder / "out.jpg"), Tags{}) << compress;
+
+        // Of a sensible size, the same details are kept.
+        MakeImage(source, {"-size", "64x48", "plasma:"});
+        Write(source, std::string(compress) + " -XMP-dc:Rights='(c) Ann'");
+        const ConversionResult small = Convert(source, folder / "out.jpg", true);
+        EXPECT_TRUE(small.warnings.empty()) << small.WarningText();
+        EXPECT_EQ(MetadataOf(folder / "out.jpg").count("XMP-dc:Rights"), 1u) << compress;
+    }
+}
