@@ -82,56 +82,65 @@ std::vector<Picture> Pictures()
 
 } // namespace
 
-TEST(LookChoice, EachLevelIsMetByTheSmallestQualityThatMeetsIt)
+// One picture at a time, so that the pictures are measured side by side.
+class LookLevels : public testing::TestWithParam<Picture> {};
+
+TEST_P(LookLevels, EachLevelIsMetByTheSmallestQualityThatMeetsIt)
 {
     TempFolder folder;
     const LookMeter meter;
     std::vector<int> encodes;
-    for (Picture picture : Pictures()) {
-        if (!picture.drawing.empty()) {
-            picture.source = folder / picture.source;
-            MakeImage(picture.source, picture.drawing);
-        }
-        const ConvertedImage pixels = ConverterPixels(picture.source);
-        std::vector<std::uintmax_t> bytes;
-        for (int level = 0; level < static_cast<int>(kLookLevels.size()); ++level) {
-            const LookLevel &rule = kLookLevels[static_cast<std::size_t>(level)];
-            const std::string where = std::string(picture.name) + ", " + std::string(rule.name);
-            const std::string output = folder / (std::to_string(level) + ".jpg");
-            const ConversionResult result =
-                ConvertImage(picture.source, output, Look(level), RealConverterFolder());
-            ASSERT_TRUE(result.Optimized()) << where << ": " << result.reason;
-            EXPECT_EQ(result.basis, QualityBasis::Look) << where;
-            EXPECT_GE(result.quality, rule.floor) << where;
-            EXPECT_LE(result.quality, rule.ceiling) << where;
-            // The distance reported is the file's own, as measured afresh.
-            const double reached = DistanceOfJpeg(meter, pixels.pixels, ReadFile(output));
-            ASSERT_TRUE(result.distance.has_value()) << where;
-            EXPECT_NEAR(*result.distance, reached, 1e-6) << where;
-            if (result.quality < rule.ceiling) {
-                EXPECT_LE(reached, rule.threshold) << where;
-            }
-            // One step down, at the chroma sampling the file has and with that
-            // quality's encoder, would not have been close enough.
-            if (result.quality > rule.floor) {
-                const int below = result.quality - 1;
-                const ChromaSampling sampling =
-                    Identify(output, "%[jpeg:sampling-factor]").rfind("2x2", 0) == 0
-                        ? ChromaSampling::Halved
-                        : ChromaSampling::Full;
-                const EncodedJpeg lower =
-                    EncodeJpeg(pixels.pixels, SettingsFor(pixels, below, {}, sampling));
-                EXPECT_GT(DistanceOfJpeg(meter, pixels.pixels, lower.bytes), rule.threshold)
-                    << where << " at " << below;
-            }
-            bytes.push_back(result.outputBytes);
-            encodes.push_back(result.encodes);
-        }
-        EXPECT_GE(bytes[0], bytes[1]) << picture.name;
-        EXPECT_GE(bytes[1], bytes[2]) << picture.name;
+    Picture picture = GetParam();
+    if (!picture.drawing.empty()) {
+        picture.source = folder / picture.source;
+        MakeImage(picture.source, picture.drawing);
     }
+    const ConvertedImage pixels = ConverterPixels(picture.source);
+    std::vector<std::uintmax_t> bytes;
+    for (int level = 0; level < static_cast<int>(kLookLevels.size()); ++level) {
+        const LookLevel &rule = kLookLevels[static_cast<std::size_t>(level)];
+        const std::string where = std::string(picture.name) + ", " + std::string(rule.name);
+        const std::string output = folder / (std::to_string(level) + ".jpg");
+        const ConversionResult result =
+            ConvertImage(picture.source, output, Look(level), RealConverterFolder());
+        ASSERT_TRUE(result.Optimized()) << where << ": " << result.reason;
+        EXPECT_EQ(result.basis, QualityBasis::Look) << where;
+        EXPECT_GE(result.quality, rule.floor) << where;
+        EXPECT_LE(result.quality, rule.ceiling) << where;
+        // The distance reported is the file's own, as measured afresh.
+        const double reached = DistanceOfJpeg(meter, pixels.pixels, ReadFile(output));
+        ASSERT_TRUE(result.distance.has_value()) << where;
+        EXPECT_NEAR(*result.distance, reached, 1e-6) << where;
+        if (result.quality < rule.ceiling) {
+            EXPECT_LE(reached, rule.threshold) << where;
+        }
+        // One step down, at the chroma sampling the file has and with that
+        // quality's encoder, would not have been close enough.
+        if (result.quality > rule.floor) {
+            const int below = result.quality - 1;
+            const ChromaSampling sampling =
+                Identify(output, "%[jpeg:sampling-factor]").rfind("2x2", 0) == 0
+                    ? ChromaSampling::Halved
+                    : ChromaSampling::Full;
+            const EncodedJpeg lower =
+                EncodeJpeg(pixels.pixels, SettingsFor(pixels, below, {}, sampling));
+            EXPECT_GT(DistanceOfJpeg(meter, pixels.pixels, lower.bytes), rule.threshold)
+                << where << " at " << below;
+        }
+        bytes.push_back(result.outputBytes);
+        encodes.push_back(result.encodes);
+    }
+    EXPECT_GE(bytes[0], bytes[1]) << picture.name;
+    EXPECT_GE(bytes[1], bytes[2]) << picture.name;
     EXPECT_LE(std::accumulate(encodes.begin(), encodes.end(), 0.0) / encodes.size(), 6.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(WhatPeopleConvert, LookLevels, testing::ValuesIn(Pictures()),
+                         [](const testing::TestParamInfo<Picture> &info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 TEST(LookChoice, SizeLimitBesideTheLookTakesTheSmallerFile)
 {
