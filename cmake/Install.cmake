@@ -8,6 +8,7 @@ set(BREVAND_HOME lib/brevand)
 install(TARGETS brevand-cli RUNTIME DESTINATION ${BREVAND_HOME} COMPONENT cli)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/policy.xml DESTINATION ${BREVAND_HOME}/library
         COMPONENT cli)
+install(TARGETS brevand_details LIBRARY DESTINATION ${BREVAND_HOME}/library COMPONENT cli)
 if(BREVAND_GUI)
     install(TARGETS brevand RUNTIME DESTINATION ${BREVAND_HOME} COMPONENT gui)
 endif()
@@ -101,8 +102,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.tamarellabs.com/brevand/")
 # libcurl is loaded only when the update check runs, so shlibdeps cannot see it; the
 # check needs the system's certificate store too.
-# colord-data holds the sRGB profile that photos are converted to.
-set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "imagemagick, libjpeg-turbo-progs, colord-data")
+# colord-data holds the sRGB profile that photos are converted to. libjxl, the look's
+# model of the eye, is loaded when first needed too: Debian names its package after the
+# library's major and minor version.
+string(REGEX MATCH "^[0-9]+\\.[0-9]+" jxl_package_version "${JXL_VERSION}")
+set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS
+    "imagemagick, libjpeg-turbo-progs, colord-data, libjxl${jxl_package_version}")
 set(CPACK_DEBIAN_GUI_PACKAGE_DEPENDS
     "brevand-cli (= ${PROJECT_VERSION}), libcurl4, ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

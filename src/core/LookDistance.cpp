@@ -6,6 +6,46 @@
 
 #include <jxl/butteraugli.h>
 
+#include "core/platform/sharedlibrary.h"
+
+// libjxl, loaded when the look is first measured: most runs never ask for it, and the
+// window starts without it.
+class ButteraugliLibrary {
+public:
+    static const ButteraugliLibrary *Get()
+    {
+        static const ButteraugliLibrary model;
+        return model.loaded_ ? &model : nullptr;
+    }
+
+    JxlButteraugliApi *(*ApiCreate)(const JxlMemoryManager *);
+    void (*ApiDestroy)(JxlButteraugliApi *);
+    JxlButteraugliResult *(*Compute)(const JxlButteraugliApi *, uint32_t, uint32_t,
+                                     const JxlPixelFormat *, const void *, size_t,
+                                     const JxlPixelFormat *, const void *, size_t);
+    void (*ResultDestroy)(JxlButteraugliResult *);
+    void (*ResultGetDistmap)(const JxlButteraugliResult *, const float **, uint32_t *);
+
+private:
+    ButteraugliLibrary() : library_(BREVAND_JXL_LIBRARY)
+    {
+        loaded_ = Load(ApiCreate, "JxlButteraugliApiCreate") &&
+                  Load(ApiDestroy, "JxlButteraugliApiDestroy") &&
+                  Load(Compute, "JxlButteraugliCompute") &&
+                  Load(ResultDestroy, "JxlButteraugliResultDestroy") &&
+                  Load(ResultGetDistmap, "JxlButteraugliResultGetDistmap");
+    }
+
+    template <typename Function> bool Load(Function &function, const char *name)
+    {
+        function = reinterpret_cast<Function>(library_.Symbol(name));
+        return function != nullptr;
+    }
+
+    SharedLibrary library_;
+    bool loaded_ = false;
+};
+
 namespace {
 
 // Tiles of 160 × 160 pixels: whole 16 × 16 blocks at any chroma sampling, and wide
@@ -50,11 +90,15 @@ int TileStart(int index, int count, int side, int tile)
 
 } // namespace
 
-LookMeter::LookMeter() : api_(JxlButteraugliApiCreate(nullptr)) {}
+LookMeter::LookMeter()
+    : model_(ButteraugliLibrary::Get()), api_(model_ ? model_->ApiCreate(nullptr) : nullptr)
+{
+}
 
 LookMeter::~LookMeter()
 {
-    JxlButteraugliApiDestroy(api_);
+    if (api_)
+        model_->ApiDestroy(api_);
 }
 
 std::optional<LookMeter::Cubes> LookMeter::Measure(const PixelImage &reference,
@@ -69,17 +113,17 @@ std::optional<LookMeter::Cubes> LookMeter::Measure(const PixelImage &reference,
     if (reference.channels != 3)
         return std::nullopt;
     const JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
-    const std::unique_ptr<JxlButteraugliResult, decltype(&JxlButteraugliResultDestroy)> result(
-        JxlButteraugliCompute(api_, static_cast<uint32_t>(reference.width),
-                              static_cast<uint32_t>(reference.height), &format,
-                              reference.samples.data(), reference.samples.size(), &format,
-                              candidate.samples.data(), candidate.samples.size()),
-        JxlButteraugliResultDestroy);
+    const std::unique_ptr<JxlButteraugliResult, void (*)(JxlButteraugliResult *)> result(
+        model_->Compute(api_, static_cast<uint32_t>(reference.width),
+                        static_cast<uint32_t>(reference.height), &format, reference.samples.data(),
+                        reference.samples.size(), &format, candidate.samples.data(),
+                        candidate.samples.size()),
+        model_->ResultDestroy);
     if (!result)
         return std::nullopt;
     const float *map = nullptr;
     uint32_t stride = 0;
-    JxlButteraugliResultGetDistmap(result.get(), &map, &stride);
+    model_->ResultGetDistmap(result.get(), &map, &stride);
     if (!map)
         return std::nullopt;
     Cubes cubes;

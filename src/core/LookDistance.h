@@ -5,6 +5,7 @@
 #include "core/PixelImage.h"
 
 struct JxlButteraugliApiStruct;
+class ButteraugliLibrary;
 
 // How different a JPEG looks from the pixels it was made of, by Butteraugli (libjxl's
 // model of the eye): about 1 is where a careful viewer starts to see a difference. A
@@ -27,6 +28,7 @@ public:
     std::optional<Cubes> Measure(const PixelImage &reference, const PixelImage &candidate) const;
 
 private:
+    const ButteraugliLibrary *model_; // null where libjxl could not be loaded
     JxlButteraugliApiStruct *api_;
 };
 

@@ -25,3 +25,8 @@ struct SourceDetails {
 // Reads the source's EXIF, XMP and IPTC (a PNG's eXIf chunk and XMP too) and builds the
 // output's from what is kept. A source without details gives none.
 SourceDetails ReadSourceDetails(const std::string &source);
+
+// Where the reader lives: a module in the program's library folder, and its entry,
+// void(const std::string &source, SourceDetails &read).
+inline constexpr char kDetailsReaderModule[] = "brevand-details.so";
+inline constexpr char kDetailsReaderEntry[] = "BrevandReadSourceDetails";
