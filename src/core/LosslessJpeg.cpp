@@ -42,8 +42,9 @@ std::string Said(const std::string &messages)
 {
     std::string line = messages.substr(0, messages.find_last_not_of("\n") + 1);
     line.erase(0, line.find_last_of('\n') + 1);
-    if (line.starts_with("jpegtran: "))
-        line.erase(0, 10);
+    // "/usr/bin/jpegtran: transformation is not perfect"
+    if (const auto name = line.find("jpegtran: "); name != std::string::npos)
+        line.erase(0, name + 10);
     return line.empty() ? "jpegtran failed" : line;
 }
 

@@ -492,8 +492,12 @@ class Habits(unittest.TestCase):
         subprocess.run(["exiftool", "-q", "-overwrite_original", "-Orientation#=6",
                         "-GPSLatitude=48.1", "-GPSLatitudeRef=N", self.path("turned.jpg")],
                        check=True)
+        # Its turn would move blocks cut by the edge: no lossless copy.
+        make_image(self.path("odd.jpg"), "-size", "400x300", "plasma:", "-quality", "30")
+        subprocess.run(["exiftool", "-q", "-overwrite_original", "-Orientation#=6",
+                        self.path("odd.jpg")], check=True)
         make_image(self.path("flat.png"), "-size", "64x48", "xc:#336699")
-        sources = [self.path(name) for name in ("rough.jpg", "turned.jpg", "flat.png")]
+        sources = [self.path(name) for name in ("rough.jpg", "turned.jpg", "odd.jpg", "flat.png")]
         result = self.run_cli("--json", *sources, "-o", self.path("out"))
         self.assertEqual(result.returncode, 0, result.stderr)
         lines = {os.path.basename(line["source"]): line for line in image_lines(result.stdout)}
@@ -508,6 +512,12 @@ class Habits(unittest.TestCase):
                                self.path("out", "turned.jpg")], text=True,
                               stdout=subprocess.PIPE).stdout
         self.assertEqual(tags, "")
+        self.assertEqual((lines["odd.jpg"]["outcome"], lines["odd.jpg"]["larger"],
+                          lines["odd.jpg"]["warnings"]),
+                         ("converted", True,
+                          [{"kind": "source not kept",
+                            "text": "the result is larger, and the source's own picture could "
+                                    "not be kept: transformation is not perfect"}]))
         # Not a JPEG: written, and said to be larger.
         self.assertEqual((lines["flat.png"]["outcome"], lines["flat.png"]["larger"]),
                          ("converted", True))

@@ -208,6 +208,13 @@ TEST(LookChoice, PictureTooSmallToMeasureTakesTheLevelsQuality)
     ASSERT_TRUE(result.Optimized()) << result.reason;
     EXPECT_EQ(result.quality, kLookLevels[kDefaultLookLevel].calibratedAt);
     EXPECT_FALSE(result.distance.has_value());
+    // Nothing was chosen by look, and the result says why.
+    EXPECT_EQ(result.basis, QualityBasis::Set);
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_EQ(result.warnings[0].kind, ConversionWarning::Kind::LookNotMeasured);
+    EXPECT_EQ(result.warnings[0].text, "the look could not be measured: quality " +
+                                           std::to_string(result.quality) + " is the level's own");
+    EXPECT_FALSE(result.FromDamagedPicture());
 }
 
 // Each pixel tells where it came from: x in red and the low half of blue, y in green and
