@@ -237,7 +237,7 @@ void TForm1::Button5Click()
         if (result.outcome == ConversionResult::Outcome::ConverterMissing && !ClosingRequested)
             text += QStringLiteral("\nThe image converter (ImageMagick's convert) is missing: "
                                    "install the imagemagick package.");
-        else if (!result.reason.empty())
+        else if (result.outcome != ConversionResult::Outcome::Interrupted && !result.reason.empty())
             text += QStringLiteral("\n") + Sentence(result.reason);
         ShowNotice(text, NoticeKind::Warning);
     }

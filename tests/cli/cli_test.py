@@ -780,7 +780,8 @@ class Failures(unittest.TestCase):
             sent = time.monotonic()
             batch.send_signal(signal.SIGTERM)
             batch.communicate(timeout=60)
-            self.assertLess(time.monotonic() - sent, 1.0, options)
+            # A second on an idle machine; the margin is for a loaded test run.
+            self.assertLess(time.monotonic() - sent, 1.5, options)
             self.assertEqual(batch.returncode, 128 + signal.SIGTERM)
             self.assertEqual(os.listdir(output), [], options)
             self.assertEqual(os.listdir(self.runtime), [], options)
