@@ -4,9 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include <exiv2/exiv2.hpp>
 #include <zlib.h>
@@ -90,10 +92,45 @@ void LockXmp(void *lock, bool locking)
         mutex->unlock();
 }
 
-// Set during a reading on its thread: the reader warned of details it could not make
-// sense of, in these words.
-thread_local bool troubled = false;
-thread_local std::string trouble;
+// What the reader warned of during a reading, for each thread that reads: the first
+// detail it could not make sense of, in its words. (Kept apart from thread-local storage,
+// which a module loaded late should not rely on.)
+class Troubles {
+public:
+    void Begin()
+    {
+        std::lock_guard lock(mutex_);
+        said_[std::this_thread::get_id()].reset();
+    }
+    void Say(const std::string &words)
+    {
+        std::lock_guard lock(mutex_);
+        auto &said = said_[std::this_thread::get_id()];
+        if (!said)
+            said = words;
+    }
+    std::optional<std::string> End()
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = said_.find(std::this_thread::get_id());
+        std::optional<std::string> said;
+        if (found != said_.end()) {
+            said = found->second;
+            said_.erase(found);
+        }
+        return said;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::thread::id, std::optional<std::string>> said_;
+};
+
+Troubles &Said()
+{
+    static Troubles troubles;
+    return troubles;
+}
 
 // The reader's words, one line, without its trailing stop.
 std::string Plain(std::string_view message)
@@ -110,11 +147,8 @@ void Listen(int level, const char *message)
 {
     // A minor warning is of a detail the reader set right itself.
     if (level >= Exiv2::LogMsg::warn &&
-        std::string_view(message).find("[minor]") == std::string_view::npos) {
-        if (!troubled)
-            trouble = Plain(message);
-        troubled = true;
-    }
+        std::string_view(message).find("[minor]") == std::string_view::npos)
+        Said().Say(Plain(message));
 }
 
 void Setup()
@@ -247,8 +281,7 @@ SourceDetails ReadWithExiv2(const std::string &source)
     SourceDetails read;
     try {
         Setup();
-        troubled = false;
-        trouble.clear();
+        Said().Begin();
         bool dropped = false;
         const std::optional<std::string> png = BoundedPng(source, kMostTextBytes, &dropped);
         auto image =
@@ -262,9 +295,9 @@ SourceDetails ReadWithExiv2(const std::string &source)
         if (const auto turn = found.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
             turn != found.end())
             read.orientation = static_cast<int>(turn->toLong());
-        if (troubled) {
+        if (const auto trouble = Said().End()) {
             read.damaged = true;
-            read.problem = trouble;
+            read.problem = *trouble;
             return read;
         }
 
@@ -306,6 +339,7 @@ SourceDetails ReadWithExiv2(const std::string &source)
             if (segment->size() > kMostSegmentBytes)
                 segment->clear();
     } catch (const Exiv2::AnyError &error) {
+        Said().End();
         read = SourceDetails{};
         read.orientation = 0;
         // A kind of file that carries no details has none to keep.
@@ -313,6 +347,7 @@ SourceDetails ReadWithExiv2(const std::string &source)
         if (read.damaged)
             read.problem = Plain(error.what());
     } catch (const std::exception &error) {
+        Said().End();
         read = SourceDetails{};
         read.orientation = 0;
         read.damaged = true;
