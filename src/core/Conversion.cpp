@@ -71,7 +71,7 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
     const ConverterWarnings said = ReadConverterWarnings(converted.messages);
     if (!said.picture.empty())
         warnings.push_back({Kind::DamagedPicture, "the source is damaged: " + said.picture});
-    const auto image = ReadConvertedImage(std::move(converted.output));
+    auto image = ReadConvertedImage(std::move(converted.output));
     if (!image)
         return Failure(Outcome::Failed, "the converter's pixels could not be read");
 
@@ -149,5 +149,7 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
     result.keptSource = keptSource;
     if (!keptSource)
         result.encoder = chosen.jpeg.encoder;
+    if (control.keepPixels)
+        result.pixels = std::make_shared<const PixelImage>(std::move(image->pixels));
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ struct ConversionResult {
     bool keptSource = false; // the output is the source's own picture: the result was larger
     // The encoder that wrote the output; nothing when it is the source's own picture.
     std::optional<JpegEncoderKind> encoder;
+    // The converter's pixels, what the encoder was given, when the control asked to keep
+    // them.
+    std::shared_ptr<const PixelImage> pixels;
 
     bool Optimized() const { return outcome == Outcome::Optimized; }
     // The output's picture is not all the source's: the converter filled in damage.
@@ -56,6 +60,8 @@ struct ConversionControl {
     // What dead runs left beside the output has been removed already (a batch does it
     // once per folder).
     bool swept = false;
+    // The result keeps the converter's pixels, for a view beside the output.
+    bool keepPixels = false;
 };
 
 // One image, as every front end converts it: the source field's text (checked to name a

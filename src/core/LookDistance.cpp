@@ -1,8 +1,11 @@
 #include "core/LookDistance.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
+#include <utility>
 
 #include <jxl/butteraugli.h>
 
@@ -60,6 +63,11 @@ constexpr int kBlockSide = 16;
 // The model reads at least this many pixels each way.
 constexpr int kSmallestSide = 8;
 
+// A map of a whole picture is measured on tiles of about this side, with a margin of
+// this many pixels around each; cells of different tiles never share a tile.
+constexpr int kMapTileSide = 256;
+constexpr int kMapMargin = 16;
+
 void Paste(const PixelImage &tile, PixelImage &into, int left, int top)
 {
     const auto rowBytes = static_cast<std::size_t>(tile.width) * tile.channels;
@@ -101,15 +109,15 @@ LookMeter::~LookMeter()
         model_->ApiDestroy(api_);
 }
 
-std::optional<LookMeter::Cubes> LookMeter::Measure(const PixelImage &reference,
-                                                   const PixelImage &candidate) const
+std::optional<std::vector<float>> LookMeter::Map(const PixelImage &reference,
+                                                 const PixelImage &candidate) const
 {
     if (!api_ || reference.width != candidate.width || reference.height != candidate.height ||
         reference.channels != candidate.channels || reference.width < kSmallestSide ||
         reference.height < kSmallestSide)
         return std::nullopt;
     if (reference.channels == 1)
-        return Measure(AsRgb(reference), AsRgb(candidate));
+        return Map(AsRgb(reference), AsRgb(candidate));
     if (reference.channels != 3)
         return std::nullopt;
     const JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
@@ -126,12 +134,24 @@ std::optional<LookMeter::Cubes> LookMeter::Measure(const PixelImage &reference,
     model_->ResultGetDistmap(result.get(), &map, &stride);
     if (!map)
         return std::nullopt;
-    Cubes cubes;
+    std::vector<float> values;
+    values.reserve(static_cast<std::size_t>(reference.width) * reference.height);
     for (int y = 0; y < reference.height; ++y) {
         const float *row = map + static_cast<std::size_t>(y) * stride;
-        for (int x = 0; x < reference.width; ++x)
-            cubes.sum += static_cast<double>(row[x]) * row[x] * row[x];
+        values.insert(values.end(), row, row + reference.width);
     }
+    return values;
+}
+
+std::optional<LookMeter::Cubes> LookMeter::Measure(const PixelImage &reference,
+                                                   const PixelImage &candidate) const
+{
+    const auto map = Map(reference, candidate);
+    if (!map)
+        return std::nullopt;
+    Cubes cubes;
+    for (const float value : *map)
+        cubes.sum += static_cast<double>(value) * value * value;
     cubes.pixels = static_cast<double>(reference.width) * reference.height;
     return cubes;
 }
@@ -200,4 +220,66 @@ std::optional<double> SampleDistance(const LookMeter &meter, const LookSample &s
             total.pixels += cubes->pixels;
         }
     return DistanceOf(total);
+}
+
+std::optional<DifferenceMap> MapDifferences(const PixelImage &reference,
+                                            const PixelImage &candidate, int cell, int threads,
+                                            const std::function<bool()> &stopped)
+{
+    if (cell < 1 || reference.width != candidate.width || reference.height != candidate.height ||
+        reference.channels != candidate.channels || reference.width < kSmallestSide ||
+        reference.height < kSmallestSide)
+        return std::nullopt;
+    DifferenceMap differences;
+    differences.cell = cell;
+    differences.width = (reference.width + cell - 1) / cell;
+    differences.height = (reference.height + cell - 1) / cell;
+    differences.values.assign(static_cast<std::size_t>(differences.width) * differences.height,
+                              0.0f);
+    // Tiles of whole cells, each measured with a margin around it, so that the model sees
+    // what the eye would beside the tile's edge; the margin's own values are dropped.
+    const int side = std::max(kMapTileSide / cell, 1) * cell;
+    std::vector<std::pair<int, int>> tiles;
+    for (int top = 0; top < reference.height; top += side)
+        for (int left = 0; left < reference.width; left += side)
+            tiles.emplace_back(left, top);
+    std::atomic<std::size_t> next = 0;
+    std::atomic<bool> failed = false;
+    const auto work = [&] {
+        const LookMeter meter;
+        for (std::size_t i; !failed && (i = next++) < tiles.size();) {
+            if (stopped && stopped()) {
+                failed = true;
+                break;
+            }
+            const auto [left, top] = tiles[i];
+            const int x0 = std::max(0, left - kMapMargin), y0 = std::max(0, top - kMapMargin);
+            const int x1 = std::min(reference.width, left + side + kMapMargin);
+            const int y1 = std::min(reference.height, top + side + kMapMargin);
+            const auto map = meter.Map(Crop(reference, x0, y0, x1 - x0, y1 - y0),
+                                       Crop(candidate, x0, y0, x1 - x0, y1 - y0));
+            if (!map) {
+                failed = true;
+                break;
+            }
+            const int width = x1 - x0;
+            for (int y = top; y < std::min(top + side, reference.height); ++y)
+                for (int x = left; x < std::min(left + side, reference.width); ++x) {
+                    float &value =
+                        differences.values[static_cast<std::size_t>(y / cell) * differences.width +
+                                           x / cell];
+                    value = std::max(value,
+                                     (*map)[static_cast<std::size_t>(y - y0) * width + (x - x0)]);
+                }
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int i = 1; i < std::min<int>(threads, static_cast<int>(tiles.size())); ++i)
+        workers.emplace_back(work);
+    work();
+    for (auto &worker : workers)
+        worker.join();
+    if (failed)
+        return std::nullopt;
+    return differences;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/PixelImage.h"
 
@@ -26,6 +28,9 @@ public:
         double pixels = 0;
     };
     std::optional<Cubes> Measure(const PixelImage &reference, const PixelImage &candidate) const;
+    // The model's distance at each pixel, row after row; nothing as for Measure.
+    std::optional<std::vector<float>> Map(const PixelImage &reference,
+                                          const PixelImage &candidate) const;
 
 private:
     const ButteraugliLibrary *model_; // null where libjxl could not be loaded
@@ -50,3 +55,18 @@ LookSample SampleForLook(const PixelImage &picture);
 // The distance of a decoded JPEG of sample.pixels from sample.pixels, tile by tile.
 std::optional<double> SampleDistance(const LookMeter &meter, const LookSample &sample,
                                      const PixelImage &decoded);
+
+// Where the eye would see a candidate differ from its reference, over the whole picture:
+// the model's distance, the largest in each cell of cell × cell pixels, cells row after
+// row. Measured tile by tile on up to threads threads, each tile with a margin of its
+// surroundings; nothing when the pictures differ in size, are too small, the model fails
+// or stopped says so.
+struct DifferenceMap {
+    int width = 0; // in cells
+    int height = 0;
+    int cell = 1;
+    std::vector<float> values;
+};
+std::optional<DifferenceMap> MapDifferences(const PixelImage &reference,
+                                            const PixelImage &candidate, int cell, int threads,
+                                            const std::function<bool()> &stopped = {});

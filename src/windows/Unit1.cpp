@@ -1,6 +1,7 @@
 #include "windows/Unit1.h"
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
 #include <QCloseEvent>
@@ -23,6 +24,7 @@
 #include "windows/filedialogs.h"
 #include "windows/noticebox.h"
 #include "windows/picturelink.h"
+#include "windows/uFrmCompare.h"
 #include "windows/uFrmFilters.h"
 #include "windows/uFrmSettings.h"
 #include "windows/uFrmUpdate.h"
@@ -50,6 +52,7 @@ TForm1::TForm1(std::vector<std::string> arguments)
     connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ui->Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(ui->btnCompare, &QPushButton::clicked, this, &TForm1::btnCompareClick);
     connect(ui->Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(ui->Configure1, &QAction::triggered, this, &TForm1::Configure1Click);
     connect(ui->CheckforUpdates1, &QAction::triggered, this, &TForm1::CheckforUpdates1Click);
@@ -68,6 +71,7 @@ TForm1::TForm1(std::vector<std::string> arguments)
     frmSettings_ = new TFrmSettings(this);
     frmUpdate_ = new TFrmUpdate(this, *frmSettings_);
     frmFilters_ = new TFrmFilters(this);
+    frmCompare_ = new TFrmCompare(this);
 
     // Started only now, so it first fires in the message loop and never inside a box the
     // settings may have shown while loading.
@@ -125,6 +129,21 @@ void ChooseFile(FileDialogRequest request, QString &remembered, QLineEdit *field
         return;
     remembered = QString::fromStdString(FolderPart(chosen.toStdString()));
     field->setText(chosen);
+}
+
+// The compare view's line: "2.4 MB → 311 KB (−87 %), quality 71, chosen by look,
+// distance 1.12".
+std::string CompareLine(const ConversionResult &result)
+{
+    std::string line = DescribeSizeChange(result.sourceBytes, result.outputBytes, std::nullopt);
+    line += ", " + (result.keptSource ? std::string("the source's own picture")
+                                      : DescribeQualityChoice(result.quality, result.basis));
+    if (result.distance) {
+        char distance[32];
+        std::snprintf(distance, sizeof distance, ", distance %.2f", *result.distance);
+        line += distance;
+    }
+    return line;
 }
 
 // A reason or a warning as a line of a notice: "The source is damaged: …."
@@ -203,6 +222,10 @@ void TForm1::Button5Click()
     const bool hadFocus = focusWidget() == ui->Button5;
     ui->Button5->setEnabled(false);
     ui->lblResult->clear();
+    // The view never shows one run's pixels with another's sizes.
+    ui->btnCompare->setEnabled(false);
+    lastRun_ = {};
+    frmCompare_->Forget();
     converting_ = true;
     ConversionResult result;
     QString sizeChange;
@@ -218,6 +241,7 @@ void TForm1::Button5Click()
             if (options.chooseByLook && !result.keptSource)
                 line += " (" + DescribeQualityChoice(result.quality, result.basis) + ")";
             sizeChange = QString::fromStdString(line);
+            lastRun_ = {result.pixels, output, QString::fromStdString(CompareLine(result))};
         }
     }
     converting_ = false;
@@ -230,7 +254,11 @@ void TForm1::Button5Click()
         QString text = QStringLiteral("Image file optimized successfully.");
         for (const ConversionWarning &warning : result.warnings)
             text += QStringLiteral("\n") + Sentence(warning.text);
+        ui->btnCompare->setEnabled(lastRun_.source != nullptr);
         ShowNotice(text, NoticeKind::Information);
+        // From the keyboard, the next step is to look at the result.
+        if (hadFocus && ui->btnCompare->isEnabled())
+            ui->btnCompare->setFocus();
     } else {
         QString text = QStringLiteral("Failed to optimize the selected image file.");
         // Nothing else would tell the user why every image fails.
@@ -261,11 +289,17 @@ ConversionResult TForm1::RunConverterAndWait(const std::string &input, const std
     runEnded_ = ended->get_future().share();
     const bool finished = converterWait_.Run(
         [input, output, options, folder = converterFolder_, result, stop, ended] {
-            *result = ConvertImage(input, output, options, folder, {stop.get()});
+            *result = ConvertImage(input, output, options, folder, {stop.get(), false, true});
             ended->set_value();
         });
     conversionStop_.reset();
     return finished ? *result : ConversionResult{};
+}
+
+void TForm1::btnCompareClick()
+{
+    if (lastRun_.source)
+        frmCompare_->ShowRun(lastRun_);
 }
 
 void TForm1::Button2Click()

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "core/Conversion.h"
+#include "windows/uFrmCompare.h"
 #include "windows/workerwait.h"
 
 namespace Ui {
@@ -18,6 +19,7 @@ class TForm1;
 class TFrmSettings;
 class TFrmUpdate;
 class TFrmFilters;
+class TFrmCompare;
 
 // Set to -1 by a close that comes from the window system, never reset; it ends a
 // conversion's wait at once.
@@ -36,6 +38,7 @@ public:
     TFrmSettings *FrmSettings() const { return frmSettings_; }
     TFrmUpdate *FrmUpdate() const { return frmUpdate_; }
     TFrmFilters *FrmFilters() const { return frmFilters_; }
+    TFrmCompare *FrmCompare() const { return frmCompare_; }
 
     // The folder holding "convert"; beside the executable unless a test says otherwise.
     void SetConverterFolder(const std::string &folder) { converterFolder_ = folder; }
@@ -53,6 +56,7 @@ public slots:
     void Button1Click();
     void Button5Click();
     void Button2Click();
+    void btnCompareClick();
     void Exit1Click();
     void Configure1Click();
     void CheckforUpdates1Click();
@@ -81,6 +85,8 @@ private:
     TFrmSettings *frmSettings_;
     TFrmUpdate *frmUpdate_;
     TFrmFilters *frmFilters_;
+    TFrmCompare *frmCompare_;
+    CompareSubject lastRun_; // of the last run that succeeded, while it is the last
     std::string converterFolder_;
     QTimer Timer3;
     WorkerWait converterWait_;

@@ -284,3 +284,36 @@ TEST(LookChoice, LargePictureIsSampledOnWholeBlocksSpreadOverIt)
         EXPECT_GT(bottom->second + sample.tileHeight, c.height * 3 / 4) << where;
     }
 }
+
+// The map of a whole picture, tile by tile, puts a difference where it is and nowhere
+// else, whatever the tiles and the threads.
+TEST(LookMap, ADifferenceShowsWhereItIsAndOnlyThere)
+{
+    TempFolder folder;
+    MakeImage(folder / "photo.png", {"-size", "700x300", "plasma:", "-blur", "0x2"});
+    const PixelImage picture = ConverterPixels(folder / "photo.png").pixels;
+    PixelImage changed = picture;
+    // A bright square at (500, 100), 12 pixels wide.
+    for (int y = 100; y < 112; ++y)
+        for (int x = 500; x < 512; ++x)
+            for (int c = 0; c < 3; ++c)
+                changed.samples[(static_cast<std::size_t>(y) * picture.width + x) * 3 + c] =
+                    static_cast<char>(255);
+    for (const auto &[cell, threads] : {std::pair{1, 1}, std::pair{4, 3}}) {
+        const auto same = MapDifferences(picture, picture, cell, threads);
+        ASSERT_TRUE(same.has_value());
+        EXPECT_EQ(same->width, (700 + cell - 1) / cell);
+        EXPECT_EQ(same->height, (300 + cell - 1) / cell);
+        EXPECT_LT(*std::max_element(same->values.begin(), same->values.end()), 0.01f);
+
+        const auto map = MapDifferences(picture, changed, cell, threads);
+        ASSERT_TRUE(map.has_value());
+        const auto at = [&](int x, int y) {
+            return map->values[static_cast<std::size_t>(y / cell) * map->width + x / cell];
+        };
+        EXPECT_GT(at(505, 105), 2.0f);
+        for (const auto &[x, y] : {std::pair{100, 100}, std::pair{505, 250}, std::pair{300, 20}})
+            EXPECT_LT(at(x, y), 0.5f) << x << "," << y;
+    }
+    EXPECT_FALSE(MapDifferences(picture, Crop(picture, 0, 0, 600, 300), 1, 1).has_value());
+}

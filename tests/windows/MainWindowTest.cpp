@@ -25,6 +25,7 @@
 #include "ui_uFrmFilters.h"
 #include "windows/DialogSupport.h"
 #include "windows/picturelink.h"
+#include "windows/uFrmCompare.h"
 #include "windows/workerwait.h"
 
 namespace fs = std::filesystem;
@@ -129,11 +130,15 @@ TEST_F(MainWindow, LayoutFollowsTheDesign)
     EXPECT_TRUE(ui->edInputFile->text().isEmpty());
     EXPECT_TRUE(ui->edOutputFile->text().isEmpty());
 
-    // Tab order: the source row, then "Optimize", then the output row and "Filters".
-    // The header's picture leads, as the header does; the focus starts in the source.
-    EXPECT_EQ(TabStops(ui->edInputFile),
-              (std::vector<QWidget *>{ui->edInputFile, ui->Button4, ui->Button5, ui->edOutputFile,
-                                      ui->Button1, ui->Button2, ui->imgFacebookLike}));
+    // Tab order: the source row, then "Optimize", then the output row, "Filters" and
+    // "Compare...". The header's picture leads, as the header does; the focus starts in
+    // the source.
+    EXPECT_EQ(
+        TabStops(ui->edInputFile),
+        (std::vector<QWidget *>{ui->edInputFile, ui->Button4, ui->Button5, ui->edOutputFile,
+                                ui->Button1, ui->Button2, ui->btnCompare, ui->imgFacebookLike}));
+    EXPECT_EQ(ui->btnCompare->text(), QStringLiteral("&Compare..."));
+    EXPECT_FALSE(ui->btnCompare->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), ui->edInputFile);
 
     QStringList menus;
@@ -398,19 +403,30 @@ TEST_F(MainWindow, BusyCursorWhileTheConverterRuns)
     }
 }
 
-TEST_F(MainWindow, FocusIsBackOnOptimizeAfterARun)
+// From the keyboard: after a run that succeeded the next step is to look at the result;
+// after one that failed, to run again.
+TEST_F(MainWindow, FocusGoesToCompareAfterASuccessAndBackToOptimizeAfterAFailure)
 {
-    UseFakeConverter(kOnePixelConverter);
-    Type(windows.form1->ui->edInputFile, folder / "in.png");
+    MakeImage(folder / "in.png", kPicture);
+    WriteFile(folder / "broken.png", "not an image");
     Type(windows.form1->ui->edOutputFile, folder / "out.jpg");
     windows.form1->activateWindow();
-    windows.form1->ui->Button5->setFocus();
-    for (int press = 0; press < 2; ++press) {
+    struct Case {
+        const char *source;
+        QPushButton *focused;
+    };
+    for (const Case &c : {Case{"in.png", windows.form1->ui->btnCompare},
+                          Case{"broken.png", windows.form1->ui->Button5},
+                          Case{"in.png", windows.form1->ui->btnCompare}}) {
+        Type(windows.form1->ui->edInputFile, folder / c.source);
+        windows.form1->ui->Button5->setFocus();
         QTest::keyClick(windows.form1->ui->Button5, Qt::Key_Space);
-        EXPECT_EQ(LastNotice(), QStringLiteral("Image file optimized successfully.")) << press;
         // The window's focus, which it has again when the notice is gone.
-        EXPECT_EQ(windows.form1->focusWidget(), windows.form1->ui->Button5) << press;
+        EXPECT_EQ(windows.form1->focusWidget(), c.focused) << c.source;
     }
+    // Space there opens the view.
+    QTest::keyClick(windows.form1->ui->btnCompare, Qt::Key_Space);
+    EXPECT_TRUE(windows.form1->FrmCompare()->isVisible());
     EXPECT_EQ(windows.form1->ui->edOutputFile->text(), QString::fromStdString(folder / "out.jpg"));
 }
 

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <vector>
+
+#include <QImage>
+#include <QPointF>
+#include <QWidget>
+
+// One picture with a vertical divider: the source left of it, the result right of it,
+// at the same place and scale, and over both, when shown, where the eye would see them
+// differ. It draws only what it is given; preparing the pictures is for a worker.
+class CompareView : public QWidget {
+    Q_OBJECT
+
+public:
+    // The zoom levels: 0 fits the picture to the view, 1 shows one picture pixel on one
+    // pixel of the screen, 2 and 4 enlarge it that many times.
+    static constexpr int kFit = 0;
+
+    // Pictures of one size, each with its smaller copies (each half the one before) for
+    // drawing below one to one without reading every pixel.
+    struct Pictures {
+        QImage source;
+        QImage result;
+        std::vector<QImage> smallerSources;
+        std::vector<QImage> smallerResults;
+    };
+
+    explicit CompareView(QWidget *parent = nullptr);
+
+    void SetPictures(Pictures pictures);
+    void Clear(const QString &note);
+    bool HasPictures() const { return !pictures_.source.isNull(); }
+    // The differences, one colour a cell of the picture, drawn over it when shown.
+    void SetDifferences(QImage overlay);
+    void ShowDifferences(bool shown);
+
+    int Zoom() const { return zoom_; }
+    void SetZoom(int zoom);
+    // Where the divider stands, from 0 (all result) to 100 (all source) % of the picture's
+    // visible width.
+    void SetDivider(int percent);
+
+    // Where the picture lies in the view, in the view's coordinates, and the divider's x.
+    QRectF PictureRect() const;
+    double DividerX() const;
+
+signals:
+    void dividerMoved(int percent);
+    void zoomChanged(int zoom);
+    // Left, Right, Home, End on the view: for the divider's own control.
+    void dividerKey(int key);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    // The view's pixels per picture pixel.
+    double Scale() const;
+    void ZoomAbout(int zoom, QPointF at);
+    // Keeps the centre where the picture covers the view, or centred where it is smaller.
+    void KeepInside();
+    void DrawPicture(QPainter &painter, const QImage &full, const std::vector<QImage> &smaller,
+                     const QRectF &clip) const;
+
+    Pictures pictures_;
+    QString note_;
+    QImage differences_;
+    bool differencesShown_ = false;
+    int zoom_ = kFit;
+    int divider_ = 50;
+    QPointF centre_; // the picture's point at the view's centre
+    enum class Drag { None, Divider, Pan } drag_ = Drag::None;
+    QPointF dragFrom_;
+};
