@@ -111,6 +111,7 @@ class Accessibility(unittest.TestCase):
             ("push button", "Browse for the output image file"),
             ("push button", "Optimize"),
             ("push button", "Filters"),
+            ("push button", "Compare the result with the source"),
             ("menu bar", "Menu"),
         ]
         for control in expected:
@@ -138,6 +139,38 @@ class Accessibility(unittest.TestCase):
                     return node
         self.x.wait_for(ok_button, "the notice").get_action_iface().do_action(0)
         time.sleep(0.2)
+
+        # The result beside the source: the button, the divider as a slider of 0-100 %,
+        # the zoom and the differences' switch, each with its name.
+        compare = next(n for n in walk(frame) if n.get_role_name() == "push button"
+                       and n.get_name() == "Compare the result with the source")
+        self.x.wait_for(lambda: compare.get_state_set().contains(Atspi.StateType.ENABLED),
+                        "Compare... enabled")
+        compare.get_action_iface().do_action(0)
+
+        def view():
+            return next((n for n in walk(app) if n.get_role_name() == "dialog"
+                         and n.get_name() == "Compare"), None)
+        dialog = self.x.wait_for(view, "the compare view")
+        nodes = {(n.get_role_name(), n.get_name()): n for n in walk(dialog)}
+        divider = nodes[("slider", "Divider")].get_value_iface()
+        self.assertEqual((divider.get_current_value(), divider.get_minimum_value(),
+                          divider.get_maximum_value()), (50, 0, 100))
+        self.assertTrue(divider.set_current_value(80))
+        self.x.wait_for(lambda: divider.get_current_value() == 80, "the divider at 80 %")
+        # The zoom's list goes by its label, as the Filters dialog's lists do.
+        zoom = next(n for n in walk(dialog) if n.get_role_name() == "combo box")
+        self.assertEqual([relation.get_target(0).get_name() for relation in zoom.get_relation_set()
+                          if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY],
+                         ["Zoom:"])
+        self.assertEqual(zoom.get_name(), "Fit")
+        switch = nodes[("check box", "Show differences")]
+        switch.get_action_iface().do_action(0)
+        self.x.wait_for(lambda: switch.get_state_set().contains(Atspi.StateType.CHECKED),
+                        "the differences shown")
+        Atspi.generate_keyboard_event(0xFF1B, None, Atspi.KeySynthType.SYM)
+        self.x.wait_for(lambda: view() is None or not view().get_state_set().contains(
+            Atspi.StateType.SHOWING), "the view to close")
 
     def test_filters_read_and_moved_by_a_screen_reader(self):
         app, frame = self.main_window()

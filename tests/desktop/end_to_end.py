@@ -15,6 +15,7 @@ PROGRAM = None
 DRAG_SOURCE = None
 MAIN_WINDOW = r"^Brevand v1\.0 \[www\.tamarellabs\.com\]$"
 NOTICE = r"^Brevand$"
+COMPARE = r"^Compare$"
 
 
 def identify(path, fmt):
@@ -80,14 +81,22 @@ class Desktop(unittest.TestCase):
             self.x.key("shift+Tab", "space")
             self.close_notice()
             self.assertEqual(identify(output, "%m %[interlace] %wx%h"), "JPEG JPEG 120x80")
-            # The focus is back on "Optimize": Space again runs the same conversion.
-            os.remove(output)
+            # The focus is on "Compare...": Space opens the view, Esc closes it.
             self.x.activate(window)
             self.x.key("space")
+            compare = self.x.find_window(COMPARE)
+            self.x.activate(compare)
+            self.x.key("Escape")
+            self.x.window_gone(compare)
+            # Back on "Optimize", Space runs the same conversion again.
+            os.remove(output)
+            self.x.activate(window)
+            self.x.key("shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "space")
             self.close_notice()
             self.assertEqual(identify(output, "%m %[interlace] %wx%h"), "JPEG JPEG 120x80")
+            # Past the header's picture to the source field.
             self.x.activate(window)
-            self.x.key("shift+Tab", "shift+Tab")
+            self.x.key("Tab", "Tab")
 
         self.x.request_close(window)
         self.assertEqual(process.wait(15), 0)
@@ -224,6 +233,53 @@ class Desktop(unittest.TestCase):
             time.sleep(0.3)
             self.assertEqual(self.x.wm_state(window), state)
             self.stop(process)
+
+    def test_the_compare_view_opens_from_the_keyboard_with_the_source_left_of_its_divider(self):
+        # One-pixel red and green checks, which the result's half chroma turns yellow.
+        source = os.path.join(self.folder, "checks.png")
+        subprocess.run(["/usr/bin/convert", "-size", "384x256", "xc:rgb(128,128,128)", "(",
+                        "-size", "192x96", "xc:", "-fx", "(i+j)%2 ? rgb(0,255,0) : rgb(255,0,0)",
+                        ")", "-geometry", "+96+80", "-composite", source], check=True)
+        process, window = self.launch(PROGRAM)
+        self.x.type(source)
+        self.x.key("Tab", "Tab", "Tab")
+        self.x.type(os.path.join(self.folder, "out.jpg"))
+        self.x.key("shift+Tab", "space")
+        self.close_notice()
+        self.x.activate(window)
+        self.x.key("space")
+        compare = self.x.find_window(COMPARE)
+        self.x.activate(compare)
+        shot = os.path.join(self.folder, "compare.png")
+        # The pictures are read on a worker: the checks show once they are there.
+        def row():
+            self.x.run("/usr/bin/import", "-window", compare, shot)
+            geometry = self.x.geometry(compare)
+            text = subprocess.run(["/usr/bin/convert", shot, "-crop", "%dx1+0+%d" % (
+                geometry["WIDTH"], self.middle_of_checks(shot)), "-depth", "8", "txt:-"],
+                text=True, stdout=subprocess.PIPE).stdout
+            colours = [line.split()[2] for line in text.splitlines()[1:]]
+            return colours if "#FF0000" in colours else None
+        colours = self.x.wait_for(row, "the pictures in the view")
+        # Left of the divider's white line the source's own red and green; right of it
+        # only the result's blend of them.
+        divider = colours.index("#FFFFFF")
+        self.assertIn("#00FF00", colours[:divider])
+        self.assertNotIn("#FF0000", colours[divider + 2:])
+        self.assertNotIn("#00FF00", colours[divider + 2:])
+        self.x.key("Escape")
+        self.x.window_gone(compare)
+        self.x.request_close(window)
+        self.assertEqual(process.wait(15), 0)
+
+    @staticmethod
+    def middle_of_checks(shot):
+        """The row of the screenshot with the most pure red in it."""
+        text = subprocess.run(["/usr/bin/convert", shot, "-fill", "black", "+opaque", "#FF0000",
+                               "-fill", "white", "-opaque", "#FF0000", "-resize", "1x!",
+                               "-depth", "8", "txt:-"], text=True, stdout=subprocess.PIPE).stdout
+        levels = [int(line.split("(")[1].split(",")[0]) for line in text.splitlines()[1:]]
+        return max(range(len(levels)), key=levels.__getitem__)
 
     def test_window_close_during_a_run_ends_the_wait_and_stops_the_converter(self):
         program = self.program_with_converter('echo $$ > "$HERE/pid"\nexec sleep 600')
