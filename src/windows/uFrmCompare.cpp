@@ -22,13 +22,15 @@
 
 #include "core/JpegEncoder.h"
 #include "core/LookDistance.h"
+#include "core/platform/memory.h"
 
 namespace {
 
-// The distances the scale runs over: nothing shows below the first, full red from the
-// second. About 1 is where a careful viewer starts to see a difference.
-constexpr float kFaintest = 0.5f;
-constexpr float kClearest = 2.5f;
+// The distances the scale runs over: nothing shows below the first, where a careful
+// viewer starts to see a difference, and its strongest red from the second.
+constexpr float kFaintest = 1.0f;
+constexpr float kClearest = 4.0f;
+constexpr int kStrongest = 180; // of 255: the picture still shows through
 
 // The most threads the differences take: more would add memory, not much speed.
 constexpr unsigned kMostThreads = 4;
@@ -106,7 +108,7 @@ QPixmap LegendStrip()
 QRgb DifferenceColour(float distance)
 {
     const float share = std::clamp((distance - kFaintest) / (kClearest - kFaintest), 0.0f, 1.0f);
-    const int alpha = static_cast<int>(std::lround(share * 200));
+    const int alpha = static_cast<int>(std::lround(share * kStrongest));
     return qPremultiply(qRgba(255, 0, 0, alpha));
 }
 
@@ -242,6 +244,7 @@ void TFrmCompare::hideEvent(QHideEvent *event)
     run_ = ++*current_;
     differencesReady_ = false;
     view_->Clear(QString());
+    ReturnFreedMemory();
     QDialog::hideEvent(event);
 }
 
@@ -289,11 +292,14 @@ void TFrmCompare::Prepare(CompareSubject subject)
         });
 
         const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
-        const auto map = MapDifferences(*subject.source, *result, CellFor(*result),
-                                        static_cast<int>(threads), over);
+        auto map = MapDifferences(*subject.source, *result, CellFor(*result),
+                                  static_cast<int>(threads), over);
         if (over())
             return;
         QImage overlay = map ? Overlay(*map) : QImage();
+        map.reset();
+        // The model's working memory, freed on its threads, goes back too.
+        ReturnFreedMemory();
         deliver([run, overlay = std::move(overlay)](TFrmCompare &window) mutable {
             window.TakeDifferences(run, std::move(overlay));
         });

@@ -1,0 +1,130 @@
+// The compare view on a 12-megapixel photo: how long it takes to show after the run, how
+// long the differences follow, how the program's memory grows while it is open and
+// whether it drops back when it closes, and the longest the user-interface thread was
+// kept from its events meanwhile.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "support/TestSupport.h"
+#include "ui_Unit1.h"
+#include "windows/WindowTestSupport.h"
+#include "windows/uFrmCompare.h"
+
+namespace {
+
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The resident memory now, in megabytes.
+double ResidentMb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
+// The longest gap between ticks of a timer that asks for one every 5 ms: how long the
+// user-interface thread was busy at a stretch.
+class Stalls : public QObject {
+public:
+    Stalls()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const double now = Now();
+            if (last_ > 0)
+                longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+        timer_.start();
+    }
+    double Longest() const { return longest_; }
+
+private:
+    QTimer timer_;
+    double last_ = 0;
+    double longest_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: compare_bench PHOTO (of about 12 megapixels)\n");
+        return 2;
+    }
+    QApplication application(argc, argv);
+    TempFolder folder;
+    ProgramWindows windows;
+    NoticeCatcher notices;
+    TForm1 *form = windows.form1;
+    form->ui->edInputFile->setText(QString::fromLocal8Bit(argv[1]));
+    form->ui->edOutputFile->setText(QString::fromStdString(folder / "out.jpg"));
+    QTest::mouseClick(form->ui->Button5, Qt::LeftButton);
+    if (!form->ui->btnCompare->isEnabled()) {
+        std::fprintf(stderr, "the run failed\n");
+        return 1;
+    }
+    TFrmCompare *compare = form->FrmCompare();
+    QApplication::processEvents();
+    const double before = ResidentMb();
+    double most = before;
+    Stalls stalls;
+    const double start = Now();
+    QTest::mouseClick(form->ui->btnCompare, Qt::LeftButton);
+    // The click's own handler: the window made and shown, the worker started.
+    const double clicked = Now() - start;
+    const auto waitFor = [&](auto ready) {
+        while (!ready()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            most = std::max(most, ResidentMb());
+        }
+        return Now() - start;
+    };
+    const double shown = waitFor([&] { return compare->PicturesShown(); });
+    compare->DifferencesSwitch()->setChecked(true);
+    const double differences = waitFor([&] { return compare->DifferencesReady(); });
+    const double longestStretch = stalls.Longest();
+    // Zoom and pan, as a user looks around.
+    double longestFrame = 0;
+    for (const int key :
+         {Qt::Key_1, Qt::Key_Right, Qt::Key_2, Qt::Key_Left, Qt::Key_4, Qt::Key_Right, Qt::Key_0}) {
+        const double from = Now();
+        QTest::keyClick(compare->View(), static_cast<Qt::Key>(key),
+                        key == Qt::Key_Right || key == Qt::Key_Left ? Qt::ShiftModifier
+                                                                    : Qt::NoModifier);
+        compare->View()->repaint();
+        longestFrame = std::max(longestFrame, Now() - from);
+    }
+    const double open = ResidentMb();
+    compare->close();
+    for (int i = 0; i < 50; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    const double after = ResidentMb();
+    std::printf("view shown %.2f s after the click (target <= 1), differences at %.2f s "
+                "(target <= 3)\n",
+                shown, differences);
+    std::printf("memory: %.0f MB before, at most %.0f MB open (+%.0f MB, target <= 150), "
+                "%.0f MB open at the end, %.0f MB after closing\n",
+                before, most, most - before, open, after);
+    std::printf("user-interface thread: the click's handler %.0f ms, longest stretch %.0f ms "
+                "while opening; slowest zoom or pan drawn in %.0f ms\n",
+                clicked * 1000, longestStretch * 1000, longestFrame * 1000);
+    return 0;
+}
