@@ -16,7 +16,6 @@
 
 #include <CLI/CLI.hpp>
 #include <pthread.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include "core/Batch.h"
@@ -28,9 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// More jobs than this never help; each holds a clean-up slot while it runs.
-constexpr int kMostJobs = 64;
 
 // The length of the valid UTF-8 sequence at text[at], or 0.
 std::size_t Utf8Length(const std::string &text, std::size_t at)
@@ -139,6 +135,14 @@ std::string JsonWarnings(const std::vector<ConversionWarning> &warnings)
     return "[" + list + "]";
 }
 
+// The batch's reason, with how to do otherwise where the command line has an option
+// for it.
+std::string ReasonOf(const BatchResult &result)
+{
+    return result.reason == kOutputExists ? result.reason + " (--overwrite replaces it)"
+                                          : result.reason;
+}
+
 const char *OutcomeName(BatchResult::Outcome outcome)
 {
     switch (outcome) {
@@ -232,7 +236,7 @@ public:
         if (result.outcome == BatchResult::Outcome::Failed ||
             (result.outcome == BatchResult::Outcome::Skipped && say_ != Say::Quiet))
             streams_.Error(std::string(OutcomeName(result.outcome)) + ": " + result.source + ": " +
-                           result.reason + "\n");
+                           ReasonOf(result) + "\n");
         // Even the smallest file is larger than the limit: said as the window's line says it.
         if (converted && conversion.overLimit)
             streams_.Error("warning: " + result.source + ": " + sizeChange + "\n");
@@ -255,7 +259,7 @@ public:
             streams_.Out(
                 "{\"type\": \"image\", \"source\": " + JsonText(result.source) + ", \"output\": " +
                 JsonTextOrNull(result.output) + ", " + sizes + ", \"outcome\": \"" +
-                OutcomeName(result.outcome) + "\", \"reason\": " + JsonText(result.reason) +
+                OutcomeName(result.outcome) + "\", \"reason\": " + JsonText(ReasonOf(result)) +
                 ", \"quality\": " + (chosen ? std::to_string(conversion.quality) : "null") +
                 ", \"chosen_by\": " +
                 (chosen ? "\"" + std::string(BasisName(conversion.basis)) + "\""
@@ -404,15 +408,6 @@ private:
     std::thread watcher_;
 };
 
-// The cores this process may run on, which a taskset or a container may limit.
-int UsableCores()
-{
-    cpu_set_t cores;
-    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
-        return std::max(1, CPU_COUNT(&cores));
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 int UsageError(const std::string &message)
 {
     std::fprintf(stderr, "brevand-cli: %s\nRun with --help for more.\n", message.c_str());
@@ -469,8 +464,7 @@ int main(int argc, char **argv)
     long long maxSizeKb = kFileSizeLimitRule.initial;
     long long width = kImageWidthRule.initial;
     std::string filter;
-    const int cores = UsableCores();
-    int jobs = cores;
+    int jobs = DefaultBatchJobs();
     bool recursive = false, overwrite = false, json = false, keepDetails = false,
          keepFileDate = false, allowLarger = false;
 
@@ -569,9 +563,7 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
     ConverterStop stop;
     Streams streams(stop);
-    // Each image is one converter and one encoder, each on a core; beyond twice the
-    // cores, more at once only adds waiting and memory.
-    const int useful = std::min(2 * cores, kMostJobs);
+    const int useful = MostUsefulBatchJobs();
     if (jobs > useful) {
         streams.Error("brevand-cli: --jobs " + std::to_string(jobs) +
                       " is more than is useful here; using " + std::to_string(useful) + "\n");
@@ -589,7 +581,7 @@ int main(int argc, char **argv)
             text +=
                 std::string(OutcomeName(result.outcome) == std::string_view("skipped") ? "skip: "
                                                                                        : "fail: ") +
-                result.source + ": " + result.reason + "\n";
+                result.source + ": " + ReasonOf(result) + "\n";
         }
         streams.Out(text);
         return streams.Lost() ? 1 : failed ? 1 : 0;

@@ -12,11 +12,15 @@
 #include "core/Conversion.h"
 #include "core/OptimizeRun.h"
 #include "core/platform/files.h"
+#include "core/platform/processors.h"
 #include "core/uFunctions.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// More jobs than this never help; each holds a clean-up slot while it runs.
+constexpr int kMostBatchJobs = 64;
 
 // The note a batch's output keeps of the source it was made from: its file name.
 constexpr char kOutputNote[] = "brevand.source";
@@ -211,8 +215,8 @@ BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &
             plan.turnedDown.push_back(
                 TurnedDown(item, BatchResult::Outcome::Skipped, "the output is a source"));
         } else if (!overwrite && exists) {
-            plan.turnedDown.push_back(TurnedDown(item, BatchResult::Outcome::Skipped,
-                                                 "the output exists (--overwrite replaces it)"));
+            plan.turnedDown.push_back(
+                TurnedDown(item, BatchResult::Outcome::Skipped, kOutputExists));
         } else {
             plan.items.push_back(item);
         }
@@ -247,17 +251,31 @@ BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &opt
     return result;
 }
 
+int DefaultBatchJobs()
+{
+    return UsableCores();
+}
+
+int MostUsefulBatchJobs()
+{
+    return std::min(2 * UsableCores(), kMostBatchJobs);
+}
+
 void RunBatch(const BatchPlan &plan, const ConversionOptions &options,
               const std::string &converterFolder, int jobs, ConverterStop &stop,
-              const std::function<void(const BatchResult &)> &report)
+              const std::function<void(const BatchResult &)> &report,
+              const std::function<void(const BatchItem &)> &begun)
 {
     std::atomic<std::size_t> next = 0;
     const auto work = [&] {
         for (std::size_t i; (i = next++) < plan.items.size();) {
-            if (stop.Stopped())
+            if (stop.Stopped()) {
                 report(TurnedDown(plan.items[i], BatchResult::Outcome::Skipped, "interrupted"));
-            else
-                report(ConvertBatchItem(plan.items[i], options, converterFolder, &stop));
+                continue;
+            }
+            if (begun)
+                begun(plan.items[i]);
+            report(ConvertBatchItem(plan.items[i], options, converterFolder, &stop));
         }
     };
     // Each output folder once, before any job of this batch holds a folder there.

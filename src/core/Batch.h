@@ -27,6 +27,10 @@ struct BatchResult {
     ConversionResult conversion;
 };
 
+// Why an image is skipped when its output exists and is not to be replaced; each front
+// end says how to replace it.
+inline constexpr char kOutputExists[] = "the output exists";
+
 // The images to convert, and those already turned down with their reasons (and the
 // folders that could not be read, as failures).
 struct BatchPlan {
@@ -53,7 +57,15 @@ BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &opt
                              const std::string &converterFolder, ConverterStop *stop = nullptr);
 
 // Converts the plan's images on jobs threads; reports each result as it comes, from the
-// thread that made it. After a stop, images not yet begun are skipped.
+// thread that made it, and, where asked, each image as its conversion begins. After a
+// stop, images not yet begun are skipped.
 void RunBatch(const BatchPlan &plan, const ConversionOptions &options,
               const std::string &converterFolder, int jobs, ConverterStop &stop,
-              const std::function<void(const BatchResult &)> &report);
+              const std::function<void(const BatchResult &)> &report,
+              const std::function<void(const BatchItem &)> &begun = {});
+
+// The jobs a batch runs at once by default, and the most that help: each image is one
+// converter and one encoder, each on a core; beyond twice the cores, more at once only
+// adds waiting and memory.
+int DefaultBatchJobs();
+int MostUsefulBatchJobs();

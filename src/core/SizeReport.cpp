@@ -18,10 +18,8 @@ std::string ReadableSize(std::uintmax_t bytes)
     return text;
 }
 
-std::string DescribeSizeChange(std::uintmax_t sourceBytes, std::uintmax_t outputBytes,
-                               std::optional<long long> limitKb)
+std::string DescribeChange(std::uintmax_t sourceBytes, std::uintmax_t outputBytes)
 {
-    std::string text = ReadableSize(sourceBytes) + " \u2192 " + ReadableSize(outputBytes) + " (";
     const double change =
         sourceBytes == 0
             ? 0.0
@@ -30,11 +28,19 @@ std::string DescribeSizeChange(std::uintmax_t sourceBytes, std::uintmax_t output
     // The sign is the real difference's, however small.
     const std::string percent = std::to_string(std::llround(std::abs(change))) + " %";
     if (outputBytes < sourceBytes)
-        text += "\u2212" + percent;
-    else if (outputBytes > sourceBytes)
-        text += "+" + percent + ", larger than the source";
-    else
-        text += percent;
+        return "\u2212" + percent;
+    if (outputBytes > sourceBytes)
+        return "+" + percent;
+    return percent;
+}
+
+std::string DescribeSizeChange(std::uintmax_t sourceBytes, std::uintmax_t outputBytes,
+                               std::optional<long long> limitKb)
+{
+    std::string text = ReadableSize(sourceBytes) + " \u2192 " + ReadableSize(outputBytes) + " (" +
+                       DescribeChange(sourceBytes, outputBytes);
+    if (outputBytes > sourceBytes)
+        text += ", larger than the source";
     const auto limitBytes = limitKb ? static_cast<std::uintmax_t>(*limitKb) * kBytesPerKb : 0;
     if (limitKb && outputBytes > limitBytes)
         text += ", over the " + ReadableSize(limitBytes) + " limit";

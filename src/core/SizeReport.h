@@ -8,6 +8,9 @@
 // converter counts the size limit, so an output at the limit reads as the limit.
 std::string ReadableSize(std::uintmax_t bytes);
 
+// The change alone, as a percentage of the source: "−87 %", "+4 %".
+std::string DescribeChange(std::uintmax_t sourceBytes, std::uintmax_t outputBytes);
+
 // What a run did to the size, such as "2.4 MB → 312 KB (−87 %)". It says when the
 // output came out larger than the source, and when it is over the size limit that was
 // set (the converter then still writes its smallest attempt).

@@ -24,6 +24,7 @@
 #include "windows/filedialogs.h"
 #include "windows/noticebox.h"
 #include "windows/picturelink.h"
+#include "windows/uFrmBatch.h"
 #include "windows/uFrmCompare.h"
 #include "windows/uFrmFilters.h"
 #include "windows/uFrmSettings.h"
@@ -53,6 +54,7 @@ TForm1::TForm1(std::vector<std::string> arguments)
     connect(ui->Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(ui->btnCompare, &QPushButton::clicked, this, &TForm1::btnCompareClick);
+    connect(ui->OptimizeMany1, &QAction::triggered, this, &TForm1::OptimizeMany1Click);
     connect(ui->Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(ui->Configure1, &QAction::triggered, this, &TForm1::Configure1Click);
     connect(ui->CheckforUpdates1, &QAction::triggered, this, &TForm1::CheckforUpdates1Click);
@@ -72,6 +74,10 @@ TForm1::TForm1(std::vector<std::string> arguments)
     frmUpdate_ = new TFrmUpdate(this, *frmSettings_);
     frmFilters_ = new TFrmFilters(this);
     frmCompare_ = new TFrmCompare(this);
+    frmBatch_ = new TFrmBatch(this, *frmFilters_, converterFolder_);
+    // One run at a time: the batch's, or this window's own.
+    connect(frmBatch_, &TFrmBatch::runningChanged, this,
+            [this](bool running) { ui->Button5->setEnabled(!running && !converting_); });
 
     // Started only now, so it first fires in the message loop and never inside a box the
     // settings may have shown while loading.
@@ -196,6 +202,14 @@ void TForm1::dropEvent(QDropEvent *event)
 
 void TForm1::AcceptDroppedFiles(const QList<QUrl> &files)
 {
+    const auto isFolder = [](const QUrl &url) {
+        return url.isLocalFile() && NamesExistingFolder(url.toLocalFile().toStdString());
+    };
+    if (files.size() > 1 || (files.size() == 1 && isFolder(files.front()))) {
+        frmBatch_->AcceptDrop(files);
+        OptimizeMany1Click();
+        return;
+    }
     if (files.size() != 1 || !files.front().isLocalFile())
         return;
     const QString path = files.front().toLocalFile();
@@ -220,7 +234,10 @@ void TForm1::Button5Click()
     // Disabling the focused button would put the focus in the output field, where the
     // next Space would replace the path.
     const bool hadFocus = focusWidget() == ui->Button5;
+    if (frmBatch_->Running())
+        return;
     ui->Button5->setEnabled(false);
+    frmBatch_->SetOptimizeAllowed(false);
     ui->lblResult->clear();
     // The view never shows one run's pixels with another's sizes.
     ui->btnCompare->setEnabled(false);
@@ -246,6 +263,7 @@ void TForm1::Button5Click()
     }
     converting_ = false;
     ui->Button5->setEnabled(true);
+    frmBatch_->SetOptimizeAllowed(true);
     if (hadFocus)
         ui->Button5->setFocus();
     ui->lblResult->setText(sizeChange);
@@ -300,6 +318,19 @@ void TForm1::btnCompareClick()
 {
     if (lastRun_.source)
         frmCompare_->ShowRun(lastRun_);
+}
+
+void TForm1::SetConverterFolder(const std::string &folder)
+{
+    converterFolder_ = folder;
+    frmBatch_->SetConverterFolder(folder);
+}
+
+void TForm1::OptimizeMany1Click()
+{
+    frmBatch_->show();
+    frmBatch_->raise();
+    frmBatch_->activateWindow();
 }
 
 void TForm1::Button2Click()

@@ -20,6 +20,7 @@ class TFrmSettings;
 class TFrmUpdate;
 class TFrmFilters;
 class TFrmCompare;
+class TFrmBatch;
 
 // Set to -1 by a close that comes from the window system, never reset; it ends a
 // conversion's wait at once.
@@ -39,9 +40,10 @@ public:
     TFrmUpdate *FrmUpdate() const { return frmUpdate_; }
     TFrmFilters *FrmFilters() const { return frmFilters_; }
     TFrmCompare *FrmCompare() const { return frmCompare_; }
+    TFrmBatch *FrmBatch() const { return frmBatch_; }
 
     // The folder holding "convert"; beside the executable unless a test says otherwise.
-    void SetConverterFolder(const std::string &folder) { converterFolder_ = folder; }
+    void SetConverterFolder(const std::string &folder);
 
     bool Converting() const { return converting_; }
 
@@ -57,6 +59,7 @@ public slots:
     void Button5Click();
     void Button2Click();
     void btnCompareClick();
+    void OptimizeMany1Click();
     void Exit1Click();
     void Configure1Click();
     void CheckforUpdates1Click();
@@ -64,7 +67,8 @@ public slots:
     void imgFacebookLikeClick();
     void Timer3Timer();
 
-    // A drop of exactly one existing local file fills the source field.
+    // A drop of exactly one existing local file fills the source field; several files,
+    // or a folder, go to the window for many images.
     void AcceptDroppedFiles(const QList<QUrl> &files);
 
 protected:
@@ -86,6 +90,7 @@ private:
     TFrmUpdate *frmUpdate_;
     TFrmFilters *frmFilters_;
     TFrmCompare *frmCompare_;
+    TFrmBatch *frmBatch_;
     CompareSubject lastRun_; // of the last run that succeeded, while it is the last
     std::string converterFolder_;
     QTimer Timer3;

@@ -14,6 +14,7 @@
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
 #include "windows/desktopservices.h"
+#include "windows/uFrmBatch.h"
 
 namespace fs = std::filesystem;
 
@@ -210,7 +211,7 @@ TEST_F(FileChoice, SaveDialogProposesANameAndAddsTheExtension)
     EXPECT_EQ(windows.form1->ui->edOutputFile->text(), Q(folder / "out/old.jpg"));
 }
 
-TEST_F(FileChoice, DropOfOneExistingFileFillsTheSourceField)
+TEST_F(FileChoice, DropOfOneExistingFileFillsTheSourceFieldAndOfManyOpensTheBatch)
 {
     MakeImage(folder / "photo.png", {"-size", "4x4", "xc:red"});
     WriteFile(folder / "notes.txt", "any type is taken");
@@ -219,20 +220,26 @@ TEST_F(FileChoice, DropOfOneExistingFileFillsTheSourceField)
         const char *name;
         QList<QUrl> urls;
         bool fills;
+        bool many; // opens the window for many images instead
     };
     auto file = [&](const char *name) { return QUrl::fromLocalFile(Q(folder / name)); };
     const Case cases[] = {
-        {"one image", {file("photo.png")}, true},
-        {"another type", {file("notes.txt")}, true},
-        {"two files", {file("photo.png"), file("notes.txt")}, false},
-        {"a folder", {file("a folder")}, false},
-        {"vanished", {file("gone.png")}, false},
-        {"web address", {QUrl(QStringLiteral("https://www.tamarellabs.com/photo.png"))}, false},
+        {"one image", {file("photo.png")}, true, false},
+        {"another type", {file("notes.txt")}, true, false},
+        {"two files", {file("photo.png"), file("notes.txt")}, false, true},
+        {"a folder", {file("a folder")}, false, true},
+        {"vanished", {file("gone.png")}, false, false},
+        {"web address",
+         {QUrl(QStringLiteral("https://www.tamarellabs.com/photo.png"))},
+         false,
+         false},
     };
     for (const auto &c : cases) {
         windows.form1->ui->edInputFile->setText(QStringLiteral("before"));
         windows.form1->ui->edOutputFile->setText(QStringLiteral("output before"));
+        windows.form1->FrmBatch()->hide();
         Drop(c.urls);
+        EXPECT_EQ(windows.form1->FrmBatch()->isVisible(), c.many) << c.name;
         EXPECT_EQ(windows.form1->ui->edInputFile->text(),
                   c.fills ? c.urls.front().toLocalFile() : QStringLiteral("before"))
             << c.name;

@@ -149,9 +149,9 @@ TEST_F(MainWindow, LayoutFollowsTheDesign)
         menus << top->text() + QStringLiteral(": ") + entries.join(QStringLiteral(", "));
     }
     // Every menu and entry has an access key, shown underlined.
-    EXPECT_EQ(menus,
-              (QStringList{QStringLiteral("&File: E&xit"), QStringLiteral("&Settings: &Configure"),
-                           QStringLiteral("&Help: Check for &Updates, Home&page")}));
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&File: Optimize &many images..., E&xit"),
+                                  QStringLiteral("&Settings: &Configure"),
+                                  QStringLiteral("&Help: Check for &Updates, Home&page")}));
 }
 
 TEST_F(MainWindow, DialogsAreWindowsOfTheirOwn)

@@ -1,0 +1,588 @@
+#include "windows/uFrmBatch.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/QualityChoice.h"
+#include "core/SizeReport.h"
+#include "core/uFunctions.h"
+#include "windows/desktopservices.h"
+#include "windows/filedialogs.h"
+#include "windows/uFrmFilters.h"
+
+namespace fs = std::filesystem;
+
+// The list: one image a row, as the batch plans and reports it.
+class BatchListModel : public QAbstractTableModel {
+public:
+    enum Column { Name, Before, After, Change, Quality, Outcome, Columns };
+    enum class State { Waiting, Converting, Converted, KeptSource, Skipped, Failed, Stopped };
+
+    struct Row {
+        std::string source;
+        QString name;
+        std::uintmax_t before = 0;
+        std::uintmax_t after = 0;
+        QString quality;
+        State state = State::Waiting;
+        QString reason;
+    };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void Reset(std::vector<Row> rows)
+    {
+        beginResetModel();
+        rows_ = std::move(rows);
+        index_.clear();
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            index_[rows_[i].source] = static_cast<int>(i);
+        endResetModel();
+    }
+
+    void Begun(const std::string &source)
+    {
+        if (Row *row = Find(source)) {
+            row->state = State::Converting;
+            Changed(source);
+        }
+    }
+
+    void Done(const BatchResult &result)
+    {
+        Row *row = Find(result.source);
+        if (!row)
+            return;
+        const ConversionResult &conversion = result.conversion;
+        row->before = conversion.sourceBytes;
+        row->reason = Reason(result.reason);
+        switch (result.outcome) {
+        case BatchResult::Outcome::Converted:
+            row->state = State::Converted;
+            row->after = conversion.outputBytes;
+            row->quality = QualityText(conversion);
+            break;
+        case BatchResult::Outcome::Skipped:
+            row->state = conversion.keptSource ? State::KeptSource
+                         : conversion.outcome == ConversionResult::Outcome::Interrupted ||
+                                 result.reason == "interrupted"
+                             ? State::Stopped
+                             : State::Skipped;
+            if (conversion.keptSource)
+                row->after = conversion.outputBytes;
+            break;
+        case BatchResult::Outcome::Failed:
+            row->state = State::Failed;
+            break;
+        }
+        Changed(result.source);
+    }
+
+    const std::vector<Row> &Rows() const { return rows_; }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : Columns;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        static const char *const kNames[] = {"Name",   "Before",  "After",
+                                             "Change", "Quality", "Result"};
+        return QString::fromUtf8(kNames[section]);
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const Row &row = rows_[static_cast<std::size_t>(index.row())];
+        const bool sized = row.state == State::Converted || row.state == State::KeptSource;
+        if (role == Qt::UserRole) {
+            // What the columns sort by: sizes as numbers.
+            switch (index.column()) {
+            case Before:
+                return QVariant::fromValue<qulonglong>(row.before);
+            case After:
+                return QVariant::fromValue<qulonglong>(sized ? row.after : 0);
+            case Change:
+                return sized && row.before > 0 ? static_cast<double>(row.after) / row.before : 2.0;
+            default:
+                return data(index, Qt::DisplayRole);
+            }
+        }
+        if (role == Qt::TextAlignmentRole)
+            return index.column() >= Before && index.column() <= Change
+                       ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                       : QVariant();
+        if (role != Qt::DisplayRole)
+            return {};
+        switch (index.column()) {
+        case Name:
+            return row.name;
+        case Before:
+            return row.before > 0 ? QString::fromStdString(ReadableSize(row.before)) : QString();
+        case After:
+            return sized ? QString::fromStdString(ReadableSize(row.after)) : QString();
+        case Change:
+            return sized ? QString::fromStdString(DescribeChange(row.before, row.after))
+                         : QString();
+        case Quality:
+            return row.quality;
+        case Outcome:
+            return OutcomeText(row);
+        default:
+            return {};
+        }
+    }
+
+    // The batch's reason in the window's words.
+    static QString Reason(const std::string &reason)
+    {
+        return QString::fromStdString(reason) +
+               (reason == kOutputExists ? QStringLiteral(" (\"Replace outputs that exist\" "
+                                                         "replaces it)")
+                                        : QString());
+    }
+
+    static QString OutcomeText(const Row &row)
+    {
+        switch (row.state) {
+        case State::Waiting:
+            return QStringLiteral("waiting");
+        case State::Converting:
+            return QStringLiteral("converting");
+        case State::Converted:
+            return QStringLiteral("converted");
+        case State::KeptSource:
+            return QStringLiteral("kept the source's picture");
+        case State::Skipped:
+            return QStringLiteral("skipped: ") + row.reason;
+        case State::Failed:
+            return QStringLiteral("failed: ") + row.reason;
+        case State::Stopped:
+            break;
+        }
+        return QStringLiteral("stopped");
+    }
+
+private:
+    // "71, chosen by look": the quality column's text.
+    static QString QualityText(const ConversionResult &conversion)
+    {
+        std::string text = DescribeQualityChoice(conversion.quality, conversion.basis);
+        text.erase(0, std::string("quality ").size());
+        return QString::fromStdString(text);
+    }
+
+    Row *Find(const std::string &source)
+    {
+        const auto found = index_.find(source);
+        return found == index_.end() ? nullptr : &rows_[static_cast<std::size_t>(found->second)];
+    }
+
+    void Changed(const std::string &source)
+    {
+        const int row = index_.at(source);
+        emit dataChanged(index(row, 0), index(row, Columns - 1));
+    }
+
+    std::vector<Row> rows_;
+    std::map<std::string, int> index_;
+};
+
+namespace {
+
+// How often the list takes what the run reported: a few times a second, in batches, so a
+// list of thousands never holds the window up.
+constexpr int kPollMilliseconds = 100;
+
+QString ParentFolder(const QString &path)
+{
+    return QString::fromStdString(fs::path(path.toStdString()).parent_path().string());
+}
+
+} // namespace
+
+TFrmBatch::TFrmBatch(QWidget *parent, TFrmFilters &filters, std::string converterFolder)
+    : QDialog(parent), filters_(filters), converterFolder_(std::move(converterFolder)),
+      model_(new BatchListModel(this)), sorted_(new QSortFilterProxyModel(this))
+{
+    setWindowTitle(QStringLiteral("Many images"));
+    setSizeGripEnabled(true);
+    setAcceptDrops(true);
+    resize(820, 520);
+
+    auto *addFiles = new QPushButton(QStringLiteral("Add &files..."), this);
+    auto *addFolder = new QPushButton(QStringLiteral("Add f&older..."), this);
+    subFolders_ = new QCheckBox(QStringLiteral("Include &sub-folders"), this);
+    auto *filtersButton = new QPushButton(QStringLiteral("F&ilters..."), this);
+
+    sorted_->setSourceModel(model_);
+    sorted_->setSortRole(Qt::UserRole);
+    list_ = new QTableView(this);
+    list_->setModel(sorted_);
+    list_->setAccessibleName(QStringLiteral("Images"));
+    list_->setSortingEnabled(true);
+    list_->sortByColumn(-1, Qt::AscendingOrder);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->verticalHeader()->hide();
+    list_->horizontalHeader()->setSectionResizeMode(BatchListModel::Name, QHeaderView::Stretch);
+    list_->horizontalHeader()->setSectionResizeMode(BatchListModel::Outcome, QHeaderView::Stretch);
+    list_->setAcceptDrops(false);
+
+    auto *outputLabel = new QLabel(QStringLiteral("O&utput folder:"), this);
+    output_ = new QLineEdit(this);
+    output_->setAccessibleName(QStringLiteral("Output folder"));
+    outputLabel->setBuddy(output_);
+    auto *browse = new QPushButton(QStringLiteral("&Browse..."), this);
+    browse->setAccessibleName(QStringLiteral("Browse for the output folder"));
+    replace_ = new QCheckBox(QStringLiteral("&Replace outputs that exist"), this);
+
+    optimize_ = new QPushButton(QStringLiteral("O&ptimize"), this);
+    stop_ = new QPushButton(QStringLiteral("S&top"), this);
+    stop_->setEnabled(false);
+    progress_ = new QProgressBar(this);
+    progress_->setAccessibleName(QStringLiteral("Images done"));
+    progress_->setFormat(QStringLiteral("%v / %m"));
+    progress_->setValue(0);
+    summary_ = new QLabel(this);
+    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    openOutput_ = new QPushButton(QStringLiteral("Open output fol&der"), this);
+    openOutput_->setEnabled(false);
+    auto *closeButton = new QPushButton(QStringLiteral("Close"), this);
+
+    auto *sources = new QHBoxLayout;
+    sources->addWidget(addFiles);
+    sources->addWidget(addFolder);
+    sources->addWidget(subFolders_);
+    sources->addStretch(1);
+    sources->addWidget(filtersButton);
+    auto *outputRow = new QHBoxLayout;
+    outputRow->addWidget(outputLabel);
+    outputRow->addWidget(output_, 1);
+    outputRow->addWidget(browse);
+    outputRow->addWidget(replace_);
+    auto *runRow = new QHBoxLayout;
+    runRow->addWidget(optimize_);
+    runRow->addWidget(stop_);
+    runRow->addWidget(progress_, 1);
+    runRow->addWidget(openOutput_);
+    runRow->addWidget(closeButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(sources);
+    layout->addWidget(list_, 1);
+    layout->addWidget(summary_);
+    layout->addLayout(outputRow);
+    layout->addLayout(runRow);
+
+    connect(addFiles, &QPushButton::clicked, this, &TFrmBatch::AddFilesClick);
+    connect(addFolder, &QPushButton::clicked, this, &TFrmBatch::AddFolderClick);
+    connect(subFolders_, &QCheckBox::toggled, this, [this] { Relist(); });
+    connect(replace_, &QCheckBox::toggled, this, [this] { Relist(); });
+    connect(filtersButton, &QPushButton::clicked, this, [this] { filters_.ShowModal(); });
+    connect(browse, &QPushButton::clicked, this, &TFrmBatch::BrowseClick);
+    connect(output_, &QLineEdit::textEdited, this, [this] {
+        outputChosen_ = true;
+        Relist();
+    });
+    connect(optimize_, &QPushButton::clicked, this, &TFrmBatch::OptimizeClick);
+    connect(stop_, &QPushButton::clicked, this, &TFrmBatch::StopClick);
+    connect(openOutput_, &QPushButton::clicked, this, &TFrmBatch::OpenOutputClick);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+    poll_.setInterval(kPollMilliseconds);
+    connect(&poll_, &QTimer::timeout, this, &TFrmBatch::TakeReports);
+    UpdateSummary();
+}
+
+TFrmBatch::~TFrmBatch()
+{
+    // Stopped, a run ends within a second and leaves nothing half-written.
+    if (stopper_)
+        stopper_->Stop();
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void TFrmBatch::AddSources(const QStringList &paths)
+{
+    if (running_)
+        return;
+    for (const QString &path : paths)
+        if (!sources_.contains(path))
+            sources_ << path;
+    if (!outputChosen_ && !sources_.isEmpty()) {
+        // A new folder beside the first source's folder: never that folder itself.
+        const QString first = sources_.front();
+        const QString folder =
+            NamesExistingFolder(first.toStdString()) ? first : ParentFolder(first);
+        const QString name = QString::fromStdString(fs::path(folder.toStdString()).filename());
+        output_->setText(ParentFolder(folder) + QStringLiteral("/") + name +
+                         QStringLiteral(" (smaller)"));
+    }
+    Relist();
+}
+
+void TFrmBatch::AcceptDrop(const QList<QUrl> &urls)
+{
+    QStringList paths;
+    for (const QUrl &url : urls)
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    AddSources(paths);
+}
+
+void TFrmBatch::SetOptimizeAllowed(bool allowed)
+{
+    optimizeAllowed_ = allowed;
+    optimize_->setEnabled(allowed && !running_);
+}
+
+std::string TFrmBatch::OutputFolderPath() const
+{
+    return output_->text().toStdString();
+}
+
+BatchPlan TFrmBatch::Plan() const
+{
+    std::vector<std::string> sources;
+    for (const QString &source : sources_)
+        sources.push_back(source.toStdString());
+    return PlanBatch(sources, OutputFolderPath(), subFolders_->isChecked(), replace_->isChecked());
+}
+
+void TFrmBatch::Relist()
+{
+    if (running_)
+        return;
+    const BatchPlan plan = Plan();
+    // Each image by its place in what was added: a folder's images under its name.
+    const auto nameOf = [this](const std::string &path) {
+        for (const QString &source : sources_) {
+            const fs::path added = source.toStdString();
+            const auto relative = fs::path(path).lexically_relative(added.parent_path());
+            if (NamesExistingFolder(source.toStdString()) && !relative.empty() &&
+                relative.begin()->string() == added.filename().string())
+                return QString::fromStdString(relative.string());
+        }
+        return QString::fromStdString(fs::path(path).filename().string());
+    };
+    std::vector<BatchListModel::Row> rows;
+    for (const BatchItem &item : plan.items)
+        rows.push_back({item.source, nameOf(item.source), 0, 0, {}, {}, {}});
+    for (const BatchResult &turnedDown : plan.turnedDown) {
+        BatchListModel::Row row{turnedDown.source, nameOf(turnedDown.source), 0, 0, {}, {}, {}};
+        row.before = turnedDown.conversion.sourceBytes;
+        row.state = turnedDown.outcome == BatchResult::Outcome::Failed
+                        ? BatchListModel::State::Failed
+                        : BatchListModel::State::Skipped;
+        row.reason = BatchListModel::Reason(turnedDown.reason);
+        rows.push_back(std::move(row));
+    }
+    for (BatchListModel::Row &row : rows) {
+        std::error_code error;
+        if (row.before == 0 && fs::is_regular_file(row.source, error))
+            row.before = fs::file_size(row.source, error);
+    }
+    model_->Reset(std::move(rows));
+    progress_->setRange(0, static_cast<int>(plan.items.size()));
+    progress_->setValue(0);
+    UpdateSummary();
+}
+
+void TFrmBatch::AddFilesClick()
+{
+    const QStringList chosen = QFileDialog::getOpenFileNames(
+        this, QStringLiteral("Add files"), rememberedFolder_,
+        ToToolkitFilter(QStringLiteral("Image File|*.jpg;*.jpeg;*.png;*.bmp;*.gif;")), nullptr,
+        QFileDialog::DontUseNativeDialog);
+    if (chosen.isEmpty())
+        return;
+    rememberedFolder_ = ParentFolder(chosen.front());
+    AddSources(chosen);
+}
+
+void TFrmBatch::AddFolderClick()
+{
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Add folder"), rememberedFolder_,
+        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (chosen.isEmpty())
+        return;
+    rememberedFolder_ = ParentFolder(chosen);
+    AddSources({chosen});
+}
+
+void TFrmBatch::BrowseClick()
+{
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Output folder"), output_->text(),
+        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (chosen.isEmpty())
+        return;
+    output_->setText(chosen);
+    outputChosen_ = true;
+    Relist();
+}
+
+void TFrmBatch::OptimizeClick()
+{
+    if (running_ || !optimizeAllowed_)
+        return;
+    Relist();
+    const BatchPlan plan = Plan();
+    std::error_code error;
+    fs::create_directories(OutputFolderPath(), error);
+    if (!plan.items.empty() && !fs::is_directory(OutputFolderPath(), error)) {
+        summary_->setText(QStringLiteral("The output folder cannot be made: ") +
+                          QString::fromStdString(error ? error.message() : OutputFolderPath()));
+        return;
+    }
+    running_ = true;
+    optimize_->setEnabled(false);
+    stop_->setEnabled(true);
+    openOutput_->setEnabled(false);
+    emit runningChanged(true);
+    stopper_ = std::make_shared<ConverterStop>();
+    reports_ = std::make_shared<Reports>();
+    const ConversionOptions options = filters_.Options();
+    worker_ = std::thread(
+        [plan, options, folder = converterFolder_, stop = stopper_, reports = reports_] {
+            RunBatch(
+                plan, options, folder, DefaultBatchJobs(), *stop,
+                [&reports](const BatchResult &result) {
+                    std::lock_guard lock(reports->mutex);
+                    reports->done.push_back(result);
+                },
+                [&reports](const BatchItem &item) {
+                    std::lock_guard lock(reports->mutex);
+                    reports->begun.push_back(item.source);
+                });
+            std::lock_guard lock(reports->mutex);
+            reports->finished = true;
+        });
+    poll_.start();
+}
+
+void TFrmBatch::StopClick()
+{
+    if (stopper_)
+        stopper_->Stop();
+    stop_->setEnabled(false);
+}
+
+void TFrmBatch::TakeReports()
+{
+    std::vector<std::string> begun;
+    std::vector<BatchResult> done;
+    bool finished = false;
+    {
+        std::lock_guard lock(reports_->mutex);
+        begun.swap(reports_->begun);
+        done.swap(reports_->done);
+        finished = reports_->finished;
+    }
+    for (const std::string &source : begun)
+        model_->Begun(source);
+    for (const BatchResult &result : done)
+        model_->Done(result);
+    progress_->setValue(progress_->value() + static_cast<int>(done.size()));
+    if (!done.empty())
+        UpdateSummary();
+    if (finished)
+        Finish();
+}
+
+void TFrmBatch::Finish()
+{
+    poll_.stop();
+    worker_.join();
+    running_ = false;
+    stopper_.reset();
+    stop_->setEnabled(false);
+    optimize_->setEnabled(optimizeAllowed_);
+    openOutput_->setEnabled(NamesExistingFolder(OutputFolderPath()));
+    UpdateSummary();
+    emit runningChanged(false);
+}
+
+void TFrmBatch::UpdateSummary()
+{
+    std::size_t converted = 0, skipped = 0, failed = 0;
+    std::uintmax_t before = 0, after = 0;
+    for (const BatchListModel::Row &row : model_->Rows()) {
+        using State = BatchListModel::State;
+        if (row.state == State::Converted) {
+            ++converted;
+            before += row.before;
+            after += row.after;
+        } else if (row.state == State::Skipped || row.state == State::KeptSource ||
+                   row.state == State::Stopped) {
+            ++skipped;
+        } else if (row.state == State::Failed) {
+            ++failed;
+        }
+    }
+    std::string text = "converted " + std::to_string(converted) + ", skipped " +
+                       std::to_string(skipped) + ", failed " + std::to_string(failed);
+    if (converted > 0)
+        text += "; " + DescribeSizeChange(before, after, std::nullopt);
+    summary_->setText(QString::fromStdString(text));
+}
+
+void TFrmBatch::OpenOutputClick()
+{
+    OpenWithShell(QUrl::fromLocalFile(output_->text()).toString().toStdString());
+}
+
+std::vector<std::pair<QString, QString>> TFrmBatch::Rows() const
+{
+    std::vector<std::pair<QString, QString>> rows;
+    for (int row = 0; row < sorted_->rowCount(); ++row)
+        rows.emplace_back(sorted_->index(row, BatchListModel::Name).data().toString(),
+                          sorted_->index(row, BatchListModel::Outcome).data().toString());
+    return rows;
+}
+
+void TFrmBatch::closeEvent(QCloseEvent *event)
+{
+    // Asks nothing: the run stops, and the list shows how far it went.
+    StopClick();
+    QDialog::closeEvent(event);
+}
+
+void TFrmBatch::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls() && !running_)
+        event->acceptProposedAction();
+}
+
+void TFrmBatch::dropEvent(QDropEvent *event)
+{
+    AcceptDrop(event->mimeData()->urls());
+    event->acceptProposedAction();
+}

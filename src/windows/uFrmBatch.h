@@ -1,0 +1,113 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QDialog>
+#include <QList>
+#include <QTimer>
+#include <QUrl>
+
+#include "core/Batch.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSortFilterProxyModel;
+class QTableView;
+class BatchListModel;
+class TFrmFilters;
+
+// Many images at once: the sources dropped or added, listed one image a row, converted
+// by the batch the command line runs, with the Filters dialog's options, into one
+// output folder.
+class TFrmBatch : public QDialog {
+    Q_OBJECT
+
+public:
+    TFrmBatch(QWidget *parent, TFrmFilters &filters, std::string converterFolder);
+    ~TFrmBatch() override;
+
+    // Adds files and folders to the list; the list shows their images.
+    void AddSources(const QStringList &paths);
+    // Drops from the main window or onto the list: local files and folders.
+    void AcceptDrop(const QList<QUrl> &urls);
+
+    // While it runs, the main window's own run waits, and the other way round.
+    bool Running() const { return running_; }
+    void SetOptimizeAllowed(bool allowed);
+    void SetConverterFolder(std::string folder) { converterFolder_ = std::move(folder); }
+
+    // For tests: the list, the controls.
+    QTableView *List() const { return list_; }
+    QLineEdit *OutputFolder() const { return output_; }
+    QCheckBox *SubFolders() const { return subFolders_; }
+    QCheckBox *Replace() const { return replace_; }
+    QPushButton *OptimizeButton() const { return optimize_; }
+    QPushButton *StopButton() const { return stop_; }
+    QLabel *Summary() const { return summary_; }
+    QProgressBar *Progress() const { return progress_; }
+    // The rows as the list shows them, in the list's order: name, result.
+    std::vector<std::pair<QString, QString>> Rows() const;
+
+signals:
+    void runningChanged(bool running);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void AddFilesClick();
+    void AddFolderClick();
+    void BrowseClick();
+    void OptimizeClick();
+    void StopClick();
+    void OpenOutputClick();
+    // The plan for the list as it stands, and the rows that show it.
+    BatchPlan Plan() const;
+    void Relist();
+    void TakeReports();
+    void Finish();
+    void UpdateSummary();
+    std::string OutputFolderPath() const;
+
+    TFrmFilters &filters_;
+    std::string converterFolder_;
+    QStringList sources_;
+    QString rememberedFolder_;
+    bool outputChosen_ = false;
+
+    BatchListModel *model_;
+    QSortFilterProxyModel *sorted_;
+    QTableView *list_;
+    QLineEdit *output_;
+    QCheckBox *subFolders_;
+    QCheckBox *replace_;
+    QPushButton *optimize_;
+    QPushButton *stop_;
+    QPushButton *openOutput_;
+    QProgressBar *progress_;
+    QLabel *summary_;
+
+    // The run: its worker, and what it reports, taken in batches by the timer.
+    bool running_ = false;
+    bool optimizeAllowed_ = true;
+    bool closeWhenDone_ = false;
+    std::shared_ptr<ConverterStop> stopper_;
+    std::thread worker_;
+    struct Reports {
+        std::mutex mutex;
+        std::vector<std::string> begun;
+        std::vector<BatchResult> done;
+        bool finished = false;
+    };
+    std::shared_ptr<Reports> reports_;
+    QTimer poll_;
+};

@@ -1,0 +1,177 @@
+// The window for many images: what a drop lists, what a run leaves on disk, a stop.
+#include <algorithm>
+#include <filesystem>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "WindowTestSupport.h"
+#include "support/TestSupport.h"
+#include "ui_Unit1.h"
+#include "windows/uFrmBatch.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Rows = std::vector<std::pair<QString, QString>>;
+
+class BatchWindow : public ::testing::Test {
+protected:
+    void Drop(const std::vector<std::string> &paths)
+    {
+        QList<QUrl> urls;
+        for (const std::string &path : paths)
+            urls << QUrl::fromLocalFile(QString::fromStdString(path));
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint at = windows.form1->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(windows.form1, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(windows.form1, &drop);
+    }
+
+    TFrmBatch *Batch() const { return windows.form1->FrmBatch(); }
+
+    // Presses "Optimize" and waits for the run to end.
+    void Run()
+    {
+        QTest::mouseClick(Batch()->OptimizeButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Batch()->Running(); }, 60000));
+    }
+
+    static Rows Sorted(Rows rows)
+    {
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    std::vector<std::string> Entries(const std::string &folder) const
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::recursive_directory_iterator(folder))
+            names.push_back(fs::relative(entry.path(), folder).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    ProgramWindows windows;
+    NoticeCatcher notices;
+    TempFolder folder;
+};
+
+} // namespace
+
+TEST_F(BatchWindow, ADropOfFilesAndAFolderListsTheirImages)
+{
+    fs::create_directories(folder / "trip/day 2");
+    for (const char *name : {"a.png", "b.gif", "trip/c.png", "trip/day 2/d.jpg"})
+        MakeImage(folder / name, {"-size", "8x8", "xc:red"});
+    WriteFile(folder / "trip/notes.txt", "not an image");
+    Drop({folder / "a.png", folder / "b.gif", folder / "trip"});
+    TFrmBatch *batch = Batch();
+    ASSERT_TRUE(batch->isVisible());
+    EXPECT_EQ(batch->windowTitle(), QStringLiteral("Many images"));
+    const auto waiting = QStringLiteral("waiting");
+    EXPECT_EQ(Sorted(batch->Rows()), (Rows{{QStringLiteral("a.png"), waiting},
+                                           {QStringLiteral("b.gif"), waiting},
+                                           {QStringLiteral("trip/c.png"), waiting}}));
+    // A new folder beside the first source's: never the source folder itself.
+    const std::string parent = folder.Path().parent_path();
+    const std::string name = folder.Path().filename();
+    EXPECT_EQ(batch->OutputFolder()->text().toStdString(), parent + "/" + name + " (smaller)");
+    batch->SubFolders()->setChecked(true);
+    EXPECT_EQ(Sorted(batch->Rows()).back(),
+              (std::pair{QStringLiteral("trip/day 2/d.jpg"), waiting}));
+    EXPECT_EQ(batch->Rows().size(), 4u);
+    // A drop of one file still fills the main window's source field.
+    batch->hide();
+    Drop({folder / "a.png"});
+    EXPECT_FALSE(batch->isVisible());
+    EXPECT_EQ(windows.form1->ui->edInputFile->text().toStdString(), folder / "a.png");
+    // The File menu opens it too.
+    windows.form1->ui->OptimizeMany1->trigger();
+    EXPECT_TRUE(batch->isVisible());
+}
+
+TEST_F(BatchWindow, TheListAfterARunIsWhatIsOnDiskAndASecondRunChangesNothing)
+{
+    fs::create_directories(folder / "photos");
+    for (const char *name : {"a.png", "a.gif", "good.png"})
+        MakeImage(folder / (std::string("photos/") + name), {"-size", "40x30", "plasma:"});
+    WriteFile(folder / "photos/broken.png", "not an image");
+    Drop({folder / "photos"});
+    TFrmBatch *batch = Batch();
+    const std::string output = folder / "small";
+    batch->OutputFolder()->setText(QString::fromStdString(output));
+    Run();
+    const auto converted = QStringLiteral("converted");
+    EXPECT_EQ(Sorted(batch->Rows()),
+              (Rows{{QStringLiteral("photos/a.gif"), converted},
+                    {QStringLiteral("photos/a.png"), converted},
+                    {QStringLiteral("photos/broken.png"),
+                     QStringLiteral("failed: the file is not an image the converter reads "
+                                    "(improper image header)")},
+                    {QStringLiteral("photos/good.png"), converted}}));
+    // Two sources that meet on one name each have their own.
+    EXPECT_EQ(Entries(output), (std::vector<std::string>{"a.jpg", "a.png.jpg", "good.jpg"}));
+    EXPECT_TRUE(
+        batch->Summary()->text().startsWith(QStringLiteral("converted 3, skipped 0, failed 1; ")))
+        << batch->Summary()->text().toStdString();
+    EXPECT_EQ(batch->Progress()->value(), 4);
+
+    const auto before = fs::last_write_time(output + "/a.jpg");
+    Run();
+    for (const auto &[name, result] : batch->Rows()) {
+        if (name != QStringLiteral("photos/broken.png")) {
+            EXPECT_EQ(result, QStringLiteral("skipped: the output exists (\"Replace outputs that "
+                                             "exist\" replaces it)"))
+                << name.toStdString();
+        }
+    }
+    EXPECT_EQ(fs::last_write_time(output + "/a.jpg"), before);
+    EXPECT_EQ(Entries(output), (std::vector<std::string>{"a.jpg", "a.png.jpg", "good.jpg"}));
+}
+
+TEST_F(BatchWindow, StopEndsTheRunAndLeavesNothingHalfWritten)
+{
+    const std::string converter = folder / "library";
+    MakeFakeConverter(converter, std::string(kWaitForGo) + kOnePixelConverter);
+    windows.form1->SetConverterFolder(converter);
+    fs::create_directories(folder / "photos");
+    for (int i = 0; i < 6; ++i)
+        MakeImage(folder / ("photos/" + std::to_string(i) + ".png"), {"-size", "8x8", "xc:red"});
+    Drop({folder / "photos"});
+    TFrmBatch *batch = Batch();
+    const std::string output = folder / "small";
+    batch->OutputFolder()->setText(QString::fromStdString(output));
+    QTest::mouseClick(batch->OptimizeButton(), Qt::LeftButton);
+    ASSERT_TRUE(batch->Running());
+    // One run at a time.
+    EXPECT_FALSE(windows.form1->ui->Button5->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const Rows rows = batch->Rows();
+            return std::any_of(rows.begin(), rows.end(), [](const auto &row) {
+                return row.second == QStringLiteral("converting");
+            });
+        },
+        10000));
+    const auto stopped = std::chrono::steady_clock::now();
+    QTest::mouseClick(batch->StopButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !batch->Running(); }, 10000));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2));
+    for (const auto &[name, result] : batch->Rows())
+        EXPECT_EQ(result, QStringLiteral("stopped")) << name.toStdString();
+    EXPECT_EQ(Entries(output), std::vector<std::string>{});
+    EXPECT_TRUE(windows.form1->ui->Button5->isEnabled());
+}
