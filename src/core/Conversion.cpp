@@ -10,6 +10,7 @@
 #include "core/OptimizeRun.h"
 #include "core/PixelImage.h"
 #include "core/QualityChoice.h"
+#include "core/platform/files.h"
 
 namespace {
 
@@ -152,4 +153,19 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
     if (control.keepPixels)
         result.pixels = std::make_shared<const PixelImage>(std::move(image->pixels));
     return result;
+}
+
+std::shared_ptr<const PixelImage> ConverterPixelsOf(const std::string &inputText,
+                                                    const ConversionOptions &options,
+                                                    const std::string &converterFolder)
+{
+    // Nothing is written: the run's folder for an output is the runtime folder's.
+    OptimizeRun run(inputText, RuntimeFolder() + "/pixels.jpg", options, converterFolder);
+    if (!run.Ready())
+        return nullptr;
+    ConverterRun converted = RunConverter(run.Request());
+    if (converted.outcome != ConverterOutcome::Succeeded)
+        return nullptr;
+    auto image = ReadConvertedImage(std::move(converted.output));
+    return image ? std::make_shared<const PixelImage>(std::move(image->pixels)) : nullptr;
 }

@@ -71,3 +71,10 @@ struct ConversionControl {
 ConversionResult ConvertImage(const std::string &inputText, const std::string &outputText,
                               const ConversionOptions &options, const std::string &converterFolder,
                               const ConversionControl &control = {});
+
+// The converter's pixels of a source, as a conversion with these options hands them to
+// the encoder: for a view beside an output written earlier. Nothing when the converter
+// cannot give them.
+std::shared_ptr<const PixelImage> ConverterPixelsOf(const std::string &inputText,
+                                                    const ConversionOptions &options,
+                                                    const std::string &converterFolder);

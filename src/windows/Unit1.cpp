@@ -74,7 +74,7 @@ TForm1::TForm1(std::vector<std::string> arguments)
     frmUpdate_ = new TFrmUpdate(this, *frmSettings_);
     frmFilters_ = new TFrmFilters(this);
     frmCompare_ = new TFrmCompare(this);
-    frmBatch_ = new TFrmBatch(this, *frmFilters_, converterFolder_);
+    frmBatch_ = new TFrmBatch(this, *frmFilters_, *frmCompare_, converterFolder_);
     // One run at a time: the batch's, or this window's own.
     connect(frmBatch_, &TFrmBatch::runningChanged, this,
             [this](bool running) { ui->Button5->setEnabled(!running && !converting_); });
@@ -258,7 +258,10 @@ void TForm1::Button5Click()
             if (options.chooseByLook && !result.keptSource)
                 line += " (" + DescribeQualityChoice(result.quality, result.basis) + ")";
             sizeChange = QString::fromStdString(line);
-            lastRun_ = {result.pixels, output, QString::fromStdString(CompareLine(result))};
+            lastRun_ = CompareSubject();
+            lastRun_.source = result.pixels;
+            lastRun_.output = output;
+            lastRun_.line = QString::fromStdString(CompareLine(result));
         }
     }
     converting_ = false;

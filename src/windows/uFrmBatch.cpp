@@ -27,6 +27,7 @@
 #include "core/uFunctions.h"
 #include "windows/desktopservices.h"
 #include "windows/filedialogs.h"
+#include "windows/uFrmCompare.h"
 #include "windows/uFrmFilters.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +40,7 @@ public:
 
     struct Row {
         std::string source;
+        std::string output; // written, once converted
         QString name;
         std::uintmax_t before = 0;
         std::uintmax_t after = 0;
@@ -80,6 +82,7 @@ public:
             row->state = State::Converted;
             row->after = conversion.outputBytes;
             row->quality = QualityText(conversion);
+            row->output = result.output;
             break;
         case BatchResult::Outcome::Skipped:
             row->state = conversion.keptSource ? State::KeptSource
@@ -98,6 +101,7 @@ public:
     }
 
     const std::vector<Row> &Rows() const { return rows_; }
+    const Row &At(int row) const { return rows_[static_cast<std::size_t>(row)]; }
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
@@ -227,9 +231,11 @@ QString ParentFolder(const QString &path)
 
 } // namespace
 
-TFrmBatch::TFrmBatch(QWidget *parent, TFrmFilters &filters, std::string converterFolder)
-    : QDialog(parent), filters_(filters), converterFolder_(std::move(converterFolder)),
-      model_(new BatchListModel(this)), sorted_(new QSortFilterProxyModel(this))
+TFrmBatch::TFrmBatch(QWidget *parent, TFrmFilters &filters, TFrmCompare &compare,
+                     std::string converterFolder)
+    : QDialog(parent), filters_(filters), compare_(compare),
+      converterFolder_(std::move(converterFolder)), model_(new BatchListModel(this)),
+      sorted_(new QSortFilterProxyModel(this))
 {
     setWindowTitle(QStringLiteral("Many images"));
     setSizeGripEnabled(true);
@@ -314,6 +320,8 @@ TFrmBatch::TFrmBatch(QWidget *parent, TFrmFilters &filters, std::string converte
     connect(stop_, &QPushButton::clicked, this, &TFrmBatch::StopClick);
     connect(openOutput_, &QPushButton::clicked, this, &TFrmBatch::OpenOutputClick);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+    // Enter on a row, or a double click (a single one where the desktop says so).
+    connect(list_, &QTableView::activated, this, &TFrmBatch::CompareRow);
     poll_.setInterval(kPollMilliseconds);
     connect(&poll_, &QTimer::timeout, this, &TFrmBatch::TakeReports);
     UpdateSummary();
@@ -393,9 +401,9 @@ void TFrmBatch::Relist()
     };
     std::vector<BatchListModel::Row> rows;
     for (const BatchItem &item : plan.items)
-        rows.push_back({item.source, nameOf(item.source), 0, 0, {}, {}, {}});
+        rows.push_back({item.source, {}, nameOf(item.source), 0, 0, {}, {}, {}});
     for (const BatchResult &turnedDown : plan.turnedDown) {
-        BatchListModel::Row row{turnedDown.source, nameOf(turnedDown.source), 0, 0, {}, {}, {}};
+        BatchListModel::Row row{turnedDown.source, {}, nameOf(turnedDown.source), 0, 0, {}, {}, {}};
         row.before = turnedDown.conversion.sourceBytes;
         row.state = turnedDown.outcome == BatchResult::Outcome::Failed
                         ? BatchListModel::State::Failed
@@ -470,6 +478,7 @@ void TFrmBatch::OptimizeClick()
     stopper_ = std::make_shared<ConverterStop>();
     reports_ = std::make_shared<Reports>();
     const ConversionOptions options = filters_.Options();
+    runOptions_ = options;
     worker_ = std::thread(
         [plan, options, folder = converterFolder_, stop = stopper_, reports = reports_] {
             RunBatch(
@@ -486,6 +495,21 @@ void TFrmBatch::OptimizeClick()
             reports->finished = true;
         });
     poll_.start();
+}
+
+void TFrmBatch::CompareRow(const QModelIndex &index)
+{
+    const BatchListModel::Row &row = model_->At(sorted_->mapToSource(index).row());
+    if (row.state != BatchListModel::State::Converted || row.output.empty())
+        return;
+    CompareSubject subject;
+    subject.output = row.output;
+    subject.sourcePath = row.source;
+    subject.options = runOptions_;
+    subject.converterFolder = converterFolder_;
+    subject.line = QString::fromStdString(DescribeSizeChange(row.before, row.after, std::nullopt)) +
+                   QStringLiteral(", quality ") + row.quality;
+    compare_.ShowRun(std::move(subject));
 }
 
 void TFrmBatch::StopClick()

@@ -21,6 +21,7 @@ class QPushButton;
 class QSortFilterProxyModel;
 class QTableView;
 class BatchListModel;
+class TFrmCompare;
 class TFrmFilters;
 
 // Many images at once: the sources dropped or added, listed one image a row, converted
@@ -30,7 +31,8 @@ class TFrmBatch : public QDialog {
     Q_OBJECT
 
 public:
-    TFrmBatch(QWidget *parent, TFrmFilters &filters, std::string converterFolder);
+    TFrmBatch(QWidget *parent, TFrmFilters &filters, TFrmCompare &compare,
+              std::string converterFolder);
     ~TFrmBatch() override;
 
     // Adds files and folders to the list; the list shows their images.
@@ -69,6 +71,8 @@ private:
     void BrowseClick();
     void OptimizeClick();
     void StopClick();
+    // A converted row, double-clicked or with Enter: the compare view on it.
+    void CompareRow(const QModelIndex &index);
     void OpenOutputClick();
     // The plan for the list as it stands, and the rows that show it.
     BatchPlan Plan() const;
@@ -79,6 +83,8 @@ private:
     std::string OutputFolderPath() const;
 
     TFrmFilters &filters_;
+    TFrmCompare &compare_;
+    ConversionOptions runOptions_; // of the last run
     std::string converterFolder_;
     QStringList sources_;
     QString rememberedFolder_;

@@ -20,6 +20,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "core/Conversion.h"
 #include "core/JpegEncoder.h"
 #include "core/LookDistance.h"
 #include "core/platform/memory.h"
@@ -263,8 +264,11 @@ void TFrmCompare::Prepare(CompareSubject subject)
             },
             Qt::QueuedConnection);
     };
-    std::thread([subject = std::move(subject), run, current, deliver] {
+    std::thread([subject = std::move(subject), run, current, deliver]() mutable {
         const auto over = [&] { return current->load() != run; };
+        if (!subject.source)
+            subject.source =
+                ConverterPixelsOf(subject.sourcePath, subject.options, subject.converterFolder);
         const auto bytes = ReadWhole(subject.output);
         auto decoded = bytes ? DecodeJpeg(*bytes) : std::nullopt;
         if (over())

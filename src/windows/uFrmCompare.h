@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QImage>
 
+#include "core/ConversionOptions.h"
 #include "core/PixelImage.h"
 #include "windows/compareview.h"
 
@@ -16,11 +17,15 @@ class QLabel;
 class QSlider;
 
 // What a run left for the compare view: the converter's pixels, the file it wrote and
-// its result line.
+// its result line. Without the pixels, the converter is run again on the source with the
+// run's options.
 struct CompareSubject {
     std::shared_ptr<const PixelImage> source;
     std::string output;
     QString line; // "2.4 MB → 311 KB (−87 %), quality 71, chosen by look, distance 1.12"
+    std::string sourcePath;
+    ConversionOptions options;
+    std::string converterFolder;
 };
 
 // The compare view's window: the result beside the source, the divider's control, the

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
 #include "windows/uFrmBatch.h"
+#include "windows/uFrmCompare.h"
 
 namespace fs = std::filesystem;
 
@@ -128,6 +130,18 @@ TEST_F(BatchWindow, TheListAfterARunIsWhatIsOnDiskAndASecondRunChangesNothing)
         batch->Summary()->text().startsWith(QStringLiteral("converted 3, skipped 0, failed 1; ")))
         << batch->Summary()->text().toStdString();
     EXPECT_EQ(batch->Progress()->value(), 4);
+
+    // A converted row opens the compare view on its result (Enter, or a double click).
+    int good = 0;
+    while (batch->Rows()[static_cast<std::size_t>(good)].first != QStringLiteral("photos/good.png"))
+        ++good;
+    QTableView *list = batch->List();
+    list->setCurrentIndex(list->model()->index(good, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    TFrmCompare *compare = windows.form1->FrmCompare();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return compare->PicturesShown(); }, 10000));
+    EXPECT_EQ(compare->View()->PictureRect().size(), QSizeF(40, 30));
+    compare->close();
 
     const auto before = fs::last_write_time(output + "/a.jpg");
     Run();
