@@ -213,6 +213,33 @@ class Accessibility(unittest.TestCase):
         self.x.wait_for(lambda: dialog() is None or not dialog().get_state_set().contains(
             Atspi.StateType.SHOWING), "the dialog to close")
 
+    def test_the_window_for_many_images_as_a_screen_reader_sees_it(self):
+        app, frame = self.main_window()
+        entry = next(n for n in walk(frame) if n.get_role_name() == "menu item"
+                     and n.get_name() == "Optimize many images...")
+        entry.get_action_iface().do_action(0)
+
+        def dialog():
+            return next((n for n in walk(app) if n.get_role_name() == "dialog"
+                         and n.get_name() == "Many images"), None)
+        batch = self.x.wait_for(dialog, "the window for many images")
+        nodes = [(n.get_role_name(), n.get_name()) for n in walk(batch)]
+        for control in [("push button", "Add files..."), ("push button", "Add folder..."),
+                        ("check box", "Include sub-folders"), ("push button", "Filters..."),
+                        ("text", "Output folder"), ("push button", "Browse for the output folder"),
+                        ("check box", "Replace outputs that exist"), ("push button", "Optimize"),
+                        ("push button", "Stop"), ("progress bar", "Images done"),
+                        ("push button", "Open output folder"), ("push button", "Close")]:
+            self.assertIn(control, nodes)
+        table = next(n for n in walk(batch) if n.get_role_name() == "table")
+        self.assertEqual(table.get_name(), "Images")
+        iface = table.get_table_iface()
+        self.assertEqual([iface.get_column_description(i) for i in range(iface.get_n_columns())],
+                         ["Name", "Before", "After", "Change", "Quality", "Result"])
+        Atspi.generate_keyboard_event(0xFF1B, None, Atspi.KeySynthType.SYM)
+        self.x.wait_for(lambda: dialog() is None or not dialog().get_state_set().contains(
+            Atspi.StateType.SHOWING), "the window to close")
+
 
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))

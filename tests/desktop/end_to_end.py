@@ -158,8 +158,49 @@ class Desktop(unittest.TestCase):
         subprocess.run(["/usr/bin/convert", "-size", "90x60", "plasma:", source], check=True)
         process, window = self.launch(PROGRAM)
         self.x.run("xdotool", "windowmove", window, "300", "100")
+        self.drag_onto(window, source)
+        geometry = self.x.geometry(window)
 
-        dragger = self.x.start(DRAG_SOURCE, source)
+        # The dropped file is what "Optimize" converts.
+        self.x.activate(window)
+        menu_height = geometry["HEIGHT"] - 284
+        self.x.click(window, 300, menu_height + 181 + 11)
+        self.x.type(output)
+        self.x.click(window, 24 + 70, menu_height + 233 + 12)
+        notice = self.x.find_window(NOTICE)
+        self.assertEqual(identify(output, "%m %wx%h"), "JPEG 90x60")
+        self.x.activate(notice)
+        self.x.key("Return")
+
+    def test_a_folder_dropped_from_another_program_runs_as_a_batch_from_the_keys(self):
+        photos = os.path.join(self.folder, "holiday")
+        os.makedirs(photos)
+        for name in ("beach.png", "hills.gif", "town.jpg"):
+            subprocess.run(["/usr/bin/convert", "-size", "90x60", "plasma:",
+                            os.path.join(photos, name)], check=True)
+        process, window = self.launch(PROGRAM)
+        self.x.run("xdotool", "windowmove", window, "300", "100")
+        self.drag_onto(window, photos)
+
+        batch = self.x.find_window(r"^Many images$")
+        self.x.activate(batch)
+        # Its output folder is a new one beside the dropped folder; Alt+P runs the batch.
+        output = os.path.join(self.folder, "holiday (smaller)")
+        self.x.key("alt+p")
+        self.x.wait_for(lambda: os.path.isdir(output) and sorted(os.listdir(output)) ==
+                        ["beach.jpg", "hills.jpg", "town.jpg"], "the batch's outputs", seconds=60)
+        for name in ("beach.jpg", "hills.jpg", "town.jpg"):
+            self.x.wait_for(lambda: identify(os.path.join(output, name), "%m %wx%h") ==
+                            "JPEG 90x60", name)
+        # Closed with Escape, the main window is as it was.
+        self.x.key("Escape")
+        self.x.window_gone(batch)
+        self.x.request_close(window)
+        self.assertEqual(process.wait(15), 0)
+
+    def drag_onto(self, window, *paths):
+        """Drags the paths from another X program onto the window's middle."""
+        dragger = self.x.start(DRAG_SOURCE, *paths)
         self.addCleanup(self.stop, dragger)
         drag_window = self.x.find_window("^drag source$")
         self.x.run("xdotool", "windowmove", "--sync", drag_window, "20", "500")
@@ -172,17 +213,6 @@ class Desktop(unittest.TestCase):
             time.sleep(0.03)
         time.sleep(0.3)
         self.x.run("xdotool", "mouseup", "1")
-
-        # The dropped file is what "Optimize" converts.
-        self.x.activate(window)
-        menu_height = geometry["HEIGHT"] - 284
-        self.x.click(window, 300, menu_height + 181 + 11)
-        self.x.type(output)
-        self.x.click(window, 24 + 70, menu_height + 233 + 12)
-        notice = self.x.find_window(NOTICE)
-        self.assertEqual(identify(output, "%m %wx%h"), "JPEG 90x60")
-        self.x.activate(notice)
-        self.x.key("Return")
 
     def open_settings(self, window):
         menu_height = self.x.geometry(window)["HEIGHT"] - 284

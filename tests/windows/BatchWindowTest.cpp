@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -103,6 +104,27 @@ TEST_F(BatchWindow, ADropOfFilesAndAFolderListsTheirImages)
     // The File menu opens it too.
     windows.form1->ui->OptimizeMany1->trigger();
     EXPECT_TRUE(batch->isVisible());
+    // Each button and switch has its access key; Tab goes from the sources to the list,
+    // the options and the run.
+    QStringList keyless;
+    for (QAbstractButton *button : batch->findChildren<QAbstractButton *>())
+        if (!button->text().isEmpty() && !button->text().contains(QLatin1Char('&')) &&
+            button->text() != QStringLiteral("Close"))
+            keyless << button->text();
+    EXPECT_TRUE(keyless.isEmpty()) << keyless.join(QStringLiteral(", ")).toStdString();
+    QStringList order;
+    for (QWidget *stop : TabStops(batch->findChild<QPushButton *>()))
+        order << (qobject_cast<QAbstractButton *>(stop)
+                      ? qobject_cast<QAbstractButton *>(stop)->text()
+                      : QString::fromUtf8(stop->metaObject()->className()));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("Add &files..."), QStringLiteral("Add f&older..."),
+                                  QStringLiteral("Include &sub-folders"),
+                                  QStringLiteral("F&ilters..."), QStringLiteral("QTableView"),
+                                  QStringLiteral("QLineEdit"), QStringLiteral("&Browse..."),
+                                  QStringLiteral("&Replace outputs that exist"),
+                                  QStringLiteral("O&ptimize"), QStringLiteral("S&top"),
+                                  QStringLiteral("Open output fol&der"), QStringLiteral("Close")}))
+        << order.join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST_F(BatchWindow, TheListAfterARunIsWhatIsOnDiskAndASecondRunChangesNothing)
