@@ -24,6 +24,7 @@
 
 #include "core/QualityChoice.h"
 #include "core/SizeReport.h"
+#include "core/platform/processors.h"
 #include "core/uFunctions.h"
 #include "windows/desktopservices.h"
 #include "windows/filedialogs.h"
@@ -481,6 +482,8 @@ void TFrmBatch::OptimizeClick()
     runOptions_ = options;
     worker_ = std::thread(
         [plan, options, folder = converterFolder_, stop = stopper_, reports = reports_] {
+            // The window stays live however busy the cores are.
+            YieldToOtherWork();
             RunBatch(
                 plan, options, folder, DefaultBatchJobs(), *stop,
                 [&reports](const BatchResult &result) {

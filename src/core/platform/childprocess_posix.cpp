@@ -43,8 +43,9 @@ std::vector<std::string> EnvironmentFor(const SpawnRequest &request)
     return result;
 }
 
-// What the child needs, made before it exists: between fork and exec it may only make
-// calls that are safe in a signal handler.
+// What the child needs, made before it exists: between vfork and exec it may only make
+// calls that are safe in a signal handler, and change nothing of ours but its own
+// descriptors and signal dispositions.
 struct ChildSetup {
     const char *program;
     char *const *argv;
@@ -157,11 +158,13 @@ ChildProcess ChildProcess::Start(const SpawnRequest &request)
                            reportWrite.Get(),
                            ::getpid()};
 
-    // No handler of ours may run in the child before it becomes the program.
+    // No handler of ours may run in the child before it becomes the program. The child
+    // borrows our memory until then (vfork): a copy of a large process's page tables
+    // would cost every thread of ours its next writes, the window's too.
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const pid_t pid = ::fork();
+    const pid_t pid = ::vfork();
     const int forkError = errno;
     if (pid == 0)
         BecomeTheChild(setup);
