@@ -126,6 +126,8 @@ int main(int argc, char **argv)
         const double listing = Now();
         batch->AddSources({QString::fromStdString(source)});
         batch->OutputFolder()->setText(QString::fromStdString(output));
+        while (batch->IsListing())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         const double listed = Now() - listing;
         const double start = Now();
         const double cpuBefore = ProcessCpu(), uiBefore = ThreadCpu();
@@ -164,7 +166,7 @@ int main(int argc, char **argv)
     batch = fresh.form1->FrmBatch();
     const auto smallRun = runToEnd(small, folder / "small");
     std::printf("small files: listed in %.2f s, run in %.1f s, longest stretch of the "
-                "user-interface thread %.0f ms while running\n",
+                "user-interface thread %.0f ms while listing and running\n",
                 smallRun.listed, smallRun.time, smallRun.longest * 1000);
     return 0;
 }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -32,192 +35,6 @@
 #include "windows/uFrmFilters.h"
 
 namespace fs = std::filesystem;
-
-// The list: one image a row, as the batch plans and reports it.
-class BatchListModel : public QAbstractTableModel {
-public:
-    enum Column { Name, Before, After, Change, Quality, Outcome, Columns };
-    enum class State { Waiting, Converting, Converted, KeptSource, Skipped, Failed, Stopped };
-
-    struct Row {
-        std::string source;
-        std::string output; // written, once converted
-        QString name;
-        std::uintmax_t before = 0;
-        std::uintmax_t after = 0;
-        QString quality;
-        State state = State::Waiting;
-        QString reason;
-    };
-
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void Reset(std::vector<Row> rows)
-    {
-        beginResetModel();
-        rows_ = std::move(rows);
-        index_.clear();
-        for (std::size_t i = 0; i < rows_.size(); ++i)
-            index_[rows_[i].source] = static_cast<int>(i);
-        endResetModel();
-    }
-
-    void Begun(const std::string &source)
-    {
-        if (Row *row = Find(source)) {
-            row->state = State::Converting;
-            Changed(source);
-        }
-    }
-
-    void Done(const BatchResult &result)
-    {
-        Row *row = Find(result.source);
-        if (!row)
-            return;
-        const ConversionResult &conversion = result.conversion;
-        row->before = conversion.sourceBytes;
-        row->reason = Reason(result.reason);
-        switch (result.outcome) {
-        case BatchResult::Outcome::Converted:
-            row->state = State::Converted;
-            row->after = conversion.outputBytes;
-            row->quality = QualityText(conversion);
-            row->output = result.output;
-            break;
-        case BatchResult::Outcome::Skipped:
-            row->state = conversion.keptSource ? State::KeptSource
-                         : conversion.outcome == ConversionResult::Outcome::Interrupted ||
-                                 result.reason == "interrupted"
-                             ? State::Stopped
-                             : State::Skipped;
-            if (conversion.keptSource)
-                row->after = conversion.outputBytes;
-            break;
-        case BatchResult::Outcome::Failed:
-            row->state = State::Failed;
-            break;
-        }
-        Changed(result.source);
-    }
-
-    const std::vector<Row> &Rows() const { return rows_; }
-    const Row &At(int row) const { return rows_[static_cast<std::size_t>(row)]; }
-
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-    }
-    int columnCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : Columns;
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-            return {};
-        static const char *const kNames[] = {"Name",   "Before",  "After",
-                                             "Change", "Quality", "Result"};
-        return QString::fromUtf8(kNames[section]);
-    }
-
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        const Row &row = rows_[static_cast<std::size_t>(index.row())];
-        const bool sized = row.state == State::Converted || row.state == State::KeptSource;
-        if (role == Qt::UserRole) {
-            // What the columns sort by: sizes as numbers.
-            switch (index.column()) {
-            case Before:
-                return QVariant::fromValue<qulonglong>(row.before);
-            case After:
-                return QVariant::fromValue<qulonglong>(sized ? row.after : 0);
-            case Change:
-                return sized && row.before > 0 ? static_cast<double>(row.after) / row.before : 2.0;
-            default:
-                return data(index, Qt::DisplayRole);
-            }
-        }
-        if (role == Qt::TextAlignmentRole)
-            return index.column() >= Before && index.column() <= Change
-                       ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                       : QVariant();
-        if (role != Qt::DisplayRole)
-            return {};
-        switch (index.column()) {
-        case Name:
-            return row.name;
-        case Before:
-            return row.before > 0 ? QString::fromStdString(ReadableSize(row.before)) : QString();
-        case After:
-            return sized ? QString::fromStdString(ReadableSize(row.after)) : QString();
-        case Change:
-            return sized ? QString::fromStdString(DescribeChange(row.before, row.after))
-                         : QString();
-        case Quality:
-            return row.quality;
-        case Outcome:
-            return OutcomeText(row);
-        default:
-            return {};
-        }
-    }
-
-    // The batch's reason in the window's words.
-    static QString Reason(const std::string &reason)
-    {
-        return QString::fromStdString(reason) +
-               (reason == kOutputExists ? QStringLiteral(" (\"Replace outputs that exist\" "
-                                                         "replaces it)")
-                                        : QString());
-    }
-
-    static QString OutcomeText(const Row &row)
-    {
-        switch (row.state) {
-        case State::Waiting:
-            return QStringLiteral("waiting");
-        case State::Converting:
-            return QStringLiteral("converting");
-        case State::Converted:
-            return QStringLiteral("converted");
-        case State::KeptSource:
-            return QStringLiteral("kept the source's picture");
-        case State::Skipped:
-            return QStringLiteral("skipped: ") + row.reason;
-        case State::Failed:
-            return QStringLiteral("failed: ") + row.reason;
-        case State::Stopped:
-            break;
-        }
-        return QStringLiteral("stopped");
-    }
-
-private:
-    // "71, chosen by look": the quality column's text.
-    static QString QualityText(const ConversionResult &conversion)
-    {
-        std::string text = DescribeQualityChoice(conversion.quality, conversion.basis);
-        text.erase(0, std::string("quality ").size());
-        return QString::fromStdString(text);
-    }
-
-    Row *Find(const std::string &source)
-    {
-        const auto found = index_.find(source);
-        return found == index_.end() ? nullptr : &rows_[static_cast<std::size_t>(found->second)];
-    }
-
-    void Changed(const std::string &source)
-    {
-        const int row = index_.at(source);
-        emit dataChanged(index(row, 0), index(row, Columns - 1));
-    }
-
-    std::vector<Row> rows_;
-    std::map<std::string, int> index_;
-};
 
 namespace {
 
@@ -376,25 +193,30 @@ std::string TFrmBatch::OutputFolderPath() const
     return output_->text().toStdString();
 }
 
-BatchPlan TFrmBatch::Plan() const
+TFrmBatch::Listing TFrmBatch::WhatToList() const
 {
-    std::vector<std::string> sources;
+    Listing what;
     for (const QString &source : sources_)
-        sources.push_back(source.toStdString());
-    return PlanBatch(sources, OutputFolderPath(), subFolders_->isChecked(), replace_->isChecked());
+        what.sources.push_back(source.toStdString());
+    what.output = OutputFolderPath();
+    what.recursive = subFolders_->isChecked();
+    what.overwrite = replace_->isChecked();
+    return what;
 }
 
-void TFrmBatch::Relist()
+BatchPlan TFrmBatch::PlanOf(const Listing &what)
 {
-    if (running_)
-        return;
-    const BatchPlan plan = Plan();
+    return PlanBatch(what.sources, what.output, what.recursive, what.overwrite);
+}
+
+std::vector<BatchListModel::Row> TFrmBatch::RowsOf(const BatchPlan &plan, const Listing &what)
+{
     // Each image by its place in what was added: a folder's images under its name.
-    const auto nameOf = [this](const std::string &path) {
-        for (const QString &source : sources_) {
-            const fs::path added = source.toStdString();
+    const auto nameOf = [&what](const std::string &path) {
+        for (const std::string &source : what.sources) {
+            const fs::path added = source;
             const auto relative = fs::path(path).lexically_relative(added.parent_path());
-            if (NamesExistingFolder(source.toStdString()) && !relative.empty() &&
+            if (NamesExistingFolder(source) && !relative.empty() &&
                 relative.begin()->string() == added.filename().string())
                 return QString::fromStdString(relative.string());
         }
@@ -417,8 +239,36 @@ void TFrmBatch::Relist()
         if (row.before == 0 && fs::is_regular_file(row.source, error))
             row.before = fs::file_size(row.source, error);
     }
+    return rows;
+}
+
+void TFrmBatch::Relist()
+{
+    if (running_)
+        return;
+    // Walking thousands of files is for a worker; the list follows when it is done.
+    const unsigned listing = ++listing_;
+    summary_->setText(QStringLiteral("Listing the images..."));
+    QPointer<TFrmBatch> self(this);
+    std::thread([what = WhatToList(), listing, self] {
+        const BatchPlan plan = PlanOf(what);
+        auto rows = RowsOf(plan, what);
+        const int images = static_cast<int>(plan.items.size());
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, listing, images, rows = std::move(rows)]() mutable {
+                if (self && self->listing_ == listing && !self->running_)
+                    self->TakeRows(std::move(rows), images);
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void TFrmBatch::TakeRows(std::vector<BatchListModel::Row> rows, int images)
+{
+    listed_ = listing_;
     model_->Reset(std::move(rows));
-    progress_->setRange(0, static_cast<int>(plan.items.size()));
+    progress_->setRange(0, images);
     progress_->setValue(0);
     UpdateSummary();
 }
@@ -462,28 +312,35 @@ void TFrmBatch::OptimizeClick()
 {
     if (running_ || !optimizeAllowed_)
         return;
-    Relist();
-    const BatchPlan plan = Plan();
-    std::error_code error;
-    fs::create_directories(OutputFolderPath(), error);
-    if (!plan.items.empty() && !fs::is_directory(OutputFolderPath(), error)) {
-        summary_->setText(QStringLiteral("The output folder cannot be made: ") +
-                          QString::fromStdString(error ? error.message() : OutputFolderPath()));
-        return;
-    }
     running_ = true;
+    ++listing_; // a listing under way is of no use now
     optimize_->setEnabled(false);
     stop_->setEnabled(true);
     openOutput_->setEnabled(false);
+    summary_->setText(QStringLiteral("Listing the images..."));
     emit runningChanged(true);
     stopper_ = std::make_shared<ConverterStop>();
     reports_ = std::make_shared<Reports>();
-    const ConversionOptions options = filters_.Options();
-    runOptions_ = options;
-    worker_ = std::thread(
-        [plan, options, folder = converterFolder_, stop = stopper_, reports = reports_] {
-            // The window stays live however busy the cores are.
-            YieldToOtherWork();
+    runOptions_ = filters_.Options();
+    // The plan is made afresh on the worker, and the list shows it before any result.
+    worker_ = std::thread([what = WhatToList(), options = runOptions_, folder = converterFolder_,
+                           stop = stopper_, reports = reports_] {
+        // The window stays live however busy the cores are.
+        YieldToOtherWork();
+        const BatchPlan plan = PlanOf(what);
+        std::error_code error;
+        fs::create_directories(what.output, error);
+        const bool made = plan.items.empty() || fs::is_directory(what.output, error);
+        {
+            std::lock_guard lock(reports->mutex);
+            reports->rows = RowsOf(plan, what);
+            reports->images = static_cast<int>(plan.items.size());
+            reports->listed = true;
+            if (!made)
+                reports->problem =
+                    "The output folder cannot be made: " + (error ? error.message() : what.output);
+        }
+        if (made)
             RunBatch(
                 plan, options, folder, DefaultBatchJobs(), *stop,
                 [&reports](const BatchResult &result) {
@@ -494,9 +351,9 @@ void TFrmBatch::OptimizeClick()
                     std::lock_guard lock(reports->mutex);
                     reports->begun.push_back(item.source);
                 });
-            std::lock_guard lock(reports->mutex);
-            reports->finished = true;
-        });
+        std::lock_guard lock(reports->mutex);
+        reports->finished = true;
+    });
     poll_.start();
 }
 
@@ -527,12 +384,23 @@ void TFrmBatch::TakeReports()
     std::vector<std::string> begun;
     std::vector<BatchResult> done;
     bool finished = false;
+    std::optional<std::vector<BatchListModel::Row>> rows;
+    int images = 0;
+    std::string problem;
     {
         std::lock_guard lock(reports_->mutex);
+        if (reports_->listed) {
+            rows = std::move(reports_->rows);
+            images = reports_->images;
+            reports_->listed = false;
+            problem = reports_->problem;
+        }
         begun.swap(reports_->begun);
         done.swap(reports_->done);
         finished = reports_->finished;
     }
+    if (rows)
+        TakeRows(std::move(*rows), images);
     for (const std::string &source : begun)
         model_->Begun(source);
     for (const BatchResult &result : done)
@@ -542,6 +410,8 @@ void TFrmBatch::TakeReports()
         UpdateSummary();
     if (finished)
         Finish();
+    if (!problem.empty())
+        summary_->setText(QString::fromStdString(problem));
 }
 
 void TFrmBatch::Finish()

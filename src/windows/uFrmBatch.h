@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "core/Batch.h"
+#include "windows/batchlist.h"
 
 class QCheckBox;
 class QLabel;
@@ -20,7 +21,6 @@ class QProgressBar;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTableView;
-class BatchListModel;
 class TFrmCompare;
 class TFrmFilters;
 
@@ -39,6 +39,9 @@ public:
     void AddSources(const QStringList &paths);
     // Drops from the main window or onto the list: local files and folders.
     void AcceptDrop(const QList<QUrl> &urls);
+
+    // True while the list is being made afresh, on a worker.
+    bool IsListing() const { return listed_ != listing_; }
 
     // While it runs, the main window's own run waits, and the other way round.
     bool Running() const { return running_; }
@@ -74,9 +77,18 @@ private:
     // A converted row, double-clicked or with Enter: the compare view on it.
     void CompareRow(const QModelIndex &index);
     void OpenOutputClick();
-    // The plan for the list as it stands, and the rows that show it.
-    BatchPlan Plan() const;
+    // What the list is made of, its plan, and the rows that show the plan: on any thread.
+    struct Listing {
+        std::vector<std::string> sources;
+        std::string output;
+        bool recursive = false;
+        bool overwrite = false;
+    };
+    Listing WhatToList() const;
+    static BatchPlan PlanOf(const Listing &what);
+    static std::vector<BatchListModel::Row> RowsOf(const BatchPlan &plan, const Listing &what);
     void Relist();
+    void TakeRows(std::vector<BatchListModel::Row> rows, int images);
     void TakeReports();
     void Finish();
     void UpdateSummary();
@@ -108,8 +120,14 @@ private:
     bool closeWhenDone_ = false;
     std::shared_ptr<ConverterStop> stopper_;
     std::thread worker_;
+    unsigned listing_ = 0; // the listing asked for last, and the one shown
+    unsigned listed_ = 0;
     struct Reports {
         std::mutex mutex;
+        bool listed = false; // the run's own plan, shown before its results
+        std::vector<BatchListModel::Row> rows;
+        int images = 0;
+        std::string problem;
         std::vector<std::string> begun;
         std::vector<BatchResult> done;
         bool finished = false;

@@ -41,6 +41,13 @@ protected:
         QApplication::sendEvent(windows.form1, &enter);
         QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(windows.form1, &drop);
+        WaitForTheList();
+    }
+
+    // The list is made on a worker.
+    void WaitForTheList()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Batch()->IsListing(); }, 10000));
     }
 
     TFrmBatch *Batch() const { return windows.form1->FrmBatch(); }
@@ -93,6 +100,7 @@ TEST_F(BatchWindow, ADropOfFilesAndAFolderListsTheirImages)
     const std::string name = folder.Path().filename();
     EXPECT_EQ(batch->OutputFolder()->text().toStdString(), parent + "/" + name + " (smaller)");
     batch->SubFolders()->setChecked(true);
+    WaitForTheList();
     EXPECT_EQ(Sorted(batch->Rows()).back(),
               (std::pair{QStringLiteral("trip/day 2/d.jpg"), waiting}));
     EXPECT_EQ(batch->Rows().size(), 4u);

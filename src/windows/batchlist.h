@@ -1,0 +1,198 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QAbstractTableModel>
+
+#include "core/Batch.h"
+#include "core/QualityChoice.h"
+#include "core/SizeReport.h"
+
+// The list: one image a row, as the batch plans and reports it.
+class BatchListModel : public QAbstractTableModel {
+public:
+    enum Column { Name, Before, After, Change, Quality, Outcome, Columns };
+    enum class State { Waiting, Converting, Converted, KeptSource, Skipped, Failed, Stopped };
+
+    struct Row {
+        std::string source;
+        std::string output; // written, once converted
+        QString name;
+        std::uintmax_t before = 0;
+        std::uintmax_t after = 0;
+        QString quality;
+        State state = State::Waiting;
+        QString reason;
+    };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void Reset(std::vector<Row> rows)
+    {
+        beginResetModel();
+        rows_ = std::move(rows);
+        index_.clear();
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            index_[rows_[i].source] = static_cast<int>(i);
+        endResetModel();
+    }
+
+    void Begun(const std::string &source)
+    {
+        if (Row *row = Find(source)) {
+            row->state = State::Converting;
+            Changed(source);
+        }
+    }
+
+    void Done(const BatchResult &result)
+    {
+        Row *row = Find(result.source);
+        if (!row)
+            return;
+        const ConversionResult &conversion = result.conversion;
+        row->before = conversion.sourceBytes;
+        row->reason = Reason(result.reason);
+        switch (result.outcome) {
+        case BatchResult::Outcome::Converted:
+            row->state = State::Converted;
+            row->after = conversion.outputBytes;
+            row->quality = QualityText(conversion);
+            row->output = result.output;
+            break;
+        case BatchResult::Outcome::Skipped:
+            row->state = conversion.keptSource ? State::KeptSource
+                         : conversion.outcome == ConversionResult::Outcome::Interrupted ||
+                                 result.reason == "interrupted"
+                             ? State::Stopped
+                             : State::Skipped;
+            if (conversion.keptSource)
+                row->after = conversion.outputBytes;
+            break;
+        case BatchResult::Outcome::Failed:
+            row->state = State::Failed;
+            break;
+        }
+        Changed(result.source);
+    }
+
+    const std::vector<Row> &Rows() const { return rows_; }
+    const Row &At(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : Columns;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        static const char *const kNames[] = {"Name",   "Before",  "After",
+                                             "Change", "Quality", "Result"};
+        return QString::fromUtf8(kNames[section]);
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const Row &row = rows_[static_cast<std::size_t>(index.row())];
+        const bool sized = row.state == State::Converted || row.state == State::KeptSource;
+        if (role == Qt::UserRole) {
+            // What the columns sort by: sizes as numbers.
+            switch (index.column()) {
+            case Before:
+                return QVariant::fromValue<qulonglong>(row.before);
+            case After:
+                return QVariant::fromValue<qulonglong>(sized ? row.after : 0);
+            case Change:
+                return sized && row.before > 0 ? static_cast<double>(row.after) / row.before : 2.0;
+            default:
+                return data(index, Qt::DisplayRole);
+            }
+        }
+        if (role == Qt::TextAlignmentRole)
+            return index.column() >= Before && index.column() <= Change
+                       ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                       : QVariant();
+        if (role != Qt::DisplayRole)
+            return {};
+        switch (index.column()) {
+        case Name:
+            return row.name;
+        case Before:
+            return row.before > 0 ? QString::fromStdString(ReadableSize(row.before)) : QString();
+        case After:
+            return sized ? QString::fromStdString(ReadableSize(row.after)) : QString();
+        case Change:
+            return sized ? QString::fromStdString(DescribeChange(row.before, row.after))
+                         : QString();
+        case Quality:
+            return row.quality;
+        case Outcome:
+            return OutcomeText(row);
+        default:
+            return {};
+        }
+    }
+
+    // The batch's reason in the window's words.
+    static QString Reason(const std::string &reason)
+    {
+        return QString::fromStdString(reason) +
+               (reason == kOutputExists ? QStringLiteral(" (\"Replace outputs that exist\" "
+                                                         "replaces it)")
+                                        : QString());
+    }
+
+    static QString OutcomeText(const Row &row)
+    {
+        switch (row.state) {
+        case State::Waiting:
+            return QStringLiteral("waiting");
+        case State::Converting:
+            return QStringLiteral("converting");
+        case State::Converted:
+            return QStringLiteral("converted");
+        case State::KeptSource:
+            return QStringLiteral("kept the source's picture");
+        case State::Skipped:
+            return QStringLiteral("skipped: ") + row.reason;
+        case State::Failed:
+            return QStringLiteral("failed: ") + row.reason;
+        case State::Stopped:
+            break;
+        }
+        return QStringLiteral("stopped");
+    }
+
+private:
+    // "71, chosen by look": the quality column's text.
+    static QString QualityText(const ConversionResult &conversion)
+    {
+        std::string text = DescribeQualityChoice(conversion.quality, conversion.basis);
+        text.erase(0, std::string("quality ").size());
+        return QString::fromStdString(text);
+    }
+
+    Row *Find(const std::string &source)
+    {
+        const auto found = index_.find(source);
+        return found == index_.end() ? nullptr : &rows_[static_cast<std::size_t>(found->second)];
+    }
+
+    void Changed(const std::string &source)
+    {
+        const int row = index_.at(source);
+        emit dataChanged(index(row, 0), index(row, Columns - 1));
+    }
+
+    std::vector<Row> rows_;
+    std::map<std::string, int> index_;
+};
