@@ -14,6 +14,8 @@ import unittest
 
 CLI = None
 CONVERT = "/usr/bin/convert"
+# How much slower than a plain build this one runs (the sanitizers' build says so).
+TIME_SCALE = float(os.environ.get("BREVAND_TIME_SCALE", "1"))
 TESTDATA = "/usr/share/libjxl-testdata"
 
 
@@ -780,8 +782,9 @@ class Failures(unittest.TestCase):
             sent = time.monotonic()
             batch.send_signal(signal.SIGTERM)
             batch.communicate(timeout=60)
-            # A second on an idle machine; the margin is for a loaded test run.
-            self.assertLess(time.monotonic() - sent, 1.5, options)
+            # A second on an idle machine; the margin is for a loaded test run, and more
+            # under the sanitizers.
+            self.assertLess(time.monotonic() - sent, 1.5 * TIME_SCALE, options)
             self.assertEqual(batch.returncode, 128 + signal.SIGTERM)
             self.assertEqual(os.listdir(output), [], options)
             self.assertEqual(os.listdir(self.runtime), [], options)
