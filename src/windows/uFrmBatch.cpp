@@ -152,6 +152,8 @@ TFrmBatch::~TFrmBatch()
         stopper_->Stop();
     if (worker_.joinable())
         worker_.join();
+    for (std::thread &lister : listers_)
+        lister.join();
 }
 
 void TFrmBatch::AddSources(const QStringList &paths)
@@ -250,7 +252,7 @@ void TFrmBatch::Relist()
     const unsigned listing = ++listing_;
     summary_->setText(QStringLiteral("Listing the images..."));
     QPointer<TFrmBatch> self(this);
-    std::thread([what = WhatToList(), listing, self] {
+    listers_.emplace_back([what = WhatToList(), listing, self] {
         const BatchPlan plan = PlanOf(what);
         auto rows = RowsOf(plan, what);
         const int images = static_cast<int>(plan.items.size());
@@ -261,7 +263,7 @@ void TFrmBatch::Relist()
                     self->TakeRows(std::move(rows), images);
             },
             Qt::QueuedConnection);
-    }).detach();
+    });
 }
 
 void TFrmBatch::TakeRows(std::vector<BatchListModel::Row> rows, int images)

@@ -120,7 +120,8 @@ private:
     bool closeWhenDone_ = false;
     std::shared_ptr<ConverterStop> stopper_;
     std::thread worker_;
-    unsigned listing_ = 0; // the listing asked for last, and the one shown
+    std::vector<std::thread> listers_; // the listings' workers, joined at the end
+    unsigned listing_ = 0;             // the listing asked for last, and the one shown
     unsigned listed_ = 0;
     struct Reports {
         std::mutex mutex;

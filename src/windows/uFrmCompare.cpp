@@ -208,8 +208,11 @@ TFrmCompare::TFrmCompare(QWidget *parent)
 
 TFrmCompare::~TFrmCompare()
 {
-    // Workers still at work see that their run is over.
+    // Workers still at work see that their run is over, and end before the libraries
+    // they use go with the program.
     ++*current_;
+    for (std::thread &reader : readers_)
+        reader.join();
 }
 
 void TFrmCompare::ShowRun(CompareSubject subject)
@@ -264,7 +267,7 @@ void TFrmCompare::Prepare(CompareSubject subject)
             },
             Qt::QueuedConnection);
     };
-    std::thread([subject = std::move(subject), run, current, deliver]() mutable {
+    readers_.emplace_back([subject = std::move(subject), run, current, deliver]() mutable {
         const auto over = [&] { return current->load() != run; };
         if (!subject.source)
             subject.source =
@@ -307,7 +310,7 @@ void TFrmCompare::Prepare(CompareSubject subject)
         deliver([run, overlay = std::move(overlay)](TFrmCompare &window) mutable {
             window.TakeDifferences(run, std::move(overlay));
         });
-    }).detach();
+    });
 }
 
 void TFrmCompare::TakePictures(unsigned run, CompareView::Pictures pictures)

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <QDialog>
 #include <QImage>
@@ -78,6 +80,8 @@ private:
     // The run shown; workers of earlier runs see that theirs is over and give up.
     std::shared_ptr<std::atomic<unsigned>> current_;
     unsigned run_ = 0;
+    // The workers that read the pictures and measure their differences, joined at the end.
+    std::vector<std::thread> readers_;
 };
 
 // The colour of a distance on the differences' scale: clear below what a careful
