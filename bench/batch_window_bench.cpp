@@ -24,16 +24,11 @@
 
 #include "core/platform/files.h"
 #include "support/TestSupport.h"
+#include "window_bench_support.h"
 #include "windows/WindowTestSupport.h"
 #include "windows/uFrmBatch.h"
 
 namespace {
-
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 double Seconds(const timeval &t)
 {
@@ -56,37 +51,6 @@ double ProcessCpu()
     return Seconds(self.ru_utime) + Seconds(self.ru_stime) + Seconds(children.ru_utime) +
            Seconds(children.ru_stime);
 }
-
-double ResidentMb(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024;
-    return 0;
-}
-
-// The longest gap between ticks of a timer that asks for one every 5 ms.
-class Stalls {
-public:
-    Stalls()
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const double now = Now();
-            if (last_ > 0)
-                longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-        timer_.start();
-    }
-    double Longest() const { return longest_; }
-
-private:
-    QTimer timer_;
-    double last_ = 0;
-    double longest_ = 0;
-};
 
 } // namespace
 

@@ -17,51 +17,9 @@
 
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
+#include "window_bench_support.h"
 #include "windows/WindowTestSupport.h"
 #include "windows/uFrmCompare.h"
-
-namespace {
-
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// The resident memory now, in megabytes.
-double ResidentMb()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024;
-    return 0;
-}
-
-// The longest gap between ticks of a timer that asks for one every 5 ms: how long the
-// user-interface thread was busy at a stretch.
-class Stalls : public QObject {
-public:
-    Stalls()
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const double now = Now();
-            if (last_ > 0)
-                longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-        timer_.start();
-    }
-    double Longest() const { return longest_; }
-
-private:
-    QTimer timer_;
-    double last_ = 0;
-    double longest_ = 0;
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {

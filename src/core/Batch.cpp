@@ -235,12 +235,12 @@ BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &opt
         ConvertImage(item.source, item.output, options, converterFolder, {stop, true});
     const ConversionResult &converted = result.conversion;
     result.reason = converted.reason;
-    if (!converted.Optimized())
-        result.conversion.sourceBytes = sourceBytes; // as for an image turned down
     if (converted.outcome == ConversionResult::Outcome::Interrupted)
         result.outcome = BatchResult::Outcome::Skipped;
-    if (!converted.Optimized())
+    if (!converted.Optimized()) {
+        result.conversion.sourceBytes = sourceBytes; // as for an image turned down
         return result;
+    }
     result.outcome = BatchResult::Outcome::Converted;
     // Where the file system keeps it, so that a later batch knows its own output.
     SetFileNote(item.output, kOutputNote, fs::path(item.source).filename().string());

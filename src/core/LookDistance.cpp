@@ -32,17 +32,11 @@ public:
 private:
     ButteraugliLibrary() : library_(BREVAND_JXL_LIBRARY)
     {
-        loaded_ = Load(ApiCreate, "JxlButteraugliApiCreate") &&
-                  Load(ApiDestroy, "JxlButteraugliApiDestroy") &&
-                  Load(Compute, "JxlButteraugliCompute") &&
-                  Load(ResultDestroy, "JxlButteraugliResultDestroy") &&
-                  Load(ResultGetDistmap, "JxlButteraugliResultGetDistmap");
-    }
-
-    template <typename Function> bool Load(Function &function, const char *name)
-    {
-        function = reinterpret_cast<Function>(library_.Symbol(name));
-        return function != nullptr;
+        loaded_ = library_.Load(ApiCreate, "JxlButteraugliApiCreate") &&
+                  library_.Load(ApiDestroy, "JxlButteraugliApiDestroy") &&
+                  library_.Load(Compute, "JxlButteraugliCompute") &&
+                  library_.Load(ResultDestroy, "JxlButteraugliResultDestroy") &&
+                  library_.Load(ResultGetDistmap, "JxlButteraugliResultGetDistmap");
     }
 
     SharedLibrary library_;

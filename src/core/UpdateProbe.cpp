@@ -37,19 +37,15 @@ public:
 private:
     Curl() : library_(BREVAND_CURL_LIBRARY)
     {
-        loaded_ =
-            Load(global_init, "curl_global_init") && Load(easy_init, "curl_easy_init") &&
-            Load(easy_setopt, "curl_easy_setopt") && Load(easy_perform, "curl_easy_perform") &&
-            Load(easy_getinfo, "curl_easy_getinfo") && Load(easy_cleanup, "curl_easy_cleanup") &&
-            Load(slist_append, "curl_slist_append") &&
-            Load(slist_free_all, "curl_slist_free_all") &&
-            global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    }
-
-    template <typename Function> bool Load(Function &function, const char *name)
-    {
-        function = reinterpret_cast<Function>(library_.Symbol(name));
-        return function != nullptr;
+        loaded_ = library_.Load(global_init, "curl_global_init") &&
+                  library_.Load(easy_init, "curl_easy_init") &&
+                  library_.Load(easy_setopt, "curl_easy_setopt") &&
+                  library_.Load(easy_perform, "curl_easy_perform") &&
+                  library_.Load(easy_getinfo, "curl_easy_getinfo") &&
+                  library_.Load(easy_cleanup, "curl_easy_cleanup") &&
+                  library_.Load(slist_append, "curl_slist_append") &&
+                  library_.Load(slist_free_all, "curl_slist_free_all") &&
+                  global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     }
 
     SharedLibrary library_;

@@ -395,8 +395,8 @@ void TFrmBatch::TakeReports()
             rows = std::move(reports_->rows);
             images = reports_->images;
             reports_->listed = false;
-            problem = reports_->problem;
         }
+        problem = reports_->problem;
         begun.swap(reports_->begun);
         done.swap(reports_->done);
         finished = reports_->finished;
@@ -410,8 +410,10 @@ void TFrmBatch::TakeReports()
     progress_->setValue(progress_->value() + static_cast<int>(done.size()));
     if (!done.empty())
         UpdateSummary();
-    if (finished)
-        Finish();
+    if (!finished)
+        return;
+    Finish();
+    // Said once the run is over, over the summary.
     if (!problem.empty())
         summary_->setText(QString::fromStdString(problem));
 }

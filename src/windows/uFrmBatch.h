@@ -117,7 +117,6 @@ private:
     // The run: its worker, and what it reports, taken in batches by the timer.
     bool running_ = false;
     bool optimizeAllowed_ = true;
-    bool closeWhenDone_ = false;
     std::shared_ptr<ConverterStop> stopper_;
     std::thread worker_;
     std::vector<std::thread> listers_; // the listings' workers, joined at the end

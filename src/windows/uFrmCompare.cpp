@@ -217,7 +217,7 @@ TFrmCompare::~TFrmCompare()
 
 void TFrmCompare::ShowRun(CompareSubject subject)
 {
-    run_ = ++*current_;
+    ++*current_;
     differencesReady_ = false;
     busy_->setVisible(differences_->isChecked());
     view_->Clear(QStringLiteral("Opening..."));
@@ -236,7 +236,7 @@ void TFrmCompare::ShowRun(CompareSubject subject)
 
 void TFrmCompare::Forget()
 {
-    run_ = ++*current_;
+    ++*current_;
     view_->Clear(QString());
     line_->clear();
     hide();
@@ -245,7 +245,7 @@ void TFrmCompare::Forget()
 void TFrmCompare::hideEvent(QHideEvent *event)
 {
     // What it held goes, however it was closed; opening again reads the file again.
-    run_ = ++*current_;
+    ++*current_;
     differencesReady_ = false;
     view_->Clear(QString());
     ReturnFreedMemory();
@@ -254,7 +254,7 @@ void TFrmCompare::hideEvent(QHideEvent *event)
 
 void TFrmCompare::Prepare(CompareSubject subject)
 {
-    const unsigned run = run_;
+    const unsigned run = *current_;
     const std::shared_ptr<std::atomic<unsigned>> current = current_;
     QPointer<TFrmCompare> self(this);
     // Back on the user-interface thread, to a window that may be gone by then.
@@ -279,7 +279,7 @@ void TFrmCompare::Prepare(CompareSubject subject)
         if (!decoded || !subject.source || decoded->width != subject.source->width ||
             decoded->height != subject.source->height) {
             deliver([run](TFrmCompare &window) {
-                if (window.run_ == run)
+                if (*window.current_ == run)
                     window.view_->Clear(
                         QStringLiteral("The result could not be read: the file is gone or "
                                        "was changed since the run."));
@@ -315,7 +315,7 @@ void TFrmCompare::Prepare(CompareSubject subject)
 
 void TFrmCompare::TakePictures(unsigned run, CompareView::Pictures pictures)
 {
-    if (run != run_)
+    if (run != *current_)
         return;
     view_->SetPictures(std::move(pictures));
     view_->SetDivider(divider_->value());
@@ -327,7 +327,7 @@ void TFrmCompare::TakePictures(unsigned run, CompareView::Pictures pictures)
 
 void TFrmCompare::TakeDifferences(unsigned run, QImage overlay)
 {
-    if (run != run_)
+    if (run != *current_)
         return;
     differencesReady_ = true;
     busy_->hide();

@@ -79,7 +79,6 @@ private:
     bool sized_ = false;
     // The run shown; workers of earlier runs see that theirs is over and give up.
     std::shared_ptr<std::atomic<unsigned>> current_;
-    unsigned run_ = 0;
     // The workers that read the pictures and measure their differences, joined at the end.
     std::vector<std::thread> readers_;
 };

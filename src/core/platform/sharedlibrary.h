@@ -14,6 +14,13 @@ public:
     // The address of a function of the library, or null.
     void *Symbol(const char *name) const;
 
+    // Sets function to the library's function of that name; false where there is none.
+    template <typename Function> bool Load(Function &function, const char *name) const
+    {
+        function = reinterpret_cast<Function>(Symbol(name));
+        return function != nullptr;
+    }
+
 private:
     void *handle_ = nullptr;
 };
