@@ -18,6 +18,11 @@ NOTICE = r"^Brevand$"
 COMPARE = r"^Compare$"
 
 
+def read(path):
+    with open(path) as text:
+        return text.read()
+
+
 def identify(path, fmt):
     link_folder = tempfile.mkdtemp()
     try:
@@ -146,6 +151,35 @@ class Desktop(unittest.TestCase):
         self.x.activate(notice)
         self.x.key("Escape")
         self.x.window_gone(notice)
+
+        # File, Optimize many images: a folder added from its dialog, its sub-folders
+        # included, the batch run and its output folder opened, all from the keys.
+        photos = os.path.join(self.folder, "holiday")
+        os.makedirs(os.path.join(photos, "day 2"))
+        for name in ("beach.png", "day 2/hills.gif"):
+            subprocess.run(["/usr/bin/convert", "-size", "90x60", "plasma:",
+                            os.path.join(photos, name)], check=True)
+        self.x.activate(window)
+        self.x.key("alt+f", "m")
+        batch = self.x.find_window(r"^Many images$")
+        self.x.activate(batch)
+        self.x.key("alt+o")
+        dialog = self.x.find_window(r"^Add folder$")
+        self.x.activate(dialog)
+        self.x.type(photos)
+        self.x.key("Return")
+        self.x.window_gone(dialog)
+        self.x.activate(batch)
+        self.x.key("alt+s", "alt+p")
+        output = os.path.join(self.folder, "holiday (smaller)")
+        outputs = [os.path.join(output, name) for name in ("beach.jpg", "day 2/hills.jpg")]
+        for path in outputs:
+            self.x.wait_for(lambda: os.path.exists(path) and
+                            identify(path, "%m %wx%h") == "JPEG 90x60", path, seconds=60)
+        self.x.key("alt+d")
+        self.x.wait_for(lambda: read(opened).endswith(output + "\n"), "the output folder opened")
+        self.x.key("Escape")
+        self.x.window_gone(batch)
 
         # File, Exit.
         self.x.activate(window)

@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include <linux/capability.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +28,49 @@
 #include "core/platform/registry.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned kPassesPermissions =
+    (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+// The calling thread's capabilities; capset changes only the calling thread's, and
+// threads started later take them over.
+bool Capabilities(__user_cap_data_struct (&data)[2])
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return syscall(SYS_capget, &header, data) == 0;
+}
+
+void SetCapabilities(__user_cap_data_struct (&data)[2])
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    if (syscall(SYS_capset, &header, data) != 0)
+        ADD_FAILURE() << "capset: " << std::strerror(errno);
+}
+
+} // namespace
+
+PermissionsHold::PermissionsHold()
+{
+    __user_cap_data_struct data[2]{};
+    if (!Capabilities(data))
+        return;
+    effective_ = data[0].effective & kPassesPermissions;
+    if (effective_ == 0)
+        return;
+    data[0].effective &= ~kPassesPermissions;
+    SetCapabilities(data);
+}
+
+PermissionsHold::~PermissionsHold()
+{
+    __user_cap_data_struct data[2]{};
+    if (effective_ == 0 || !Capabilities(data))
+        return;
+    data[0].effective |= effective_;
+    SetCapabilities(data);
+}
 
 TempFolder::TempFolder()
 {

@@ -27,6 +27,19 @@ private:
     std::filesystem::path path_;
 };
 
+// For its life, a folder's permissions hold for this thread and the threads it starts,
+// even as root: root's two capabilities that pass them by are out of effect.
+class PermissionsHold {
+public:
+    PermissionsHold();
+    ~PermissionsHold();
+    PermissionsHold(const PermissionsHold &) = delete;
+    PermissionsHold &operator=(const PermissionsHold &) = delete;
+
+private:
+    unsigned effective_ = 0;
+};
+
 // Runs Debian's converter with these arguments; true when it exits with 0.
 bool RunRealConverter(const std::vector<std::string> &arguments);
 

@@ -137,12 +137,16 @@ TEST_F(BatchWindow, ADropOfFilesAndAFolderListsTheirImages)
 
 TEST_F(BatchWindow, TheListAfterARunIsWhatIsOnDiskAndASecondRunChangesNothing)
 {
-    fs::create_directories(folder / "photos");
-    for (const char *name : {"a.png", "a.gif", "good.png"})
+    fs::create_directories(folder / "photos/locked");
+    for (const char *name : {"a.png", "a.gif", "good.png", "locked/hidden.png"})
         MakeImage(folder / (std::string("photos/") + name), {"-size", "40x30", "plasma:"});
     WriteFile(folder / "photos/broken.png", "not an image");
+    fs::permissions(folder / "photos/locked", fs::perms::none);
+    const PermissionsHold permissions;
     Drop({folder / "photos"});
     TFrmBatch *batch = Batch();
+    batch->SubFolders()->setChecked(true);
+    WaitForTheList();
     const std::string output = folder / "small";
     batch->OutputFolder()->setText(QString::fromStdString(output));
     Run();
@@ -153,13 +157,17 @@ TEST_F(BatchWindow, TheListAfterARunIsWhatIsOnDiskAndASecondRunChangesNothing)
                     {QStringLiteral("photos/broken.png"),
                      QStringLiteral("failed: the file is not an image the converter reads "
                                     "(improper image header)")},
-                    {QStringLiteral("photos/good.png"), converted}}));
+                    {QStringLiteral("photos/good.png"), converted},
+                    {QStringLiteral("photos/locked"),
+                     QStringLiteral("failed: the folder cannot be read: Permission denied")}}));
     // Two sources that meet on one name each have their own.
     EXPECT_EQ(Entries(output), (std::vector<std::string>{"a.jpg", "a.png.jpg", "good.jpg"}));
     EXPECT_TRUE(
-        batch->Summary()->text().startsWith(QStringLiteral("converted 3, skipped 0, failed 1; ")))
+        batch->Summary()->text().startsWith(QStringLiteral("converted 3, skipped 0, failed 2; ")))
         << batch->Summary()->text().toStdString();
+    // The bar counts images; the folder it could not read holds none it knows of.
     EXPECT_EQ(batch->Progress()->value(), 4);
+    EXPECT_EQ(batch->Progress()->maximum(), 4);
 
     // A converted row opens the compare view on its result (Enter, or a double click).
     int good = 0;
@@ -174,16 +182,17 @@ TEST_F(BatchWindow, TheListAfterARunIsWhatIsOnDiskAndASecondRunChangesNothing)
     compare->close();
 
     const auto before = fs::last_write_time(output + "/a.jpg");
+    Rows again;
+    for (const auto &[name, result] : batch->Rows())
+        again.emplace_back(name, result.startsWith(QStringLiteral("failed"))
+                                     ? result
+                                     : QStringLiteral("skipped: the output exists (\"Replace "
+                                                      "outputs that exist\" replaces it)"));
     Run();
-    for (const auto &[name, result] : batch->Rows()) {
-        if (name != QStringLiteral("photos/broken.png")) {
-            EXPECT_EQ(result, QStringLiteral("skipped: the output exists (\"Replace outputs that "
-                                             "exist\" replaces it)"))
-                << name.toStdString();
-        }
-    }
+    EXPECT_EQ(Sorted(batch->Rows()), Sorted(again));
     EXPECT_EQ(fs::last_write_time(output + "/a.jpg"), before);
     EXPECT_EQ(Entries(output), (std::vector<std::string>{"a.jpg", "a.png.jpg", "good.jpg"}));
+    fs::permissions(folder / "photos/locked", fs::perms::owner_all);
 }
 
 TEST_F(BatchWindow, StopEndsTheRunAndLeavesNothingHalfWritten)
