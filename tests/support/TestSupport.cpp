@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -31,8 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr unsigned kPassesPermissions =
-    (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+constexpr unsigned kPassesPermissions = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
 
 // The calling thread's capabilities; capset changes only the calling thread's, and
 // threads started later take them over.
