@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -52,6 +53,19 @@ double ProcessCpu()
            Seconds(children.ru_stime);
 }
 
+double Largest(const std::vector<double> &samples)
+{
+    return samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end());
+}
+
+double Median(std::vector<double> samples)
+{
+    if (samples.empty())
+        return 0;
+    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+    return samples[samples.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -74,17 +88,18 @@ int main(int argc, char **argv)
               static_cast<char *>(nullptr));
         _exit(127);
     }
-    double cliMemory = 0;
+    std::vector<double> cliMemory;
     int status = 0;
     while (waitpid(cli, &status, WNOHANG) == 0) {
-        cliMemory = std::max(cliMemory, ResidentMb(cli));
+        cliMemory.push_back(ResidentMb(cli));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     const double cliTime = Now() - cliStart;
 
     ProgramWindows windows;
     TFrmBatch *batch = windows.form1->FrmBatch();
-    double windowMemory = 0;
+    std::vector<double> windowMemory;
+    double windowIdle = 0;
     const auto runToEnd = [&](const std::string &source, const std::string &output) {
         Stalls stalls;
         const double listing = Now();
@@ -93,13 +108,14 @@ int main(int argc, char **argv)
         while (batch->IsListing())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         const double listed = Now() - listing;
+        windowIdle = ResidentMb(getpid());
         const double start = Now();
         const double cpuBefore = ProcessCpu(), uiBefore = ThreadCpu();
         // The event loop as the program runs it, the memory sampled beside it.
         QEventLoop loop;
         QTimer sample;
         QObject::connect(&sample, &QTimer::timeout,
-                         [&] { windowMemory = std::max(windowMemory, ResidentMb(getpid())); });
+                         [&] { windowMemory.push_back(ResidentMb(getpid())); });
         sample.start(50);
         QObject::connect(batch, &TFrmBatch::runningChanged, &loop, [&](bool running) {
             if (!running)
@@ -121,9 +137,13 @@ int main(int argc, char **argv)
                 "target <= 1 %%), longest stretch %.0f ms\n",
                 photosRun.ui, photosRun.cpu, 100 * photosRun.ui / photosRun.cpu,
                 photosRun.longest * 1000);
+    const double cliPeak = Largest(cliMemory), windowPeak = Largest(windowMemory);
     std::printf("  memory without the converters: brevand-cli at most %.0f MB, the window at "
                 "most %.0f MB (+%.0f MB; target <= 50)\n",
-                cliMemory, windowMemory, windowMemory - cliMemory);
+                cliPeak, windowPeak, windowPeak - cliPeak);
+    std::printf("  the median while running: brevand-cli %.0f MB, the window %.0f MB (idle "
+                "before the run: %.0f MB)\n",
+                Median(cliMemory), Median(windowMemory), windowIdle);
 
     batch->close();
     ProgramWindows fresh;

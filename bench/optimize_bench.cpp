@@ -72,11 +72,7 @@ int main(int argc, char **argv)
     std::vector<double> bare, optimize, ratio, cpuShare, bareWork, optimizeWork;
     // The bare pipeline: the converter with the program's argument list (the first frame
     // of the source), its pixels encoded and written, nothing else.
-    SpawnRequest bareRequest{BREVAND_CONVERTER,
-                             BuildConverterArguments(source + "[0]", ConversionOptions{}),
-                             RealConverterFolder(),
-                             {{"MAGICK_CONFIGURE_PATH", RealConverterFolder()}}};
-    bareRequest.outputApart = true;
+    const SpawnRequest bareRequest = ConverterRequest(RealConverterFolder(), source, {});
     auto runBare = [&] {
         double work = ChildrenCpu();
         double start = Now();

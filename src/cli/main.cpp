@@ -578,10 +578,8 @@ int main(int argc, char **argv)
         bool failed = false;
         for (const auto &result : plan.turnedDown) {
             failed = failed || result.outcome == BatchResult::Outcome::Failed;
-            text +=
-                std::string(OutcomeName(result.outcome) == std::string_view("skipped") ? "skip: "
-                                                                                       : "fail: ") +
-                result.source + ": " + ReasonOf(result) + "\n";
+            text += std::string(OutcomeName(result.outcome)) + ": " + result.source + ": " +
+                    ReasonOf(result) + "\n";
         }
         streams.Out(text);
         return streams.Lost() ? 1 : failed ? 1 : 0;

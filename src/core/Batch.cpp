@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -12,6 +11,7 @@
 #include "core/Conversion.h"
 #include "core/OptimizeRun.h"
 #include "core/platform/files.h"
+#include "core/platform/memory.h"
 #include "core/platform/processors.h"
 #include "core/uFunctions.h"
 
@@ -24,13 +24,6 @@ constexpr int kMostBatchJobs = 64;
 
 // The note a batch's output keeps of the source it was made from: its file name.
 constexpr char kOutputNote[] = "brevand.source";
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 BatchResult TurnedDown(const BatchItem &item, BatchResult::Outcome outcome, std::string reason)
 {
@@ -133,7 +126,7 @@ void Collect(const fs::path &source, const fs::path &outputFolder, bool recursiv
 
 bool HasImageExtension(const std::string &path)
 {
-    const std::string extension = Lower(fs::path(path).extension().string());
+    const std::string extension = LowerText(fs::path(path).extension().string());
     return extension == ".png" || extension == ".jpg" || extension == ".jpeg" ||
            extension == ".jpe" || extension == ".jfif" || extension == ".gif" ||
            extension == ".bmp";
@@ -276,6 +269,7 @@ void RunBatch(const BatchPlan &plan, const ConversionOptions &options,
             if (begun)
                 begun(plan.items[i]);
             report(ConvertBatchItem(plan.items[i], options, converterFolder, &stop));
+            ReturnFreedMemory();
         }
     };
     // Each output folder once, before any job of this batch holds a folder there.

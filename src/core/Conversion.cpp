@@ -114,9 +114,10 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
     // A JPEG source that would grow keeps its own picture, when that needs no turn the
     // blocks cannot make and no colours of another space.
     bool keptSource = false;
-    const int colorspace = image->sourceJpegColorspace;
+    const JpegSourceColours colours = image->sourceColours;
     if (options.keepSmallerSource && image->sourceSampling &&
-        chosen.jpeg.bytes.size() > run.SourceBytes() && (colorspace == 1 || colorspace == 2)) {
+        chosen.jpeg.bytes.size() > run.SourceBytes() &&
+        (colours == JpegSourceColours::Gray || colours == JpegSourceColours::Rgb)) {
         const SourceDetails &layout = sourceDetails();
         if (!layout.colourProfile) {
             LosslessCopy copy =

@@ -18,3 +18,15 @@ std::vector<std::string> BuildConverterArguments(const std::string &source,
                      {"-print", kConverterFacts, "-strip", "-depth", "8", "pnm:-"});
     return arguments;
 }
+
+SpawnRequest ConverterRequest(const std::string &converterFolder, const std::string &source,
+                              const ConversionOptions &options)
+{
+    SpawnRequest request;
+    request.program = converterFolder + "/convert";
+    request.arguments = BuildConverterArguments(source + "[0]", options);
+    request.workingDirectory = converterFolder;
+    request.outputApart = true;
+    request.environment = {{"MAGICK_CONFIGURE_PATH", converterFolder}};
+    return request;
+}

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/ConversionOptions.h"
+#include "core/platform/childprocess.h"
 
 // The sRGB profile that photos in other colour spaces are converted to before their
 // profile is stripped (Debian's colord-data).
@@ -26,3 +27,9 @@ inline constexpr char kConverterFacts[] = "%Q;%[jpeg:*]\n";
 // applies a filter only to a resize that follows it.
 std::vector<std::string> BuildConverterArguments(const std::string &source,
                                                  const ConversionOptions &options);
+
+// The converter of converterFolder run with those arguments on the source's first frame,
+// its pixels apart from its messages, under the policy beside it (the four image
+// formats, no helpers).
+SpawnRequest ConverterRequest(const std::string &converterFolder, const std::string &source,
+                              const ConversionOptions &options);

@@ -2,22 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <vector>
 
-namespace {
+#include "core/uFunctions.h"
 
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
+namespace {
 
 // The lines that say something: "no images defined" follows every failure to read.
 std::vector<std::string_view> Lines(std::string_view text)
@@ -112,16 +105,16 @@ std::string ConverterFailureReason(const std::string &messages, const std::strin
     std::string said;
     for (const auto line : Lines(messages))
         said.append(line).append("\n");
-    const std::string lower = Lower(said);
+    const std::string lower = LowerText(said);
     for (const Cause &cause : kCauses)
         if (lower.find(cause.words) != std::string::npos) {
             std::string reason(cause.reason);
             // The converter's own words, where they say more than the cause.
             const auto lines = Lines(messages);
             for (auto line = lines.rbegin(); line != lines.rend(); ++line)
-                if (Lower(*line).find(cause.words) != std::string::npos) {
+                if (LowerText(*line).find(cause.words) != std::string::npos) {
                     const std::string detail = Plain(*line);
-                    if (!detail.empty() && Lower(detail) != cause.reason)
+                    if (!detail.empty() && LowerText(detail) != cause.reason)
                         reason += " (" + detail + ")";
                     break;
                 }
@@ -142,7 +135,7 @@ ConverterWarnings ReadConverterWarnings(const std::string &messages)
         });
     };
     for (const auto line : Lines(messages)) {
-        const std::string lower = Lower(line);
+        const std::string lower = LowerText(line);
         if (lower.find("@ warning/") == std::string::npos || has(lower, kHarmless))
             continue;
         std::string &slot = has(lower, kOfDetails) ? said.details : said.picture;

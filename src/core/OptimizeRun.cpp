@@ -20,7 +20,7 @@ std::string AbsolutePath(const std::string &path)
 }
 
 // A name the converter cannot read as a pattern, keeping the file's extension, which
-// tells the converter the format to write.
+// the converter takes as a hint of the format to read where the content holds none.
 std::string PlainName(const std::string &stem, const std::string &path)
 {
     std::string extension = fs::path(path).extension().string();
@@ -76,12 +76,7 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
     cleanup_ = std::make_unique<RemovedOnTermination>(
         std::vector<std::string>{staged_, writing_->Path(), plainSource, reading_->Path()});
 
-    request_.program = converterFolder + "/convert";
-    request_.arguments = BuildConverterArguments(plainSource + "[0]", options);
-    request_.workingDirectory = converterFolder;
-    request_.outputApart = true;
-    // The policy beside the converter keeps it to the four image formats, no helpers.
-    request_.environment = {{"MAGICK_CONFIGURE_PATH", converterFolder}};
+    request_ = ConverterRequest(converterFolder, plainSource, options);
     ready_ = true;
 }
 

@@ -28,8 +28,9 @@ public:
     OptimizeRun &operator=(const OptimizeRun &) = delete;
     ~OptimizeRun();
 
-    // False when there is nowhere to write (the output's folder is missing or closed to
-    // us); Problem() then says which and why.
+    // False when there is nowhere to write (the output's folder or the runtime folder is
+    // missing or closed to us) or the source can be neither linked nor copied; Problem()
+    // then says which and why.
     bool Ready() const { return ready_; }
     const std::string &Problem() const { return problem_; }
     const SpawnRequest &Request() const { return request_; }

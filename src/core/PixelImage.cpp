@@ -113,9 +113,14 @@ std::optional<ConvertedImage> ReadConvertedImage(std::string &&whole)
     std::from_chars(facts.data(), facts.data() + facts.size(), quality);
     image.converterQuality = quality >= 1 && quality <= 100 ? quality : 92;
     image.sourceSampling = ReadSampling(facts);
-    if (const auto at = facts.find("colorspace="); at != std::string_view::npos)
-        std::from_chars(facts.data() + at + 11, facts.data() + facts.size(),
-                        image.sourceJpegColorspace);
+    if (const auto at = facts.find("colorspace="); at != std::string_view::npos) {
+        int colours = 0;
+        std::from_chars(facts.data() + at + 11, facts.data() + facts.size(), colours);
+        for (const auto known :
+             {JpegSourceColours::Gray, JpegSourceColours::Rgb, JpegSourceColours::Cmyk})
+            if (colours == static_cast<int>(known))
+                image.sourceColours = known;
+    }
 
     if (kind != '4' && *maximum == 255) {
         const auto offset = static_cast<std::size_t>(

@@ -21,14 +21,22 @@ enum class ChromaSampling {
     Full,   // 4:4:4
 };
 
+// The colours a JPEG source decodes to, numbered as the converter prints them (libjpeg's
+// output spaces): a YCbCr or RGB file reads RGB, a CMYK or YCCK one CMYK.
+enum class JpegSourceColours {
+    Unknown = 0,
+    Gray = 1,
+    Rgb = 2,
+    Cmyk = 4,
+};
+
 // What the converter hands over: the pixels and the facts it printed after them.
 struct ConvertedImage {
     PixelImage pixels;
     int converterQuality = 0; // the quality the converter would have used (1-100)
-    // The source's own sampling and colour space (libjpeg's numbers: 1 gray, 2 YCbCr,
-    // 4 CMYK, 5 YCCK), when the source was a JPEG.
+    // The source's own sampling and colours, when the source was a JPEG.
     std::optional<ChromaSampling> sourceSampling;
-    int sourceJpegColorspace = 0;
+    JpegSourceColours sourceColours = JpegSourceColours::Unknown;
 };
 
 // Reads the converter's standard output: a binary PNM (P4, P5 or P6, at most 8 bits)

@@ -44,6 +44,12 @@ int Clamp(long long value, const NumberRule &rule)
     return static_cast<int>(std::clamp(value, rule.minimum, rule.maximum));
 }
 
+std::uintmax_t LimitBytes(const ConversionOptions &options)
+{
+    return static_cast<std::uintmax_t>(Clamp(options.fileSizeLimitKb, kFileSizeLimitRule)) *
+           kBytesPerKb;
+}
+
 // As measured on real photos by both of the field's tools: jpegli for colour at full
 // chroma from quality 50 up (4 to 12 % fewer bytes by SSIMULACRA 2, 12 to 36 % by
 // Butteraugli), mozjpeg at half chroma (where jpegli is even at best), for gray (where
@@ -295,9 +301,7 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
     chosen.encodes = encodes;
     if (!options.limitFileSize || !chosen.jpeg.ok)
         return chosen;
-    const auto limit =
-        static_cast<std::uintmax_t>(Clamp(options.fileSizeLimitKb, kFileSizeLimitRule)) *
-        kBytesPerKb;
+    const std::uintmax_t limit = LimitBytes(options);
     if (chosen.jpeg.bytes.size() <= limit)
         return chosen;
     // The size limit wins: the look's file is its search's first try, already made.
@@ -337,9 +341,7 @@ ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions
     }
     const int ceiling =
         options.changeQuality ? Clamp(options.quality, kQualityRule) : kQualityRule.maximum;
-    const auto limit =
-        static_cast<std::uintmax_t>(Clamp(options.fileSizeLimitKb, kFileSizeLimitRule)) *
-        kBytesPerKb;
+    const std::uintmax_t limit = LimitBytes(options);
     ChosenJpeg chosen = LargestQualityWithin(ceiling, limit, encode);
     if (chosen.quality < ceiling || chosen.overLimit)
         chosen.basis = QualityBasis::SizeLimit;

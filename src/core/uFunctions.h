@@ -6,6 +6,9 @@
 // The text without leading and trailing characters whose code is 32 or less.
 std::string TrimText(std::string_view text);
 
+// The text with its ASCII capitals made small; other bytes as they are.
+std::string LowerText(std::string_view text);
+
 // Whether the path leads, following symbolic links, to a regular file.
 bool NamesExistingFile(const std::string &path);
 

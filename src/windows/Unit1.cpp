@@ -255,7 +255,7 @@ void TForm1::Button5Click()
                 result.sourceBytes, result.outputBytes,
                 options.limitFileSize ? std::optional(options.fileSizeLimitKb) : std::nullopt);
             // Chosen by look, the quality is news: it differs from image to image.
-            if (options.chooseByLook && !result.keptSource)
+            if (options.chooseByLook)
                 line += " (" + DescribeQualityChoice(result.quality, result.basis) + ")";
             sizeChange = QString::fromStdString(line);
             lastRun_ = CompareSubject();

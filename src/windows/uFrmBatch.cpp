@@ -324,6 +324,8 @@ void TFrmBatch::OptimizeClick()
     stopper_ = std::make_shared<ConverterStop>();
     reports_ = std::make_shared<Reports>();
     runOptions_ = filters_.Options();
+    // As brevand-cli does: a JPEG whose result would be larger keeps its own picture.
+    runOptions_.keepSmallerSource = true;
     // The plan is made afresh on the worker, and the list shows it before any result.
     worker_ = std::thread([what = WhatToList(), options = runOptions_, folder = converterFolder_,
                            stop = stopper_, reports = reports_] {

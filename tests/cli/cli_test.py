@@ -434,7 +434,7 @@ class Habits(unittest.TestCase):
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertIn("convert: %s \u2192 %s\n" % (self.path("photo.png"),
                                                  self.path("out", "photo.jpg")), result.stdout)
-        self.assertIn("fail: %s: no such file\n" % self.path("missing.png"), result.stdout)
+        self.assertIn("failed: %s: no such file\n" % self.path("missing.png"), result.stdout)
         self.assertFalse(os.path.exists(self.path("out")))
         self.assertEqual(sorted(os.listdir(self.folder)), ["empty.png", "photo.png", "sub"])
 

@@ -298,13 +298,8 @@ double ThreadCpuSeconds()
 
 ConvertedImage ConverterPixels(const std::string &source)
 {
-    SpawnRequest request{
-        BREVAND_CONVERTER,
-        BuildConverterArguments(std::filesystem::absolute(source).string() + "[0]", {}),
-        RealConverterFolder(),
-        {{"MAGICK_CONFIGURE_PATH", RealConverterFolder()}}};
-    request.outputApart = true;
-    ConverterRun run = RunConverter(request);
+    ConverterRun run = RunConverter(
+        ConverterRequest(RealConverterFolder(), std::filesystem::absolute(source).string(), {}));
     auto image = ReadConvertedImage(std::move(run.output));
     if (!image)
         throw std::runtime_error("no pixels from the converter for " + source + ": " +

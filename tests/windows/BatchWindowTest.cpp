@@ -195,6 +195,20 @@ TEST_F(BatchWindow, TheListAfterARunIsWhatIsOnDiskAndASecondRunChangesNothing)
     fs::permissions(folder / "photos/locked", fs::perms::owner_all);
 }
 
+TEST_F(BatchWindow, AJpegWhoseResultWouldBeLargerKeepsItsOwnPicture)
+{
+    fs::create_directories(folder / "photos");
+    MakeImage(folder / "photos/rough.jpg", {"-size", "400x304", "plasma:", "-quality", "30"});
+    Drop({folder / "photos"});
+    TFrmBatch *batch = Batch();
+    const std::string output = folder / "small";
+    batch->OutputFolder()->setText(QString::fromStdString(output));
+    Run();
+    EXPECT_EQ(batch->Rows(), (Rows{{QStringLiteral("photos/rough.jpg"),
+                                    QStringLiteral("kept the source's picture")}}));
+    EXPECT_EQ(Identify(output + "/rough.jpg", "%#"), Identify(folder / "photos/rough.jpg", "%#"));
+}
+
 TEST_F(BatchWindow, StopEndsTheRunAndLeavesNothingHalfWritten)
 {
     const std::string converter = folder / "library";
