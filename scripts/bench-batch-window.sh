@@ -1,10 +1,11 @@
 #!/bin/sh
 # Builds Brevand and prints what the window for many images costs against brevand-cli:
-# COUNT photos of 12 megapixels (200 unless given), then 5,000 small files. On Qt's
-# offscreen platform.
+# COUNT photos of 12 megapixels (200 unless given), each side ROUNDS times (3 unless
+# given), then 5,000 small files. On Qt's offscreen platform.
 set -eu
 cd "$(dirname "$0")/.."
 count=${1:-200}
+rounds=${2:-3}
 sh scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j2 --target batch_window_bench brevand-cli
@@ -25,4 +26,4 @@ while [ "$i" -lt 5000 ]; do
     cp "$work/small.png" "$work/small/$i.png"
     i=$((i + 1))
 done
-QT_QPA_PLATFORM=offscreen build/bin/batch_window_bench "$work/photos" "$work/small"
+QT_QPA_PLATFORM=offscreen build/bin/batch_window_bench "$work/photos" "$work/small" "$rounds"
