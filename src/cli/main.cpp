@@ -11,17 +11,16 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <CLI/CLI.hpp>
-#include <pthread.h>
-#include <unistd.h>
 
+#include "cli/CommandLine.h"
 #include "core/Batch.h"
 #include "core/ConversionOptions.h"
 #include "core/SizeReport.h"
 #include "core/platform/files.h"
+#include "core/platform/termination.h"
 #include "core/uFunctions.h"
 
 namespace fs = std::filesystem;
@@ -196,39 +195,16 @@ public:
     Reporter(std::size_t total, bool json, Say say, std::optional<long long> limitKb,
              Streams &streams)
         : total_(total), json_(json), say_(say), limitKb_(limitKb),
-          terminal_(say != Say::Quiet && ::isatty(STDERR_FILENO) == 1), streams_(streams)
+          terminal_(say != Say::Quiet && StandardErrorIsTerminal()), streams_(streams)
     {
     }
 
     void Report(const BatchResult &result)
     {
         std::lock_guard lock(mutex_);
-        ++done_;
+        tally_.Add(result);
         const ConversionResult &conversion = result.conversion;
         const bool converted = result.outcome == BatchResult::Outcome::Converted;
-        switch (result.outcome) {
-        case BatchResult::Outcome::Converted:
-            ++converted_;
-            before_ += conversion.sourceBytes;
-            after_ += conversion.outputBytes;
-            if (conversion.FromDamagedPicture())
-                ++damaged_;
-            if (conversion.outputBytes > conversion.sourceBytes)
-                ++larger_;
-            if (conversion.overLimit)
-                ++overLimit_;
-            if (conversion.basis == QualityBasis::Look)
-                ++byLook_;
-            else if (conversion.basis == QualityBasis::SizeLimit)
-                ++bySizeLimit_;
-            break;
-        case BatchResult::Outcome::Skipped:
-            ++skipped_;
-            break;
-        case BatchResult::Outcome::Failed:
-            ++failed_;
-            break;
-        }
         ClearProgress();
         const std::string sizeChange =
             DescribeSizeChange(conversion.sourceBytes, conversion.outputBytes,
@@ -281,24 +257,25 @@ public:
     {
         std::lock_guard lock(mutex_);
         ClearProgress();
-        std::string text = "converted " + std::to_string(converted_);
-        if (damaged_ > 0)
-            text += " (" + std::to_string(damaged_) + " from a damaged source)";
-        text += ", skipped " + std::to_string(skipped_) + ", failed " + std::to_string(failed_);
-        if (larger_ > 0)
-            text += "; " + std::to_string(larger_) + " larger than the source";
-        if (overLimit_ > 0)
-            text += "; " + std::to_string(overLimit_) + " over the size limit";
+        std::string text = "converted " + std::to_string(tally_.converted);
+        if (tally_.damaged > 0)
+            text += " (" + std::to_string(tally_.damaged) + " from a damaged source)";
+        text += ", skipped " + std::to_string(tally_.skipped) + ", failed " +
+                std::to_string(tally_.failed);
+        if (tally_.larger > 0)
+            text += "; " + std::to_string(tally_.larger) + " larger than the source";
+        if (tally_.overLimit > 0)
+            text += "; " + std::to_string(tally_.overLimit) + " over the size limit";
         std::vector<std::string> chosen;
-        if (byLook_ > 0)
-            chosen.push_back("by look for " + std::to_string(byLook_));
-        if (bySizeLimit_ > 0)
-            chosen.push_back("by the size limit for " + std::to_string(bySizeLimit_));
+        if (tally_.byLook > 0)
+            chosen.push_back("by look for " + std::to_string(tally_.byLook));
+        if (tally_.bySizeLimit > 0)
+            chosen.push_back("by the size limit for " + std::to_string(tally_.bySizeLimit));
         if (!chosen.empty())
             text += "; quality chosen " + chosen.front() +
                     (chosen.size() > 1 ? ", " + chosen.back() : std::string());
-        if (converted_ > 0)
-            text += "; " + DescribeSizeChange(before_, after_, std::nullopt);
+        if (tally_.converted > 0)
+            text += "; " + DescribeSizeChange(tally_.before, tally_.after, std::nullopt);
         if (foldersNotEntered > 0)
             text += "; " + std::to_string(foldersNotEntered) +
                     (foldersNotEntered == 1 ? " sub-folder" : " sub-folders") +
@@ -318,18 +295,17 @@ public:
                 "\"chosen_by_look\": %zu, \"chosen_by_size_limit\": %zu, "
                 "\"bytes_before\": %ju, \"bytes_after\": %ju, "
                 "\"folders_not_entered\": %zu, \"other_files\": %zu}\n",
-                converted_, skipped_, failed_, damaged_, larger_, overLimit_, byLook_, bySizeLimit_,
-                before_, after_, foldersNotEntered, otherFiles);
+                tally_.converted, tally_.skipped, tally_.failed, tally_.damaged, tally_.larger,
+                tally_.overLimit, tally_.byLook, tally_.bySizeLimit, tally_.before, tally_.after,
+                foldersNotEntered, otherFiles);
             streams_.Out(counts);
         }
     }
 
-    // Nothing failed, and every converted image came from a whole source. Outputs left
-    // alone by choice are skipped, so a batch can be run again.
     bool NothingFailed() const
     {
         std::lock_guard lock(mutex_);
-        return failed_ == 0 && damaged_ == 0;
+        return tally_.NothingFailed();
     }
 
 private:
@@ -341,10 +317,11 @@ private:
     }
     void DrawProgress()
     {
-        if (!terminal_ || done_ == total_)
+        if (!terminal_ || tally_.done == total_)
             return;
-        const std::uintmax_t saved = before_ > after_ ? before_ - after_ : 0;
-        streams_.Error(std::to_string(done_) + " / " + std::to_string(total_) + ", " +
+        const std::uintmax_t saved =
+            tally_.before > tally_.after ? tally_.before - tally_.after : 0;
+        streams_.Error(std::to_string(tally_.done) + " / " + std::to_string(total_) + ", " +
                        ReadableSize(saved) + " saved");
         drawn_ = true;
     }
@@ -357,55 +334,29 @@ private:
     const bool terminal_;
     Streams &streams_;
     bool drawn_ = false;
-    std::size_t done_ = 0, converted_ = 0, damaged_ = 0, larger_ = 0, overLimit_ = 0, skipped_ = 0,
-                failed_ = 0;
-    std::size_t byLook_ = 0, bySizeLimit_ = 0;
-    std::uintmax_t before_ = 0, after_ = 0;
+    BatchTally tally_;
 };
 
 // Ctrl-C, SIGTERM or SIGHUP end the conversions under way; what was done is still told.
 class Interruption {
 public:
-    Interruption(ConverterStop &stop) : stop_(stop)
+    explicit Interruption(ConverterStop &stop)
+        : watch_([this, &stop](int signal) {
+              signal_ = signal;
+              stop.Stop();
+          })
     {
-        sigemptyset(&signals_);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, kWake})
-            sigaddset(&signals_, signal);
-        // Blocked here, before any worker starts, so only the watcher ever takes them.
-        pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
-        watcher_ = std::thread([this] {
-            int signal = 0;
-            if (sigwait(&signals_, &signal) == 0 && signal != kWake) {
-                signal_ = signal;
-                stop_.Stop();
-            }
-        });
     }
-    Interruption(const Interruption &) = delete;
-    Interruption &operator=(const Interruption &) = delete;
-    ~Interruption() { Finish(); }
 
     // Ends the watch; afterwards Signal() no longer changes.
-    void Finish()
-    {
-        if (!watcher_.joinable())
-            return;
-        // A watcher that already took a signal has ended; one still waiting wakes.
-        pthread_kill(watcher_.native_handle(), kWake);
-        watcher_.join();
-    }
+    void Finish() { watch_.Finish(); }
 
     // The signal that interrupted the batch, or 0.
     int Signal() const { return signal_; }
 
 private:
-    // Sent by the program itself when the batch is over.
-    static constexpr int kWake = SIGUSR1;
-
-    ConverterStop &stop_;
-    sigset_t signals_;
     std::atomic<int> signal_ = 0;
-    std::thread watcher_;
+    TerminationWatch watch_;
 };
 
 int UsageError(const std::string &message)
@@ -458,65 +409,8 @@ int main(int argc, char **argv)
                  "brevand-cli"};
     app.set_version_flag("--version", "brevand-cli " + GetFileVersionText(ExecutablePath()));
 
-    std::vector<std::string> sources;
-    std::string outputFolder;
-    long long quality = kQualityRule.initial;
-    long long maxSizeKb = kFileSizeLimitRule.initial;
-    long long width = kImageWidthRule.initial;
-    std::string filter;
-    int jobs = DefaultBatchJobs();
-    bool recursive = false, overwrite = false, json = false, keepDetails = false,
-         keepFileDate = false, allowLarger = false;
-
-    std::string filesFrom;
-    bool nulSeparated = false, dryRun = false, quiet = false, verbose = false;
-    app.add_option("SOURCE", sources, "An image file, or a folder of images");
-    app.add_option("--files-from", filesFrom,
-                   "Take the sources from this file, one a line (- for standard input)");
-    app.add_flag("-0,--null", nulSeparated,
-                 "The names of --files-from end with NUL, as find -print0 writes them");
-    app.add_option("-o,--output", outputFolder, "The folder the JPEG files go to")->required();
-    const auto range = [](const NumberRule &rule) {
-        return CLI::Range(rule.minimum, rule.maximum);
-    };
-    auto *qualityOption =
-        app.add_option("--quality", quality, "The image quality (65 unless given)")
-            ->check(range(kQualityRule));
-    auto *sizeOption = app.add_option("--max-size", maxSizeKb, "Limit the image file size, in KB")
-                           ->check(range(kFileSizeLimitRule));
-    auto *widthOption = app.add_option("--width", width, "Resize the image width, in pixels")
-                            ->check(range(kImageWidthRule));
-    std::vector<std::string> filterNames(kFilterNames.begin(), kFilterNames.end());
-    auto *filterOption = app.add_option("--filter", filter, "Use a custom conversion filter")
-                             ->transform(CLI::IsMember(filterNames, CLI::ignore_case));
-    std::vector<std::string> lookNames;
-    for (const LookLevel &level : kLookLevels)
-        lookNames.emplace_back(level.name);
-    std::string look;
-    auto *lookOption =
-        app.add_option("--look", look,
-                       "Choose each image's quality by how it looks: indistinguishable, "
-                       "very-close or close")
-            ->transform(CLI::IsMember(lookNames, CLI::ignore_case));
-    app.add_option("-j,--jobs", jobs,
-                   "Images converted at once (default: the cores this process may use)")
-        ->check(CLI::Range(1, 1000000));
-    app.add_flag("--keep-details", keepDetails,
-                 "Keep the date taken, camera and copyright (never the location)");
-    app.add_flag("--keep-file-date", keepFileDate,
-                 "Give each output the modification time of its source");
-    app.add_flag("--allow-larger", allowLarger,
-                 "Write a JPEG source's result even where it is larger than the source");
-    app.add_flag("-r,--recursive", recursive, "Take the sub-folders of a folder too");
-    app.add_flag("--overwrite", overwrite, "Replace output files that exist");
-    app.add_flag("--json", json,
-                 "One JSON object per image on standard output, and a summary last");
-    app.add_flag("-n,--dry-run", dryRun, "Show what would be converted, and write nothing");
-    app.add_flag("-q,--quiet", quiet, "Tell only failures and warnings");
-    app.add_flag("-v,--verbose", verbose, "Tell every image converted too");
-    app.footer("The quality is 65 unless --quality says otherwise; every other option is off "
-               "unless given, as in the Filters dialog.");
-
+    CommandLine line;
+    BindOptions(app, line);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &) {
@@ -528,41 +422,19 @@ int main(int argc, char **argv)
     } catch (const CLI::ParseError &error) {
         return UsageError(error.what() + DashHint(argc, argv));
     }
-    if (!filesFrom.empty() && !ReadNames(filesFrom, nulSeparated, sources))
-        return UsageError("--files-from: " + filesFrom + " cannot be read");
-    if (sources.empty())
-        return UsageError("SOURCE is required (or --files-from)" + DashHint(argc, argv));
-    if (quiet && verbose)
-        return UsageError("--quiet and --verbose cannot go together");
-    if (lookOption->count() > 0 && qualityOption->count() > 0)
-        return UsageError("--look and --quality cannot go together");
-    if (outputFolder.empty())
-        return UsageError("--output: the folder's name is empty");
-
-    ConversionOptions options;
-    // As the Filters dialog starts: the quality on at 65, the rest off.
-    options.changeQuality = true;
-    options.quality = quality;
-    options.limitFileSize = sizeOption->count() > 0;
-    options.fileSizeLimitKb = maxSizeKb;
-    options.resizeWidth = widthOption->count() > 0;
-    options.imageWidth = width;
-    options.customFilter = filterOption->count() > 0;
-    options.keepDetails = keepDetails;
-    options.keepFileDate = keepFileDate;
-    options.keepSmallerSource = !allowLarger;
-    options.chooseByLook = lookOption->count() > 0;
-    for (std::size_t level = 0; level < kLookLevels.size(); ++level)
-        if (kLookLevels[level].name == look)
-            options.lookLevel = static_cast<int>(level);
-    // The name as the list spells it, whatever case was typed.
-    if (options.customFilter)
-        options.filterName = filter;
+    if (!line.filesFrom.empty() && !ReadNames(line.filesFrom, line.nulSeparated, line.sources))
+        return UsageError("--files-from: " + line.filesFrom + " cannot be read");
+    if (const std::string problem = ProblemOf(line); !problem.empty())
+        return UsageError(problem + (line.sources.empty() ? DashHint(argc, argv) : ""));
+    const ConversionOptions options = OptionsOf(line);
+    const std::vector<std::string> &sources = line.sources;
+    const std::string &outputFolder = line.outputFolder;
 
     // A reader that goes away shows as a failed write, handled like Ctrl-C.
     std::signal(SIGPIPE, SIG_IGN);
     ConverterStop stop;
     Streams streams(stop);
+    int jobs = line.jobs.value_or(DefaultBatchJobs());
     const int useful = MostUsefulBatchJobs();
     if (jobs > useful) {
         streams.Error("brevand-cli: --jobs " + std::to_string(jobs) +
@@ -570,8 +442,8 @@ int main(int argc, char **argv)
         jobs = useful;
     }
 
-    if (dryRun) {
-        const BatchPlan plan = PlanBatch(sources, outputFolder, recursive, overwrite);
+    if (line.dryRun) {
+        const BatchPlan plan = PlanBatch(sources, outputFolder, line.recursive, line.overwrite);
         std::string text;
         for (const auto &item : plan.items)
             text += "convert: " + item.source + " \u2192 " + item.output + "\n";
@@ -594,11 +466,11 @@ int main(int argc, char **argv)
     }
 
     Interruption interruption(stop);
-    const BatchPlan plan = PlanBatch(sources, outputFolder, recursive, overwrite);
-    Reporter reporter(plan.items.size() + plan.turnedDown.size(), json,
-                      quiet     ? Reporter::Say::Quiet
-                      : verbose ? Reporter::Say::Verbose
-                                : Reporter::Say::Normal,
+    const BatchPlan plan = PlanBatch(sources, outputFolder, line.recursive, line.overwrite);
+    Reporter reporter(plan.items.size() + plan.turnedDown.size(), line.json,
+                      line.quiet     ? Reporter::Say::Quiet
+                      : line.verbose ? Reporter::Say::Verbose
+                                     : Reporter::Say::Normal,
                       options.limitFileSize ? std::optional(options.fileSizeLimitKb) : std::nullopt,
                       streams);
     for (const auto &result : plan.turnedDown)

@@ -244,6 +244,30 @@ BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &opt
     return result;
 }
 
+void BatchTally::Add(const BatchResult &result)
+{
+    ++done;
+    const ConversionResult &conversion = result.conversion;
+    switch (result.outcome) {
+    case BatchResult::Outcome::Converted:
+        ++converted;
+        before += conversion.sourceBytes;
+        after += conversion.outputBytes;
+        damaged += conversion.FromDamagedPicture() ? 1 : 0;
+        larger += conversion.outputBytes > conversion.sourceBytes ? 1 : 0;
+        overLimit += conversion.overLimit ? 1 : 0;
+        byLook += conversion.basis == QualityBasis::Look ? 1 : 0;
+        bySizeLimit += conversion.basis == QualityBasis::SizeLimit ? 1 : 0;
+        break;
+    case BatchResult::Outcome::Skipped:
+        ++skipped;
+        break;
+    case BatchResult::Outcome::Failed:
+        ++failed;
+        break;
+    }
+}
+
 int DefaultBatchJobs()
 {
     return UsableCores();

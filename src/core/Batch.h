@@ -27,6 +27,20 @@ struct BatchResult {
     ConversionResult conversion;
 };
 
+// What a batch's results add up to: its summary and its exit status.
+struct BatchTally {
+    std::size_t done = 0, converted = 0, skipped = 0, failed = 0;
+    // Of the converted: from a damaged source, larger than the source, over the size
+    // limit, and whose quality the look or the size limit chose.
+    std::size_t damaged = 0, larger = 0, overLimit = 0, byLook = 0, bySizeLimit = 0;
+    std::uintmax_t before = 0, after = 0; // the converted images' bytes
+
+    void Add(const BatchResult &result);
+    // Nothing failed, and every converted image came from a whole source. Outputs left
+    // alone by choice are skipped, so a batch can be run again.
+    bool NothingFailed() const { return failed == 0 && damaged == 0; }
+};
+
 // Why an image is skipped when its output exists and is not to be replaced; each front
 // end says how to replace it.
 inline constexpr char kOutputExists[] = "the output exists";

@@ -50,3 +50,6 @@ std::string WriteNewFile(const std::string &path, std::string_view data);
 // without care lose it.
 bool SetFileNote(const std::string &path, const std::string &name, const std::string &value);
 std::optional<std::string> FileNote(const std::string &path, const std::string &name);
+
+// Whether standard error goes to a terminal, where a line can be drawn over.
+bool StandardErrorIsTerminal();

@@ -146,3 +146,8 @@ std::optional<std::string> FileNote(const std::string &path, const std::string &
         return std::nullopt;
     return std::string(value, static_cast<std::size_t>(size));
 }
+
+bool StandardErrorIsTerminal()
+{
+    return ::isatty(STDERR_FILENO) == 1;
+}

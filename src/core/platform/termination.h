@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,3 +24,21 @@ private:
 // From now on the program, when so ended, removes what is registered and then ends as
 // the signal would have ended it.
 void CleanUpOnTermination();
+
+// Takes the signals that would end the program (Ctrl-C, SIGTERM, SIGHUP) on a thread of
+// its own, so that they end nothing, and runs onSignal there with the first that comes.
+// Made before any other thread starts, so that none of them takes the signals.
+class TerminationWatch {
+public:
+    explicit TerminationWatch(std::function<void(int signal)> onSignal);
+    TerminationWatch(const TerminationWatch &) = delete;
+    TerminationWatch &operator=(const TerminationWatch &) = delete;
+    ~TerminationWatch();
+
+    // Ends the watch: afterwards onSignal has run or never will.
+    void Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};

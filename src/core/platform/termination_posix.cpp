@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <thread>
 
+#include <pthread.h>
 #include <unistd.h>
 
 // The handler may only make calls that are safe inside a signal handler, so it walks
@@ -62,4 +64,40 @@ void CleanUpOnTermination()
         sigaddset(&action.sa_mask, signal);
     for (int signal : {SIGTERM, SIGHUP, SIGINT})
         ::sigaction(signal, &action, nullptr);
+}
+
+struct TerminationWatch::State {
+    // Sent by the program itself when the watch is over.
+    static constexpr int kWake = SIGUSR1;
+    sigset_t signals;
+    std::thread watcher;
+};
+
+TerminationWatch::TerminationWatch(std::function<void(int signal)> onSignal)
+    : state_(std::make_unique<State>())
+{
+    sigemptyset(&state_->signals);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, State::kWake})
+        sigaddset(&state_->signals, signal);
+    // Blocked here, before any worker starts, so only the watcher ever takes them.
+    pthread_sigmask(SIG_BLOCK, &state_->signals, nullptr);
+    state_->watcher = std::thread([signals = state_->signals, onSignal = std::move(onSignal)] {
+        int signal = 0;
+        if (sigwait(&signals, &signal) == 0 && signal != State::kWake)
+            onSignal(signal);
+    });
+}
+
+TerminationWatch::~TerminationWatch()
+{
+    Finish();
+}
+
+void TerminationWatch::Finish()
+{
+    if (!state_->watcher.joinable())
+        return;
+    // A watcher that already took a signal has ended; one still waiting wakes.
+    pthread_kill(state_->watcher.native_handle(), State::kWake);
+    state_->watcher.join();
 }
