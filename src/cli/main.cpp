@@ -16,6 +16,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/CommandLine.h"
+#include "cli/Report.h"
 #include "core/Batch.h"
 #include "core/ConversionOptions.h"
 #include "core/SizeReport.h"
@@ -26,134 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The length of the valid UTF-8 sequence at text[at], or 0.
-std::size_t Utf8Length(const std::string &text, std::size_t at)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    const std::size_t length = lead < 0x80                   ? 1
-                               : lead >= 0xC2 && lead < 0xE0 ? 2
-                               : lead >= 0xE0 && lead < 0xF0 ? 3
-                               : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                             : 0;
-    if (length == 0 || at + length > text.size())
-        return 0;
-    for (std::size_t i = 1; i < length; ++i)
-        if ((byte(at + i) & 0xC0) != 0x80)
-            return 0;
-    // No overlong forms, no surrogates, nothing above U+10FFFF.
-    const unsigned char second = length > 1 ? byte(at + 1) : 0x80;
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
-        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
-        return 0;
-    return length;
-}
-
-// A JSON string. A byte that is not part of valid UTF-8, as in a file name written in
-// another encoding, becomes the lone surrogate U+DC00 plus the byte ("\udcff"), as
-// Python's surrogateescape reads it, so every line parses and the name can be told apart.
-std::string JsonText(const std::string &text)
-{
-    std::string quoted = "\"";
-    for (std::size_t at = 0; at < text.size();) {
-        const auto c = static_cast<unsigned char>(text[at]);
-        const std::size_t length = Utf8Length(text, at);
-        char escaped[8];
-        if (length == 0) {
-            std::snprintf(escaped, sizeof escaped, "\\udc%02x", c);
-            quoted += escaped;
-            ++at;
-            continue;
-        }
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += static_cast<char>(c);
-        } else if (c < 0x20) {
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            quoted += escaped;
-        } else {
-            quoted.append(text, at, length);
-        }
-        at += length;
-    }
-    return quoted + "\"";
-}
-
-std::string JsonTextOrNull(const std::string &text)
-{
-    return text.empty() ? "null" : JsonText(text);
-}
-
-const char *BasisName(QualityBasis basis)
-{
-    switch (basis) {
-    case QualityBasis::SizeLimit:
-        return "size limit";
-    case QualityBasis::Look:
-        return "look";
-    case QualityBasis::Set:
-        break;
-    }
-    return "quality";
-}
-
-std::string Distance(const std::optional<double> &distance)
-{
-    if (!distance)
-        return "null";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", *distance);
-    return text;
-}
-
-const char *WarningKindName(ConversionWarning::Kind kind)
-{
-    switch (kind) {
-    case ConversionWarning::Kind::DamagedPicture:
-        return "damaged picture";
-    case ConversionWarning::Kind::DetailsLeftOut:
-        return "details left out";
-    case ConversionWarning::Kind::LookNotMeasured:
-        return "look not measured";
-    case ConversionWarning::Kind::SourceNotKept:
-        break;
-    }
-    return "source not kept";
-}
-
-const std::vector<ConversionWarning> kNoWarnings;
-
-// [{"kind": "damaged picture", "text": "the source is damaged: …"}, …]
-std::string JsonWarnings(const std::vector<ConversionWarning> &warnings)
-{
-    std::string list;
-    for (const ConversionWarning &warning : warnings)
-        list += std::string(list.empty() ? "" : ", ") + "{\"kind\": \"" +
-                WarningKindName(warning.kind) + "\", \"text\": " + JsonText(warning.text) + "}";
-    return "[" + list + "]";
-}
-
-// The batch's reason, with how to do otherwise where the command line has an option
-// for it.
-std::string ReasonOf(const BatchResult &result)
-{
-    return result.reason == kOutputExists ? result.reason + " (--overwrite replaces it)"
-                                          : result.reason;
-}
-
-const char *OutcomeName(BatchResult::Outcome outcome)
-{
-    switch (outcome) {
-    case BatchResult::Outcome::Converted:
-        return "converted";
-    case BatchResult::Outcome::Skipped:
-        return "skipped";
-    case BatchResult::Outcome::Failed:
-        break;
-    }
-    return "failed";
-}
 
 // Writes to standard output and error, and notices when what it wrote was lost: a full
 // disk, or a reader that went away (then the batch is stopped, as by Ctrl-C).
@@ -190,8 +63,6 @@ private:
 // What people and scripts are told as the results come in, from any worker.
 class Reporter {
 public:
-    enum class Say { Quiet, Normal, Verbose };
-
     Reporter(std::size_t total, bool json, Say say, std::optional<long long> limitKb,
              Streams &streams)
         : total_(total), json_(json), say_(say), limitKb_(limitKb),
@@ -203,53 +74,10 @@ public:
     {
         std::lock_guard lock(mutex_);
         tally_.Add(result);
-        const ConversionResult &conversion = result.conversion;
-        const bool converted = result.outcome == BatchResult::Outcome::Converted;
         ClearProgress();
-        const std::string sizeChange =
-            DescribeSizeChange(conversion.sourceBytes, conversion.outputBytes,
-                               conversion.overLimit ? limitKb_ : std::nullopt);
-        if (result.outcome == BatchResult::Outcome::Failed ||
-            (result.outcome == BatchResult::Outcome::Skipped && say_ != Say::Quiet))
-            streams_.Error(std::string(OutcomeName(result.outcome)) + ": " + result.source + ": " +
-                           ReasonOf(result) + "\n");
-        // Even the smallest file is larger than the limit: said as the window's line says it.
-        if (converted && conversion.overLimit)
-            streams_.Error("warning: " + result.source + ": " + sizeChange + "\n");
-        if (converted)
-            for (const ConversionWarning &warning : conversion.warnings)
-                streams_.Error("warning: " + result.source + ": " + warning.text + "\n");
-        if (converted && say_ == Say::Verbose)
-            streams_.Error("converted: " + result.source + " \u2192 " + result.output + ": " +
-                           sizeChange + ", " +
-                           DescribeQualityChoice(conversion.quality, conversion.basis) +
-                           (conversion.encoder
-                                ? std::string(", written by ") + EncoderName(*conversion.encoder)
-                                : std::string()) +
-                           "\n");
-        if (json_) {
-            char sizes[96];
-            std::snprintf(sizes, sizeof sizes, "\"bytes_before\": %ju, \"bytes_after\": %ju",
-                          conversion.sourceBytes, conversion.outputBytes);
-            const bool chosen = conversion.quality > 0;
-            streams_.Out(
-                "{\"type\": \"image\", \"source\": " + JsonText(result.source) + ", \"output\": " +
-                JsonTextOrNull(result.output) + ", " + sizes + ", \"outcome\": \"" +
-                OutcomeName(result.outcome) + "\", \"reason\": " + JsonText(ReasonOf(result)) +
-                ", \"quality\": " + (chosen ? std::to_string(conversion.quality) : "null") +
-                ", \"chosen_by\": " +
-                (chosen ? "\"" + std::string(BasisName(conversion.basis)) + "\""
-                        : std::string("null")) +
-                ", \"distance\": " + Distance(conversion.distance) + ", \"encoder\": " +
-                (conversion.encoder ? "\"" + std::string(EncoderName(*conversion.encoder)) + "\""
-                                    : std::string("null")) +
-                ", \"larger\": " +
-                (converted && conversion.outputBytes > conversion.sourceBytes ? "true" : "false") +
-                ", \"over_limit\": " + (converted && conversion.overLimit ? "true" : "false") +
-                ", \"warning\": " + JsonTextOrNull(converted ? conversion.WarningText() : "") +
-                ", \"warnings\": " + JsonWarnings(converted ? conversion.warnings : kNoWarnings) +
-                "}\n");
-        }
+        streams_.Error(ImageText(result, say_, limitKb_));
+        if (json_)
+            streams_.Out(ImageJson(result));
         DrawProgress();
     }
 
@@ -257,49 +85,10 @@ public:
     {
         std::lock_guard lock(mutex_);
         ClearProgress();
-        std::string text = "converted " + std::to_string(tally_.converted);
-        if (tally_.damaged > 0)
-            text += " (" + std::to_string(tally_.damaged) + " from a damaged source)";
-        text += ", skipped " + std::to_string(tally_.skipped) + ", failed " +
-                std::to_string(tally_.failed);
-        if (tally_.larger > 0)
-            text += "; " + std::to_string(tally_.larger) + " larger than the source";
-        if (tally_.overLimit > 0)
-            text += "; " + std::to_string(tally_.overLimit) + " over the size limit";
-        std::vector<std::string> chosen;
-        if (tally_.byLook > 0)
-            chosen.push_back("by look for " + std::to_string(tally_.byLook));
-        if (tally_.bySizeLimit > 0)
-            chosen.push_back("by the size limit for " + std::to_string(tally_.bySizeLimit));
-        if (!chosen.empty())
-            text += "; quality chosen " + chosen.front() +
-                    (chosen.size() > 1 ? ", " + chosen.back() : std::string());
-        if (tally_.converted > 0)
-            text += "; " + DescribeSizeChange(tally_.before, tally_.after, std::nullopt);
-        if (foldersNotEntered > 0)
-            text += "; " + std::to_string(foldersNotEntered) +
-                    (foldersNotEntered == 1 ? " sub-folder" : " sub-folders") +
-                    " not entered: use --recursive";
-        if (otherFiles > 0)
-            text += "; " + std::to_string(otherFiles) +
-                    (otherFiles == 1 ? " file that is" : " files that are") +
-                    " not an image left out";
         if (say_ != Say::Quiet)
-            streams_.Error(text + "\n");
-        if (json_) {
-            char counts[512];
-            std::snprintf(
-                counts, sizeof counts,
-                "{\"type\": \"summary\", \"converted\": %zu, \"skipped\": %zu, "
-                "\"failed\": %zu, \"damaged\": %zu, \"larger\": %zu, \"over_limit\": %zu, "
-                "\"chosen_by_look\": %zu, \"chosen_by_size_limit\": %zu, "
-                "\"bytes_before\": %ju, \"bytes_after\": %ju, "
-                "\"folders_not_entered\": %zu, \"other_files\": %zu}\n",
-                tally_.converted, tally_.skipped, tally_.failed, tally_.damaged, tally_.larger,
-                tally_.overLimit, tally_.byLook, tally_.bySizeLimit, tally_.before, tally_.after,
-                foldersNotEntered, otherFiles);
-            streams_.Out(counts);
-        }
+            streams_.Error(SummaryText(tally_, foldersNotEntered, otherFiles));
+        if (json_)
+            streams_.Out(SummaryJson(tally_, foldersNotEntered, otherFiles));
     }
 
     bool NothingFailed() const
@@ -468,9 +257,9 @@ int main(int argc, char **argv)
     Interruption interruption(stop);
     const BatchPlan plan = PlanBatch(sources, outputFolder, line.recursive, line.overwrite);
     Reporter reporter(plan.items.size() + plan.turnedDown.size(), line.json,
-                      line.quiet     ? Reporter::Say::Quiet
-                      : line.verbose ? Reporter::Say::Verbose
-                                     : Reporter::Say::Normal,
+                      line.quiet     ? Say::Quiet
+                      : line.verbose ? Say::Verbose
+                                     : Say::Normal,
                       options.limitFileSize ? std::optional(options.fileSizeLimitKb) : std::nullopt,
                       streams);
     for (const auto &result : plan.turnedDown)
