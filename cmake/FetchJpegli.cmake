@@ -22,16 +22,25 @@ function(debian_archive result)
     string(REGEX MATCH "[^\n]+" archive "${archives}")
     set(${result} "${archive}" PARENT_SCOPE)
 endfunction()
-debian_archive(archive)
-if(NOT archive)
-    # apt names only the archives whose lists it has: a machine that was never updated
-    # has none.
-    execute_process(COMMAND ${APT_GET} update -qq RESULT_VARIABLE updated)
-    debian_archive(archive)
-endif()
-if(NOT archive)
-    message(FATAL_ERROR "apt reads no Debian archive: run apt-get update as root first")
-endif()
+
+# Looked for only when a tarball is not already here and whole, so that a build without
+# the network can use tarballs kept from an earlier one.
+function(find_archive)
+    if(archive)
+        return()
+    endif()
+    debian_archive(found)
+    if(NOT found)
+        # apt names only the archives whose lists it has: a machine that was never
+        # updated has none.
+        execute_process(COMMAND ${APT_GET} update -qq RESULT_VARIABLE updated)
+        debian_archive(found)
+    endif()
+    if(NOT found)
+        message(FATAL_ERROR "apt reads no Debian archive: run apt-get update as root first")
+    endif()
+    set(archive "${found}" PARENT_SCOPE)
+endfunction()
 
 file(MAKE_DIRECTORY ${DOWNLOADS})
 file(REMOVE_RECURSE ${SOURCE} ${DOWNLOADS}/unpacked)
@@ -50,6 +59,7 @@ foreach(index RANGE 0 ${last} 2)
         endif()
     endif()
     if(NOT EXISTS ${tarball})
+        find_archive()
         file(DOWNLOAD ${archive}pool/main/${pool_path} ${tarball}.part
              EXPECTED_HASH SHA256=${sha256} STATUS status)
         list(GET status 0 code)

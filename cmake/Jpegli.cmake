@@ -13,11 +13,17 @@ set(JPEGLI_BINARY ${CMAKE_BINARY_DIR}/jpegli-build/build)
 set(JPEGLI_LIBRARY ${JPEGLI_BINARY}/lib/libjpegli-static.a)
 set(JPEGLI_HWY_LIBRARY ${JPEGLI_BINARY}/third_party/highway/libhwy.a)
 
+if(BREVAND_DOWNLOADS)
+    set(JPEGLI_DOWNLOADS ${BREVAND_DOWNLOADS}/jpegli)
+else()
+    set(JPEGLI_DOWNLOADS ${CMAKE_BINARY_DIR}/jpegli-build/download)
+endif()
+
 ExternalProject_Add(jpegli_build
     PREFIX ${CMAKE_BINARY_DIR}/jpegli-build
     SOURCE_DIR ${JPEGLI_SOURCE}
     BINARY_DIR ${JPEGLI_BINARY}
-    DOWNLOAD_COMMAND ${CMAKE_COMMAND} -DDOWNLOADS=${CMAKE_BINARY_DIR}/jpegli-build/download
+    DOWNLOAD_COMMAND ${CMAKE_COMMAND} -DDOWNLOADS=${JPEGLI_DOWNLOADS}
                      -DSOURCE=<SOURCE_DIR> -P ${PROJECT_SOURCE_DIR}/cmake/FetchJpegli.cmake
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DBUILD_SHARED_LIBS=OFF
                -DCMAKE_POSITION_INDEPENDENT_CODE=ON

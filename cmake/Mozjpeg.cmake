@@ -8,16 +8,28 @@ set(MOZJPEG_PREFIX ${CMAKE_BINARY_DIR}/mozjpeg)
 set(MOZJPEG_LIBRARY ${MOZJPEG_PREFIX}/lib/${CMAKE_STATIC_LIBRARY_PREFIX}jpeg${CMAKE_STATIC_LIBRARY_SUFFIX})
 set(MOZJPEG_CJPEG ${MOZJPEG_PREFIX}/bin/cjpeg)
 
+if(BREVAND_DOWNLOADS)
+    set(MOZJPEG_DOWNLOADS ${BREVAND_DOWNLOADS}/mozjpeg)
+else()
+    set(MOZJPEG_DOWNLOADS ${CMAKE_BINARY_DIR}/mozjpeg-build/download)
+endif()
+# Within a make of our own, its make shares our jobs.
+if(CMAKE_GENERATOR MATCHES "Makefiles")
+    set(MOZJPEG_MAKE "$(MAKE)")
+else()
+    set(MOZJPEG_MAKE make -j2)
+endif()
+
 ExternalProject_Add(mozjpeg_build
     PREFIX ${CMAKE_BINARY_DIR}/mozjpeg-build
     SOURCE_DIR ${CMAKE_BINARY_DIR}/mozjpeg-build/source
-    DOWNLOAD_COMMAND ${CMAKE_COMMAND} -DDOWNLOADS=${CMAKE_BINARY_DIR}/mozjpeg-build/download
+    DOWNLOAD_COMMAND ${CMAKE_COMMAND} -DDOWNLOADS=${MOZJPEG_DOWNLOADS}
                      -DSOURCE=<SOURCE_DIR> -P ${PROJECT_SOURCE_DIR}/cmake/FetchMozjpeg.cmake
     CONFIGURE_COMMAND <SOURCE_DIR>/configure --prefix=${MOZJPEG_PREFIX} --libdir=${MOZJPEG_PREFIX}/lib
                       --disable-shared --enable-static --with-pic --without-turbojpeg
                       --without-java --with-simd NASM=${NASM} CFLAGS=-O2
-    BUILD_COMMAND make -j2
-    INSTALL_COMMAND make install
+    BUILD_COMMAND ${MOZJPEG_MAKE}
+    INSTALL_COMMAND ${MOZJPEG_MAKE} install
     BUILD_BYPRODUCTS ${MOZJPEG_LIBRARY} ${MOZJPEG_CJPEG}
     LOG_DOWNLOAD ON LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
 
