@@ -26,10 +26,10 @@
 
 #include <sys/resource.h>
 
-#include "core/Conversion.h"
-#include "core/JpegEncoder.h"
-#include "core/LookDistance.h"
-#include "core/PixelImage.h"
+#include "core/image/Conversion.h"
+#include "core/image/LookDistance.h"
+#include "core/image/PixelImage.h"
+#include "core/image/jpeg/JpegEncoder.h"
 #include "core/platform/files.h"
 #include "support/TestSupport.h"
 

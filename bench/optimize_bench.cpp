@@ -13,10 +13,10 @@
 #include <QApplication>
 #include <QTest>
 
-#include "core/ConverterArguments.h"
-#include "core/ConverterRunner.h"
-#include "core/PixelImage.h"
-#include "core/QualityChoice.h"
+#include "core/image/ConverterArguments.h"
+#include "core/image/ConverterRunner.h"
+#include "core/image/PixelImage.h"
+#include "core/image/QualityChoice.h"
 #include "core/platform/files.h"
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QScreen>
 
-#include "core/AppInfo.h"
+#include "core/app/AppInfo.h"
 #include "core/platform/termination.h"
 #include "windows/DialogSupport.h"
 #include "windows/Unit1.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ConversionOptions.h"
+#include "core/image/ConversionOptions.h"
 
 namespace CLI {
 class App;

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/JpegEncoder.h"
-#include "core/QualityChoice.h"
-#include "core/SizeReport.h"
+#include "core/image/QualityChoice.h"
+#include "core/image/SizeReport.h"
+#include "core/image/jpeg/JpegEncoder.h"
 
 namespace {
 

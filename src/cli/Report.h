@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/Batch.h"
+#include "core/image/Batch.h"
 
 // What brevand-cli tells of a batch, as text for people on standard error and as JSON
 // lines for scripts on standard output.

@@ -17,9 +17,9 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Report.h"
-#include "core/Batch.h"
-#include "core/ConversionOptions.h"
-#include "core/SizeReport.h"
+#include "core/image/Batch.h"
+#include "core/image/ConversionOptions.h"
+#include "core/image/SizeReport.h"
 #include "core/platform/files.h"
 #include "core/platform/termination.h"
 #include "core/uFunctions.h"

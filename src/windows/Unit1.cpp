@@ -12,10 +12,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
-#include "core/AppInfo.h"
-#include "core/Conversion.h"
-#include "core/SizeReport.h"
-#include "core/WebAddresses.h"
+#include "core/app/AppInfo.h"
+#include "core/app/WebAddresses.h"
+#include "core/image/Conversion.h"
+#include "core/image/SizeReport.h"
 #include "core/platform/files.h"
 #include "core/uFunctions.h"
 #include "ui_Unit1.h"

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "core/Conversion.h"
+#include "core/image/Conversion.h"
 #include "windows/uFrmCompare.h"
 #include "windows/workerwait.h"
 

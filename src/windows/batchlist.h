@@ -7,9 +7,9 @@
 
 #include <QAbstractTableModel>
 
-#include "core/Batch.h"
-#include "core/QualityChoice.h"
-#include "core/SizeReport.h"
+#include "core/image/Batch.h"
+#include "core/image/QualityChoice.h"
+#include "core/image/SizeReport.h"
 
 // The list: one image a row, as the batch plans and reports it.
 class BatchListModel : public QAbstractTableModel {

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "core/AppInfo.h"
+#include "core/app/AppInfo.h"
 
 QString ErrorBoxText(const QString &message)
 {

@@ -2,7 +2,7 @@
 
 #include <QMessageBox>
 
-#include "core/AppInfo.h"
+#include "core/app/AppInfo.h"
 
 void ShowNotice(const QString &text, NoticeKind kind)
 {

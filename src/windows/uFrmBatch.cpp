@@ -25,8 +25,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "core/QualityChoice.h"
-#include "core/SizeReport.h"
+#include "core/image/QualityChoice.h"
+#include "core/image/SizeReport.h"
 #include "core/platform/processors.h"
 #include "core/uFunctions.h"
 #include "windows/desktopservices.h"

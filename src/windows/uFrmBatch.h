@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "core/Batch.h"
+#include "core/image/Batch.h"
 #include "windows/batchlist.h"
 
 class QCheckBox;

@@ -20,9 +20,9 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "core/Conversion.h"
-#include "core/JpegEncoder.h"
-#include "core/LookDistance.h"
+#include "core/image/Conversion.h"
+#include "core/image/LookDistance.h"
+#include "core/image/jpeg/JpegEncoder.h"
 #include "core/platform/memory.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <QDialog>
 #include <QImage>
 
-#include "core/ConversionOptions.h"
-#include "core/PixelImage.h"
+#include "core/image/ConversionOptions.h"
+#include "core/image/PixelImage.h"
 #include "windows/compareview.h"
 
 class QCheckBox;

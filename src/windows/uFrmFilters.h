@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "core/ConversionOptions.h"
+#include "core/image/ConversionOptions.h"
 
 namespace Ui {
 class TFrmFilters;

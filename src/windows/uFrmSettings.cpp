@@ -2,7 +2,7 @@
 
 #include <QCheckBox>
 
-#include "core/uRegistryFunctions.h"
+#include "core/app/uRegistryFunctions.h"
 #include "ui_uFrmSettings.h"
 #include "windows/DialogSupport.h"
 #include "windows/errorbox.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/WebAddresses.h"
+#include "core/app/WebAddresses.h"
 #include "ui_uFrmUpdate.h"
 #include "windows/DialogSupport.h"
 #include "windows/desktopservices.h"

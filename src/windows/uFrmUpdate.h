@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QTimer>
 
-#include "core/UpdateProbe.h"
+#include "core/app/UpdateProbe.h"
 #include "windows/workerwait.h"
 
 namespace Ui {

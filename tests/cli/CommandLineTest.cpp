@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/Report.h"
-#include "core/SizeReport.h"
+#include "core/image/SizeReport.h"
 
 namespace {
 

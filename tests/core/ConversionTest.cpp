@@ -1,6 +1,6 @@
 // One conversion through the real converter and the real encoder: the quality, the size
 // limit, the sources people have, and the ways it can fail.
-#include "core/Conversion.h"
+#include "core/image/Conversion.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,11 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ConverterArguments.h"
-#include "core/ConverterMessages.h"
-#include "core/JpegEncoder.h"
-#include "core/PixelImage.h"
-#include "core/QualityChoice.h"
+#include "core/image/ConverterArguments.h"
+#include "core/image/ConverterMessages.h"
+#include "core/image/PixelImage.h"
+#include "core/image/QualityChoice.h"
+#include "core/image/jpeg/JpegEncoder.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "core/ConverterArguments.h"
+#include "core/image/ConverterArguments.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +58,8 @@ TEST(ConverterArguments, FollowTheSwitchesInTheirOrder)
         {"defaults, in full",
          ConversionOptions{},
          {"SRC", "-auto-orient", "-profile", "/usr/share/color/icc/colord/sRGB.icc", "-background",
-          "white", "-alpha", "remove", "-alpha", "off", "-print", "%Q;%[jpeg:*]\n",
-          "-strip", "-depth", "8", "pnm:-"}},
+          "white", "-alpha", "remove", "-alpha", "off", "-print", "%Q;%[jpeg:*]\n", "-strip",
+          "-depth", "8", "pnm:-"}},
         {"nothing on", AllOff(), Around({})},
         {"values of switched-off options", editedButOff, Around({})},
         // Quality and size limit are the encoder's, not the converter's.

@@ -1,4 +1,4 @@
-#include "core/ConverterRunner.h"
+#include "core/image/ConverterRunner.h"
 
 #include <chrono>
 

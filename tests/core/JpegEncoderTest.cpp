@@ -1,4 +1,4 @@
-#include "core/JpegEncoder.h"
+#include "core/image/jpeg/JpegEncoder.h"
 
 #include <algorithm>
 #include <array>
@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/LookDistance.h"
-#include "core/PixelImage.h"
+#include "core/image/LookDistance.h"
+#include "core/image/PixelImage.h"
 #include "support/TestSupport.h"
 
 namespace {

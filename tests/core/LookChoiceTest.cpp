@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Conversion.h"
-#include "core/ConverterArguments.h"
-#include "core/JpegEncoder.h"
-#include "core/LookDistance.h"
-#include "core/PixelImage.h"
+#include "core/image/Conversion.h"
+#include "core/image/ConverterArguments.h"
+#include "core/image/LookDistance.h"
+#include "core/image/PixelImage.h"
+#include "core/image/jpeg/JpegEncoder.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;

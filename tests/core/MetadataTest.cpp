@@ -1,5 +1,5 @@
 // The details a photo keeps, read back with exiftool, the tool people check them with.
-#include "core/Metadata.h"
+#include "core/image/Metadata.h"
 
 #include <cstdio>
 #include <map>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Conversion.h"
+#include "core/image/Conversion.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "core/OptimizeRun.h"
+#include "core/image/OptimizeRun.h"
 
 #include <algorithm>
 #include <csignal>
@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ConverterArguments.h"
-#include "core/ConverterRunner.h"
+#include "core/image/ConverterArguments.h"
+#include "core/image/ConverterRunner.h"
 #include "core/platform/files.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/SizeReport.h"
+#include "core/image/SizeReport.h"
 
 #include <gtest/gtest.h>
 

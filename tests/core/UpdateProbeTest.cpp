@@ -1,4 +1,4 @@
-#include "core/UpdateProbe.h"
+#include "core/app/UpdateProbe.h"
 
 #include <thread>
 

@@ -20,10 +20,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Conversion.h"
-#include "core/ConverterArguments.h"
-#include "core/ConverterRunner.h"
-#include "core/OptimizeRun.h"
+#include "core/image/Conversion.h"
+#include "core/image/ConverterArguments.h"
+#include "core/image/ConverterRunner.h"
+#include "core/image/OptimizeRun.h"
 #include "core/platform/childprocess.h"
 #include "core/platform/registry.h"
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/ConversionOptions.h"
-#include "core/PixelImage.h"
+#include "core/image/ConversionOptions.h"
+#include "core/image/PixelImage.h"
 
 // A folder of the test's own, removed with everything in it at the end.
 class TempFolder {

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "core/Conversion.h"
+#include "core/image/Conversion.h"
 #include "core/platform/termination.h"
 
 int main(int argc, char **argv)

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/uRegistryFunctions.h"
+#include "core/app/uRegistryFunctions.h"
 
 int main(int argc, char **argv)
 {

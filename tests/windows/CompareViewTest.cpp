@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
-#include "core/JpegEncoder.h"
-#include "core/LookDistance.h"
+#include "core/image/LookDistance.h"
+#include "core/image/jpeg/JpegEncoder.h"
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
 #include "ui_uFrmFilters.h"

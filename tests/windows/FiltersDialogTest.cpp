@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
-#include "core/ConverterArguments.h"
+#include "core/image/ConverterArguments.h"
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
 #include "ui_uFrmFilters.h"

@@ -5,8 +5,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "core/JpegEncoder.h"
-#include "core/PixelImage.h"
+#include "core/image/PixelImage.h"
+#include "core/image/jpeg/JpegEncoder.h"
 #include "support/TestSupport.h"
 
 namespace {

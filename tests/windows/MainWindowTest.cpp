@@ -18,8 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
-#include "core/ConverterArguments.h"
-#include "core/WebAddresses.h"
+#include "core/app/WebAddresses.h"
+#include "core/image/ConverterArguments.h"
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
 #include "ui_uFrmFilters.h"

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
+#include "core/app/uRegistryFunctions.h"
 #include "core/platform/childprocess.h"
-#include "core/uRegistryFunctions.h"
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
 #include "ui_uFrmSettings.h"

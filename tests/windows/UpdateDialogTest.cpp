@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
-#include "core/WebAddresses.h"
+#include "core/app/WebAddresses.h"
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
 #include "ui_uFrmSettings.h"

@@ -1,4 +1,4 @@
-#include "core/Metadata.h"
+#include "core/image/Metadata.h"
 
 #include "core/platform/files.h"
 #include "core/platform/sharedlibrary.h"

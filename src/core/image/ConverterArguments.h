@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ConversionOptions.h"
+#include "core/image/ConversionOptions.h"
 #include "core/platform/childprocess.h"
 
 // The sRGB profile that photos in other colour spaces are converted to before their

@@ -1,4 +1,4 @@
-#include "core/ConverterArguments.h"
+#include "core/image/ConverterArguments.h"
 
 std::vector<std::string> BuildConverterArguments(const std::string &source,
                                                  const ConversionOptions &options)

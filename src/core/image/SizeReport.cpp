@@ -1,9 +1,9 @@
-#include "core/SizeReport.h"
+#include "core/image/SizeReport.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "core/ConversionOptions.h"
+#include "core/image/ConversionOptions.h"
 
 std::string ReadableSize(std::uintmax_t bytes)
 {

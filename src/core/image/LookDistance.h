@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/PixelImage.h"
+#include "core/image/PixelImage.h"
 
 struct JxlButteraugliApiStruct;
 class ButteraugliLibrary;

@@ -1,10 +1,10 @@
-#include "core/JpegliEncoder.h"
+#include "core/image/jpeg/JpegliEncoder.h"
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 
-#include "core/LibjpegApi.h"
+#include "core/image/jpeg/LibjpegApi.h"
 #include "lib/jpegli/encode.h"
 
 namespace {

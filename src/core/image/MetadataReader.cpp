@@ -13,7 +13,7 @@
 #include <exiv2/exiv2.hpp>
 #include <zlib.h>
 
-#include "core/Metadata.h"
+#include "core/image/Metadata.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Conversion.h"
-#include "core/ConversionOptions.h"
-#include "core/ConverterRunner.h"
+#include "core/image/Conversion.h"
+#include "core/image/ConversionOptions.h"
+#include "core/image/ConverterRunner.h"
 
 // Many images at once, each converted as the window converts one.
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/ConversionOptions.h"
-#include "core/ConverterRunner.h"
-#include "core/QualityChoice.h"
+#include "core/image/ConversionOptions.h"
+#include "core/image/ConverterRunner.h"
+#include "core/image/QualityChoice.h"
 
 // Something a conversion that ended well wants its user to know.
 struct ConversionWarning {

@@ -1,4 +1,4 @@
-#include "core/Batch.h"
+#include "core/image/Batch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,8 +8,8 @@
 #include <system_error>
 #include <thread>
 
-#include "core/Conversion.h"
-#include "core/OptimizeRun.h"
+#include "core/image/Conversion.h"
+#include "core/image/OptimizeRun.h"
 #include "core/platform/files.h"
 #include "core/platform/memory.h"
 #include "core/platform/processors.h"

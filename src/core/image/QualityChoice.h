@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/ConversionOptions.h"
-#include "core/JpegEncoder.h"
-#include "core/PixelImage.h"
+#include "core/image/ConversionOptions.h"
+#include "core/image/PixelImage.h"
+#include "core/image/jpeg/JpegEncoder.h"
 
 // What decided a JPEG's quality.
 enum class QualityBasis {

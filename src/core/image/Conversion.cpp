@@ -1,15 +1,15 @@
-#include "core/Conversion.h"
+#include "core/image/Conversion.h"
 
 #include <algorithm>
 #include <functional>
 #include <optional>
 
-#include "core/ConverterMessages.h"
-#include "core/LosslessJpeg.h"
-#include "core/Metadata.h"
-#include "core/OptimizeRun.h"
-#include "core/PixelImage.h"
-#include "core/QualityChoice.h"
+#include "core/image/ConverterMessages.h"
+#include "core/image/LosslessJpeg.h"
+#include "core/image/Metadata.h"
+#include "core/image/OptimizeRun.h"
+#include "core/image/PixelImage.h"
+#include "core/image/QualityChoice.h"
 #include "core/platform/files.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "core/QualityChoice.h"
+#include "core/image/QualityChoice.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-#include "core/LookDistance.h"
+#include "core/image/LookDistance.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/ConverterMessages.h"
+#include "core/image/ConverterMessages.h"
 
 #include <algorithm>
 #include <array>

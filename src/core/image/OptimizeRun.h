@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/ConversionOptions.h"
+#include "core/image/ConversionOptions.h"
 #include "core/platform/childprocess.h"
 #include "core/platform/files.h"
 #include "core/platform/termination.h"

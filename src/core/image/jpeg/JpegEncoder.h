@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/PixelImage.h"
+#include "core/image/PixelImage.h"
 
 // The encoders the program carries. Both write baseline-table progressive JPEGs with a
 // JFIF header that any decoder reads.

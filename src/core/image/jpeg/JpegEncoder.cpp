@@ -1,4 +1,4 @@
-#include "core/JpegEncoder.h"
+#include "core/image/jpeg/JpegEncoder.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -6,8 +6,8 @@
 
 #include <jpeglib.h>
 
-#include "core/JpegliEncoder.h"
-#include "core/LibjpegApi.h"
+#include "core/image/jpeg/JpegliEncoder.h"
+#include "core/image/jpeg/LibjpegApi.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/LookDistance.h"
+#include "core/image/LookDistance.h"
 
 #include <algorithm>
 #include <atomic>

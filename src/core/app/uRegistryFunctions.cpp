@@ -1,4 +1,4 @@
-#include "core/uRegistryFunctions.h"
+#include "core/app/uRegistryFunctions.h"
 
 bool RegValueExists(HKEY root, const std::string &keyPath, const std::string &name)
 {

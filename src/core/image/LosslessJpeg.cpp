@@ -1,8 +1,8 @@
-#include "core/LosslessJpeg.h"
+#include "core/image/LosslessJpeg.h"
 
 #include <optional>
 
-#include "core/ConverterRunner.h"
+#include "core/image/ConverterRunner.h"
 
 namespace {
 

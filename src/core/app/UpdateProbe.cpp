@@ -1,4 +1,4 @@
-#include "core/UpdateProbe.h"
+#include "core/app/UpdateProbe.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -7,7 +7,7 @@
 
 #include <curl/curl.h>
 
-#include "core/WebAddresses.h"
+#include "core/app/WebAddresses.h"
 #include "core/platform/files.h"
 #include "core/platform/network.h"
 #include "core/platform/sharedlibrary.h"

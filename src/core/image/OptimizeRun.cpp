@@ -1,11 +1,11 @@
-#include "core/OptimizeRun.h"
+#include "core/image/OptimizeRun.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
 
-#include "core/ConverterArguments.h"
+#include "core/image/ConverterArguments.h"
 #include "core/uFunctions.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "core/PixelImage.h"
+#include "core/image/PixelImage.h"
 
 #include <algorithm>
 #include <cctype>

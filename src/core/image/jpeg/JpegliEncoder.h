@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/JpegEncoder.h"
+#include "core/image/jpeg/JpegEncoder.h"
 
 // Encodes with jpegli, at the look that mozjpeg gives the quality: its own tables for the
 // chroma sampling, adaptive quantisation, its fixed progression. Never its XYB colours,
