@@ -5,22 +5,9 @@
 #include <map>
 
 #include "core/image/LookDistance.h"
+#include "core/image/QualitySearch.h"
 
 namespace {
-
-// The encoder divides its tables by a scale that falls with the quality (libjpeg's
-// rule); the size's logarithm is close to a straight line in the scale's logarithm, far
-// more than in the quality itself, so the search runs on that.
-double ScaleOf(double quality)
-{
-    return std::log(std::max(quality < 50 ? 5000.0 / quality : 200.0 - 2.0 * quality, 1.0));
-}
-
-double QualityOf(double logScale)
-{
-    const double scale = std::exp(logScale);
-    return scale >= 100 ? 5000.0 / scale : (200.0 - scale) / 2.0;
-}
 
 // How fast the distance's logarithm grows with the scale's, before two qualities are
 // known: about its median over the calibration photos (0.4 to 0.65 from quality 50 to
@@ -80,59 +67,25 @@ ChosenJpeg LargestQualityWithin(int ceiling, std::uintmax_t limitBytes,
 {
     std::map<int, EncodedJpeg> tried;
     ChosenJpeg chosen;
-    const auto finish = [&](int quality, bool overLimit) {
-        chosen.jpeg = std::move(tried[quality]);
-        chosen.quality = quality;
-        chosen.overLimit = overLimit;
-        return std::move(chosen);
-    };
     // How far a size is from the limit, on a logarithmic scale: sizes grow roughly
     // exponentially with the quality over most of its range.
     const double target = std::log(static_cast<double>(std::max<std::uintmax_t>(limitBytes, 1)));
-    std::map<int, double> distance; // > 0: too large
-    const auto tryQuality = [&](int quality) {
+    QualitySearch search;
+    search.highest = ceiling;
+    search.start = ceiling;
+    search.slope = -0.8; // about the size's, where only one quality is known
+    const QualityCrossing crossing = FindQualityCrossing(search, [&](int quality) {
         ++chosen.encodes;
         EncodedJpeg &jpeg = tried[quality] = encode(quality);
-        distance[quality] =
-            std::log(static_cast<double>(std::max<std::size_t>(jpeg.bytes.size(), 1))) - target;
-        return jpeg.ok;
-    };
-
-    if (!tryQuality(ceiling) || distance[ceiling] <= 0)
-        return finish(ceiling, false);
-    int low = 0, high = ceiling; // the largest that fits (0: none yet), the smallest that does not
-    int sameSide = 0, lastSide = 0;
-    while (high - low > 1) {
-        // Where the size crosses the limit: on the secant through the bracket's ends, or
-        // beyond the two lowest qualities tried while none fits yet.
-        double root;
-        if (low > 0) {
-            const double dl = distance[low], dh = distance[high];
-            const double xl = ScaleOf(low), xh = ScaleOf(high);
-            root = QualityOf(xl + (xh - xl) * dl / (dl - dh));
-            // An end that has moved twice in a row without the other: halve instead.
-            if (sameSide >= 2)
-                root = low + (high - low) / 2.0;
-        } else {
-            const auto first = distance.begin();
-            const auto second = std::next(first);
-            // Where only one quality is known: about 0.8 of the scale's logarithm.
-            double slope = -0.8;
-            if (second != distance.end() && second->second > first->second)
-                slope = (second->second - first->second) /
-                        (ScaleOf(second->first) - ScaleOf(first->first));
-            root = QualityOf(ScaleOf(first->first) - first->second / slope);
-        }
-        const int guess =
-            std::clamp(static_cast<int>(std::floor(root)), std::max(low + 1, 1), high - 1);
-        if (!tryQuality(guess))
-            return finish(guess, false);
-        const int side = distance[guess] <= 0 ? -1 : 1;
-        sameSide = side == lastSide ? sameSide + 1 : 1;
-        lastSide = side;
-        (side < 0 ? low : high) = guess;
-    }
-    return low > 0 ? finish(low, false) : finish(1, true);
+        return jpeg.ok ? std::optional(std::log(static_cast<double>(
+                                           std::max<std::size_t>(jpeg.bytes.size(), 1))) -
+                                       target)
+                       : std::nullopt;
+    });
+    chosen.quality = crossing.failedAt ? *crossing.failedAt : std::max(crossing.atOrBelow, 1);
+    chosen.overLimit = !crossing.failedAt && crossing.atOrBelow < 1;
+    chosen.jpeg = std::move(tried[chosen.quality]);
+    return chosen;
 }
 
 LookChoice SmallestQualityLooking(const LookLevel &level,
@@ -140,58 +93,26 @@ LookChoice SmallestQualityLooking(const LookLevel &level,
 {
     LookChoice choice;
     std::map<int, double> distance;
-    // The distance's logarithm over the threshold's: > 0 too far.
-    const auto excess = [&](int quality) {
-        return std::log(std::max(distance[quality], 1e-6) / level.threshold);
-    };
-    const auto tryQuality = [&](int quality) {
+    QualitySearch search;
+    search.lowest = level.floor;
+    search.highest = level.ceiling;
+    search.start = level.calibratedAt;
+    search.slope = -kLookSlope;
+    search.leastSlope = 0.1;
+    search.roundUp = true;
+    // The threshold over the distance, as a logarithm: > 0 close enough.
+    const QualityCrossing crossing = FindQualityCrossing(search, [&](int quality) {
         const std::optional<double> measured = measure(quality);
-        if (measured)
-            distance[quality] = *measured;
-        return measured.has_value();
-    };
-    // The largest quality known too far (floor - 1: none) and the smallest known close
-    // enough (ceiling + 1: none).
-    int far = level.floor - 1, near = level.ceiling + 1;
-    int sameSide = 0, lastSide = 0;
-    int quality = std::clamp(level.calibratedAt, level.floor, level.ceiling);
-    for (;;) {
-        if (!tryQuality(quality)) {
-            choice.quality = level.calibratedAt;
-            return choice;
-        }
-        const int side = excess(quality) <= 0 ? -1 : 1;
-        sameSide = side == lastSide ? sameSide + 1 : 1;
-        lastSide = side;
-        (side < 0 ? near : far) = quality;
-        if (near - far <= 1)
-            break;
-        // Where the distance crosses the threshold: on the secant through the bracket's
-        // ends, else through the two qualities tried nearest to it.
-        double root;
-        if (far >= level.floor && near <= level.ceiling && sameSide < 2) {
-            const double xf = ScaleOf(far), xn = ScaleOf(near);
-            root = QualityOf(xf + (xn - xf) * excess(far) / (excess(far) - excess(near)));
-        } else if (far >= level.floor && near <= level.ceiling) {
-            // An end that has moved twice in a row without the other: halve instead.
-            root = far + (near - far) / 2.0;
-        } else {
-            // Every quality tried is on one side, the last nearest the crossing: the
-            // slope through it and the one before, where that runs the right way.
-            double slope = kLookSlope;
-            if (distance.size() >= 2) {
-                const auto last = distance.find(quality);
-                const int before = (side > 0 ? std::prev(last) : std::next(last))->first;
-                const double fitted =
-                    (excess(quality) - excess(before)) / (ScaleOf(quality) - ScaleOf(before));
-                if (fitted > 0.1)
-                    slope = fitted;
-            }
-            root = QualityOf(ScaleOf(quality) - excess(quality) / slope);
-        }
-        quality = std::clamp(static_cast<int>(std::ceil(root)), far + 1, near - 1);
+        if (!measured)
+            return std::optional<double>();
+        distance[quality] = *measured;
+        return std::optional(-std::log(std::max(*measured, 1e-6) / level.threshold));
+    });
+    if (crossing.failedAt) {
+        choice.quality = level.calibratedAt;
+        return choice;
     }
-    choice.quality = near <= level.ceiling ? near : level.ceiling;
+    choice.quality = std::min(crossing.above, level.ceiling);
     choice.distance = distance[choice.quality];
     return choice;
 }
