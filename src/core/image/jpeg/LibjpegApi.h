@@ -10,6 +10,10 @@
 // header of its own, so these are written over them: Compress and Common are its
 // j_compress_ptr and j_common_ptr, the managers its jpeg_destination_mgr and
 // jpeg_error_mgr.
+//
+// The two headers name their types alike, so each encoder's unit keeps its own copies
+// of these, apart from the other's: in one program, one name must mean one thing.
+namespace {
 
 // libjpeg reports an error by calling error_exit, which must not return: it jumps back
 // to the setjmp on `jump`, with the message kept. Warnings are not printed.
@@ -108,3 +112,5 @@ private:
             self->trap->Quit("stopped");
     }
 };
+
+} // namespace
