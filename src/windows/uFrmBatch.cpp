@@ -214,12 +214,14 @@ BatchPlan TFrmBatch::PlanOf(const Listing &what)
 std::vector<BatchListModel::Row> TFrmBatch::RowsOf(const BatchPlan &plan, const Listing &what)
 {
     // Each image by its place in what was added: a folder's images under its name.
-    const auto nameOf = [&what](const std::string &path) {
-        for (const std::string &source : what.sources) {
-            const fs::path added = source;
+    std::vector<fs::path> folders;
+    for (const std::string &source : what.sources)
+        if (NamesExistingFolder(source))
+            folders.emplace_back(source);
+    const auto nameOf = [&folders](const std::string &path) {
+        for (const fs::path &added : folders) {
             const auto relative = fs::path(path).lexically_relative(added.parent_path());
-            if (NamesExistingFolder(source) && !relative.empty() &&
-                relative.begin()->string() == added.filename().string())
+            if (!relative.empty() && relative.begin()->string() == added.filename().string())
                 return QString::fromStdString(relative.string());
         }
         return QString::fromStdString(fs::path(path).filename().string());
