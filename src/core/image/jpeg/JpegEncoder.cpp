@@ -11,8 +11,6 @@
 
 namespace {
 
-using Trap = ErrorTrap<jpeg_error_mgr, j_common_ptr>;
-
 // The progressive scans, every coefficient of every component brought down to its last
 // bit: the DC of each component alone, the luma's low and high frequencies two bits
 // short and then refined, the chroma's whole. The luma is refined before the chroma's
@@ -28,66 +26,36 @@ constexpr jpeg_scan_info kGrayScans[] = {
     {1, {0}, 1, 63, 2, 1}, {1, {0}, 1, 63, 1, 0},
 };
 
-// Written the C way, with nothing here that a jump would have to destroy. On success
-// *bytes is the JPEG.
+constexpr CompressorCalls<jpeg_compress_struct> kMozjpeg = {
+    jpeg_std_error,        [](j_compress_ptr info) { jpeg_create_compress(info); },
+    jpeg_destroy_compress, jpeg_set_defaults,
+    jpeg_start_compress,   jpeg_write_marker,
+    jpeg_write_scanlines,  jpeg_finish_compress};
+
+// On success *bytes is the JPEG.
 bool Compress(const PixelImage &image, const JpegSettings &settings, std::string *bytes,
               char *message)
 {
-    jpeg_compress_struct info;
-    Trap trap;
-    info.err = jpeg_std_error(&trap.manager);
-    trap.Arm();
-    StringDestination<jpeg_destination_mgr, j_compress_ptr> destination(bytes);
-    StopWatch<jpeg_progress_mgr, j_common_ptr, Trap> watch(&settings.stopped, &trap);
-    if (setjmp(trap.jump)) {
-        jpeg_destroy_compress(&info);
-        std::snprintf(message, JMSG_LENGTH_MAX, "%s", trap.message);
-        return false;
-    }
-    jpeg_create_compress(&info);
-    info.dest = &destination.manager;
-    info.progress = &watch.manager;
-    info.image_width = static_cast<JDIMENSION>(image.width);
-    info.image_height = static_cast<JDIMENSION>(image.height);
-    info.input_components = image.channels;
-    info.in_color_space = image.channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_c_set_bool_param(&info, JBOOLEAN_OPTIMIZE_SCANS, settings.searchScans ? TRUE : FALSE);
-    jpeg_set_quality(&info, settings.quality, TRUE);
-    if (image.channels == 3) {
-        const int factor = settings.sampling == ChromaSampling::Full ? 1 : 2;
-        info.comp_info[0].h_samp_factor = factor;
-        info.comp_info[0].v_samp_factor = factor;
-    }
-    if (settings.searchScans) {
-        jpeg_simple_progression(&info); // with the search on, this searches
-    } else if (image.channels == 3) {
-        info.scan_info = kColourScans;
-        info.num_scans = static_cast<int>(std::size(kColourScans));
-    } else {
-        info.scan_info = kGrayScans;
-        info.num_scans = static_cast<int>(std::size(kGrayScans));
-    }
-    jpeg_start_compress(&info, TRUE);
-    for (const std::string &segment : settings.details)
-        jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET *>(segment.data()),
-                          static_cast<unsigned>(segment.size()));
-    const auto rowBytes = static_cast<std::size_t>(image.width) * image.channels;
-    while (info.next_scanline < info.image_height) {
-        auto *row = reinterpret_cast<JSAMPROW>(const_cast<char *>(image.samples.data()) +
-                                               info.next_scanline * rowBytes);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return true;
+    return CompressWith(kMozjpeg, image, settings, bytes, message, [&](j_compress_ptr info) {
+        jpeg_c_set_bool_param(info, JBOOLEAN_OPTIMIZE_SCANS, settings.searchScans ? TRUE : FALSE);
+        jpeg_set_quality(info, settings.quality, TRUE);
+        if (settings.searchScans) {
+            jpeg_simple_progression(info); // with the search on, this searches
+        } else if (image.channels == 3) {
+            info->scan_info = kColourScans;
+            info->num_scans = static_cast<int>(std::size(kColourScans));
+        } else {
+            info->scan_info = kGrayScans;
+            info->num_scans = static_cast<int>(std::size(kGrayScans));
+        }
+    });
 }
 
 // As Compress: on success *image holds the pixels.
 bool Decompress(const std::string &bytes, PixelImage *image)
 {
     jpeg_decompress_struct info;
-    Trap trap;
+    ErrorTrap<jpeg_error_mgr, j_common_ptr> trap;
     info.err = jpeg_std_error(&trap.manager);
     trap.Arm();
     if (setjmp(trap.jump)) {

@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
+#include "core/image/jpeg/JpegEncoder.h"
+
 // What the program's two encoders share of the libjpeg API. Each has the API's types in a
-// header of its own, so these are written over them: Compress and Common are its
-// j_compress_ptr and j_common_ptr, the managers its jpeg_destination_mgr and
-// jpeg_error_mgr.
+// header of its own, so these are written over them: Info is its jpeg_compress_struct,
+// Compress and Common its j_compress_ptr and j_common_ptr, the managers its
+// jpeg_destination_mgr and jpeg_error_mgr.
 //
 // The two headers name their types alike, so each encoder's unit keeps its own copies
 // of these, apart from the other's: in one program, one name must mean one thing.
@@ -112,5 +115,83 @@ private:
             self->trap->Quit("stopped");
     }
 };
+
+template <typename Argument> Argument ArgumentOf(void (*)(Argument));
+
+// The calls of one library's compressor, in the order its encoder lists them.
+template <typename Info> struct CompressorCalls {
+    using Compress = Info *;
+    using ErrorManager = std::remove_pointer_t<decltype(Info::err)>;
+    using Common = decltype(ArgumentOf(std::declval<ErrorManager>().error_exit));
+    using ColourSpace = decltype(Info::in_color_space);
+    using Boolean = decltype(Info::optimize_coding);
+    using Rows = decltype(Info::image_height);
+
+    // JCS_GRAYSCALE and JCS_RGB, the same in every libjpeg
+    static constexpr ColourSpace kGray = ColourSpace(1), kRgb = ColourSpace(2);
+
+    ErrorManager *(*stdError)(ErrorManager *);
+    void (*create)(Compress);
+    void (*destroy)(Compress);
+    void (*setDefaults)(Compress);
+    void (*start)(Compress, Boolean writeAllTables);
+    void (*writeMarker)(Compress, int marker, const unsigned char *data, unsigned length);
+    Rows (*writeScanlines)(Compress, unsigned char **rows, Rows count);
+    void (*finish)(Compress);
+};
+
+// Compresses with the library that `calls` name; `configure` sets the tables and scans,
+// after the defaults and the sampling. Written the C way, with nothing here that a jump
+// would have to destroy. True with the JPEG in *bytes, else false with the library's
+// message in message (of JMSG_LENGTH_MAX).
+template <typename Info, typename Configure>
+bool CompressWith(const CompressorCalls<Info> &calls, const PixelImage &image,
+                  const JpegSettings &settings, std::string *bytes, char *message,
+                  Configure configure)
+{
+    using Calls = CompressorCalls<Info>;
+    using Trap = ErrorTrap<typename Calls::ErrorManager, typename Calls::Common>;
+    using Destination = std::remove_pointer_t<decltype(Info::dest)>;
+    using Progress = std::remove_pointer_t<decltype(Info::progress)>;
+    Info info;
+    Trap trap;
+    info.err = calls.stdError(&trap.manager);
+    trap.Arm();
+    StringDestination<Destination, Info *> destination(bytes);
+    StopWatch<Progress, typename Calls::Common, Trap> watch(&settings.stopped, &trap);
+    if (setjmp(trap.jump)) {
+        calls.destroy(&info);
+        std::snprintf(message, sizeof trap.message, "%s", trap.message);
+        return false;
+    }
+    calls.create(&info);
+    info.dest = &destination.manager;
+    info.progress = &watch.manager;
+    info.image_width = static_cast<typename Calls::Rows>(image.width);
+    info.image_height = static_cast<typename Calls::Rows>(image.height);
+    info.input_components = image.channels;
+    info.in_color_space = image.channels == 1 ? Calls::kGray : Calls::kRgb;
+    calls.setDefaults(&info);
+    if (image.channels == 3) {
+        const int factor = settings.sampling == ChromaSampling::Full ? 1 : 2;
+        info.comp_info[0].h_samp_factor = factor;
+        info.comp_info[0].v_samp_factor = factor;
+    }
+    configure(&info);
+    calls.start(&info, true);
+    constexpr int kApp1 = 0xE1; // where EXIF and XMP go
+    for (const std::string &segment : settings.details)
+        calls.writeMarker(&info, kApp1, reinterpret_cast<const unsigned char *>(segment.data()),
+                          static_cast<unsigned>(segment.size()));
+    const auto rowBytes = static_cast<std::size_t>(image.width) * image.channels;
+    while (info.next_scanline < info.image_height) {
+        auto *row = reinterpret_cast<unsigned char *>(const_cast<char *>(image.samples.data()) +
+                                                      info.next_scanline * rowBytes);
+        calls.writeScanlines(&info, &row, 1);
+    }
+    calls.finish(&info);
+    calls.destroy(&info);
+    return true;
+}
 
 } // namespace
