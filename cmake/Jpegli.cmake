@@ -8,10 +8,33 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(JPEGLI_LCMS2 REQUIRED lcms2)      # libjxl's build looks for them,
 pkg_check_modules(JPEGLI_BROTLI REQUIRED libbrotlienc) # though jpegli uses neither
 
-set(JPEGLI_SOURCE ${CMAKE_BINARY_DIR}/jpegli-build/source)
-set(JPEGLI_BINARY ${CMAKE_BINARY_DIR}/jpegli-build/build)
+if(BREVAND_ENCODERS_FROM)
+    set(JPEGLI_SOURCE ${BREVAND_ENCODERS_FROM}/jpegli-build/source)
+    set(JPEGLI_BINARY ${BREVAND_ENCODERS_FROM}/jpegli-build/build)
+else()
+    set(JPEGLI_SOURCE ${CMAKE_BINARY_DIR}/jpegli-build/source)
+    set(JPEGLI_BINARY ${CMAKE_BINARY_DIR}/jpegli-build/build)
+endif()
 set(JPEGLI_LIBRARY ${JPEGLI_BINARY}/lib/libjpegli-static.a)
 set(JPEGLI_HWY_LIBRARY ${JPEGLI_BINARY}/third_party/highway/libhwy.a)
+
+# Its headers name themselves from the source's root ("lib/jpegli/encode.h") and read
+# the libjpeg-turbo headers its build configured.
+file(MAKE_DIRECTORY ${JPEGLI_SOURCE} ${JPEGLI_BINARY}/lib/include/jpegli)
+add_library(jpegli::hwy STATIC IMPORTED GLOBAL)
+set_target_properties(jpegli::hwy PROPERTIES IMPORTED_LOCATION ${JPEGLI_HWY_LIBRARY})
+add_library(jpegli::jpegli STATIC IMPORTED GLOBAL)
+set_target_properties(jpegli::jpegli PROPERTIES
+    IMPORTED_LOCATION ${JPEGLI_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES "${JPEGLI_SOURCE};${JPEGLI_BINARY}/lib/include/jpegli"
+    INTERFACE_LINK_LIBRARIES "jpegli::hwy;Threads::Threads")
+
+if(BREVAND_ENCODERS_FROM)
+    if(NOT EXISTS ${JPEGLI_LIBRARY})
+        message(FATAL_ERROR "BREVAND_ENCODERS_FROM has no jpegli built: ${JPEGLI_LIBRARY}")
+    endif()
+    return()
+endif()
 
 if(BREVAND_DOWNLOADS)
     set(JPEGLI_DOWNLOADS ${BREVAND_DOWNLOADS}/jpegli)
@@ -42,14 +65,4 @@ ExternalProject_Add(jpegli_build
     BUILD_BYPRODUCTS ${JPEGLI_LIBRARY} ${JPEGLI_HWY_LIBRARY}
     LOG_DOWNLOAD ON LOG_CONFIGURE ON LOG_BUILD ON LOG_OUTPUT_ON_FAILURE ON)
 
-# Its headers name themselves from the source's root ("lib/jpegli/encode.h") and read
-# the libjpeg-turbo headers its build configured.
-file(MAKE_DIRECTORY ${JPEGLI_SOURCE} ${JPEGLI_BINARY}/lib/include/jpegli)
-add_library(jpegli::hwy STATIC IMPORTED GLOBAL)
-set_target_properties(jpegli::hwy PROPERTIES IMPORTED_LOCATION ${JPEGLI_HWY_LIBRARY})
-add_library(jpegli::jpegli STATIC IMPORTED GLOBAL)
-set_target_properties(jpegli::jpegli PROPERTIES
-    IMPORTED_LOCATION ${JPEGLI_LIBRARY}
-    INTERFACE_INCLUDE_DIRECTORIES "${JPEGLI_SOURCE};${JPEGLI_BINARY}/lib/include/jpegli"
-    INTERFACE_LINK_LIBRARIES "jpegli::hwy;Threads::Threads")
 add_dependencies(jpegli::jpegli jpegli_build)

@@ -3,10 +3,28 @@
 # cjpeg is built too: the benchmark compares the program's files with it.
 include(ExternalProject)
 
-find_program(NASM nasm REQUIRED)
-set(MOZJPEG_PREFIX ${CMAKE_BINARY_DIR}/mozjpeg)
+if(BREVAND_ENCODERS_FROM)
+    set(MOZJPEG_PREFIX ${BREVAND_ENCODERS_FROM}/mozjpeg)
+else()
+    set(MOZJPEG_PREFIX ${CMAKE_BINARY_DIR}/mozjpeg)
+endif()
 set(MOZJPEG_LIBRARY ${MOZJPEG_PREFIX}/lib/${CMAKE_STATIC_LIBRARY_PREFIX}jpeg${CMAKE_STATIC_LIBRARY_SUFFIX})
 set(MOZJPEG_CJPEG ${MOZJPEG_PREFIX}/bin/cjpeg)
+
+file(MAKE_DIRECTORY ${MOZJPEG_PREFIX}/include)
+add_library(mozjpeg::jpeg STATIC IMPORTED GLOBAL)
+set_target_properties(mozjpeg::jpeg PROPERTIES
+    IMPORTED_LOCATION ${MOZJPEG_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${MOZJPEG_PREFIX}/include)
+
+if(BREVAND_ENCODERS_FROM)
+    if(NOT EXISTS ${MOZJPEG_LIBRARY})
+        message(FATAL_ERROR "BREVAND_ENCODERS_FROM has no mozjpeg built: ${MOZJPEG_LIBRARY}")
+    endif()
+    return()
+endif()
+
+find_program(NASM nasm REQUIRED)
 
 if(BREVAND_DOWNLOADS)
     set(MOZJPEG_DOWNLOADS ${BREVAND_DOWNLOADS}/mozjpeg)
@@ -33,9 +51,4 @@ ExternalProject_Add(mozjpeg_build
     BUILD_BYPRODUCTS ${MOZJPEG_LIBRARY} ${MOZJPEG_CJPEG}
     LOG_DOWNLOAD ON LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
 
-file(MAKE_DIRECTORY ${MOZJPEG_PREFIX}/include)
-add_library(mozjpeg::jpeg STATIC IMPORTED GLOBAL)
-set_target_properties(mozjpeg::jpeg PROPERTIES
-    IMPORTED_LOCATION ${MOZJPEG_LIBRARY}
-    INTERFACE_INCLUDE_DIRECTORIES ${MOZJPEG_PREFIX}/include)
 add_dependencies(mozjpeg::jpeg mozjpeg_build)

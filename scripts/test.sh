@@ -9,8 +9,9 @@ downloads="$(pwd)/build/downloads"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVAND_DOWNLOADS="$downloads"
 cmake --build build -j2
 ctest --test-dir build --output-on-failure -j2
-# The command line alone, as a server builds it: without Qt.
+# The command line alone, as a server builds it: without Qt. The encoders are the ones
+# just built.
 cmake -S . -B build-cli -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVAND_GUI=OFF \
-    -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DBREVAND_DOWNLOADS="$downloads"
+    -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DBREVAND_ENCODERS_FROM="$(pwd)/build"
 cmake --build build-cli -j2
 ctest --test-dir build-cli --output-on-failure -j2
