@@ -105,9 +105,12 @@ def butteraugli(reference, distorted):
 
 
 def reference_png(source, folder):
-    """The converter's pixels of a photo as a PNG, for the tools."""
+    """The converter's pixels of a photo as a PNG, for the tools. Stripped: else the PNG
+    says gamma 0.45455, which the tools read as another colour space than the JPEG's sRGB,
+    and a dark photo reads far off at every quality."""
     reference = os.path.join(folder, os.path.basename(source) + ".png")
-    subprocess.run([CONVERT, pixels(source, folder), reference], check=True, env=PLAIN)
+    subprocess.run([CONVERT, pixels(source, folder), "-strip", reference], check=True,
+                   env=PLAIN)
     return reference
 
 
