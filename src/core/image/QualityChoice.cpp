@@ -196,7 +196,16 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
             if (SamplingFor(image, ruled) == forced && SamplingFor(image, ruled - 1) == forced)
                 continue;
             chroma = forced;
-            const LookChoice other = SmallestQualityLooking(from, measure);
+            // Bytes grow with the quality: once a quality that is not close enough
+            // already takes more than the best, no quality this sampling could still
+            // use is smaller, and the search is given up.
+            const LookChoice other = SmallestQualityLooking(from, [&](int quality) {
+                const std::optional<double> distance = measure(quality);
+                if (distance && *distance > level.threshold &&
+                    sampleBytes[{quality, forced}] >= bestBytes)
+                    return std::optional<double>();
+                return distance;
+            });
             const bool meets = other.distance && *other.distance <= level.threshold;
             if (meets && sampleBytes[{other.quality, forced}] < bestBytes) {
                 bestBytes = sampleBytes[{other.quality, forced}];
