@@ -102,16 +102,14 @@ int Convert(int argc, char **argv)
 double WholeDistance(const LookMeter &meter, const PixelImage &reference, const PixelImage &decoded)
 {
     constexpr int kSide = 1024;
-    LookMeter::Cubes total;
+    LookMeter::Powers total;
     for (int top = 0; top < reference.height; top += kSide)
         for (int left = 0; left < reference.width; left += kSide) {
             const int width = std::min(kSide, reference.width - left);
             const int height = std::min(kSide, reference.height - top);
-            if (const auto cubes = meter.Measure(Crop(reference, left, top, width, height),
-                                                 Crop(decoded, left, top, width, height))) {
-                total.sum += cubes->sum;
-                total.pixels += cubes->pixels;
-            }
+            if (const auto powers = meter.Measure(Crop(reference, left, top, width, height),
+                                                  Crop(decoded, left, top, width, height)))
+                total.Add(*powers);
         }
     return DistanceOf(total);
 }

@@ -66,7 +66,7 @@ def distances(source, qualities):
 
 
 # The levels' thresholds, as ConversionOptions.h fixes them.
-THRESHOLDS = {"Indistinguishable": 0.8, "Very close": 1.2, "Close": 1.5}
+THRESHOLDS = {"Indistinguishable": 0.65, "Very close": 1.05, "Close": 1.35}
 
 
 def calibrate(folder):
@@ -76,7 +76,7 @@ def calibrate(folder):
     for level, threshold in THRESHOLDS.items():
         needed = [min([q for q in qualities if row[q]["whole"] <= threshold] or [100])
                   for row in rows]
-        print("  %-18s %.1f: %s; start %d, lowest %d"
+        print("  %-18s %.2f: %s; start %d, lowest %d"
               % (level, threshold, needed, statistics.median(needed), min(needed)))
 
 

@@ -257,9 +257,9 @@ TEST(TwoEncoders, JpegliAndTheLooksModelShareOneProcess)
     const LookMeter meter;
     const auto decoded = DecodeJpeg(first.bytes);
     ASSERT_TRUE(decoded);
-    const auto cubes = meter.Measure(pixels, *decoded);
-    ASSERT_TRUE(cubes);
-    const double distance = DistanceOf(*cubes);
+    const auto powers = meter.Measure(pixels, *decoded);
+    ASSERT_TRUE(powers);
+    const double distance = DistanceOf(*powers);
     EXPECT_GT(distance, 0.05);
     EXPECT_LT(distance, 1.0);
     const EncodedJpeg again = EncodeJpeg(pixels, settings);

@@ -31,8 +31,8 @@ double DistanceOfJpeg(const LookMeter &meter, const PixelImage &reference, const
     const auto decoded = DecodeJpeg(jpeg);
     if (!decoded)
         return -1;
-    const auto cubes = meter.Measure(reference, *decoded);
-    return cubes ? DistanceOf(*cubes) : -1;
+    const auto powers = meter.Measure(reference, *decoded);
+    return powers ? DistanceOf(*powers) : -1;
 }
 
 struct Picture {

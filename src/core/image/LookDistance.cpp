@@ -28,6 +28,7 @@ public:
                                      const JxlPixelFormat *, const void *, size_t);
     void (*ResultDestroy)(JxlButteraugliResult *);
     void (*ResultGetDistmap)(const JxlButteraugliResult *, const float **, uint32_t *);
+    void (*SetIntensityTarget)(JxlButteraugliApi *, float);
 
 private:
     ButteraugliLibrary() : library_(BREVAND_JXL_LIBRARY)
@@ -36,7 +37,8 @@ private:
                   library_.Load(ApiDestroy, "JxlButteraugliApiDestroy") &&
                   library_.Load(Compute, "JxlButteraugliCompute") &&
                   library_.Load(ResultDestroy, "JxlButteraugliResultDestroy") &&
-                  library_.Load(ResultGetDistmap, "JxlButteraugliResultGetDistmap");
+                  library_.Load(ResultGetDistmap, "JxlButteraugliResultGetDistmap") &&
+                  library_.Load(SetIntensityTarget, "JxlButteraugliApiSetIntensityTarget");
     }
 
     SharedLibrary library_;
@@ -53,6 +55,10 @@ constexpr int kTileSide = 160;
 constexpr int kTiles = 16;
 constexpr long long kSamplePixels = static_cast<long long>(kTiles) * kTileSide * kTileSide;
 constexpr int kBlockSide = 16;
+
+// sRGB's reference display, in nits: the brightness at which the field's tool judges an
+// sRGB picture. The model's own default, 255, sees far more in the shadows.
+constexpr float kDisplayNits = 80;
 
 // The model reads at least this many pixels each way.
 constexpr int kSmallestSide = 8;
@@ -95,6 +101,8 @@ int TileStart(int index, int count, int side, int tile)
 LookMeter::LookMeter()
     : model_(ButteraugliLibrary::Get()), api_(model_ ? model_->ApiCreate(nullptr) : nullptr)
 {
+    if (api_)
+        model_->SetIntensityTarget(api_, kDisplayNits);
 }
 
 LookMeter::~LookMeter()
@@ -137,22 +145,40 @@ std::optional<std::vector<float>> LookMeter::Map(const PixelImage &reference,
     return values;
 }
 
-std::optional<LookMeter::Cubes> LookMeter::Measure(const PixelImage &reference,
-                                                   const PixelImage &candidate) const
+std::optional<LookMeter::Powers> LookMeter::Measure(const PixelImage &reference,
+                                                    const PixelImage &candidate) const
 {
     const auto map = Map(reference, candidate);
     if (!map)
         return std::nullopt;
-    Cubes cubes;
-    for (const float value : *map)
-        cubes.sum += static_cast<double>(value) * value * value;
-    cubes.pixels = static_cast<double>(reference.width) * reference.height;
-    return cubes;
+    Powers powers;
+    for (const float value : *map) {
+        const double cube = static_cast<double>(value) * value * value;
+        const double sixth = cube * cube;
+        powers.cubes += cube;
+        powers.sixths += sixth;
+        powers.twelfths += sixth * sixth;
+    }
+    powers.pixels = static_cast<double>(reference.width) * reference.height;
+    return powers;
 }
 
-double DistanceOf(const LookMeter::Cubes &cubes)
+void LookMeter::Powers::Add(const Powers &other)
 {
-    return cubes.pixels > 0 ? std::cbrt(cubes.sum / cubes.pixels) : 0.0;
+    cubes += other.cubes;
+    sixths += other.sixths;
+    twelfths += other.twelfths;
+    pixels += other.pixels;
+}
+
+double DistanceOf(const LookMeter::Powers &powers)
+{
+    if (powers.pixels <= 0)
+        return 0.0;
+    return (std::pow(powers.cubes / powers.pixels, 1.0 / 3) +
+            std::pow(powers.sixths / powers.pixels, 1.0 / 6) +
+            std::pow(powers.twelfths / powers.pixels, 1.0 / 12)) /
+           3;
 }
 
 LookSample SampleForLook(const PixelImage &pixels)
@@ -196,22 +222,21 @@ std::optional<double> SampleDistance(const LookMeter &meter, const LookSample &s
 {
     const PixelImage &reference = sample.pixels;
     if (sample.whole) {
-        const auto cubes = meter.Measure(reference, decoded);
-        return cubes ? std::optional(DistanceOf(*cubes)) : std::nullopt;
+        const auto powers = meter.Measure(reference, decoded);
+        return powers ? std::optional(DistanceOf(*powers)) : std::nullopt;
     }
     if (decoded.width != reference.width || decoded.height != reference.height ||
         decoded.channels != reference.channels)
         return std::nullopt;
-    LookMeter::Cubes total;
+    LookMeter::Powers total;
     for (int top = 0; top < reference.height; top += sample.tileHeight)
         for (int left = 0; left < reference.width; left += sample.tileWidth) {
-            const auto cubes =
+            const auto powers =
                 meter.Measure(Crop(reference, left, top, sample.tileWidth, sample.tileHeight),
                               Crop(decoded, left, top, sample.tileWidth, sample.tileHeight));
-            if (!cubes)
+            if (!powers)
                 return std::nullopt;
-            total.sum += cubes->sum;
-            total.pixels += cubes->pixels;
+            total.Add(*powers);
         }
     return DistanceOf(total);
 }

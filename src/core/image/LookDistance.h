@@ -10,9 +10,11 @@ struct JxlButteraugliApiStruct;
 class ButteraugliLibrary;
 
 // How different a JPEG looks from the pixels it was made of, by Butteraugli (libjxl's
-// model of the eye): about 1 is where a careful viewer starts to see a difference. A
-// picture's distance is the 3-norm of its map (the cube root of the mean cube), so one
-// bad spot counts for more than an even haze. Not shared between threads.
+// model of the eye), as the field's own Butteraugli tool reads an sRGB picture: on
+// sRGB's reference display of 80 nits, about 1 where a careful viewer starts to see a
+// difference. A picture's distance is the tool's "3-norm" of its map, the mean of its
+// 3-, 6- and 12-norms, so that one bad spot counts for more than an even haze. Not
+// shared between threads.
 class LookMeter {
 public:
     LookMeter();
@@ -20,14 +22,17 @@ public:
     LookMeter(const LookMeter &) = delete;
     LookMeter &operator=(const LookMeter &) = delete;
 
-    // The sum of the map's cubes over the two pictures, and how many pixels it covers;
-    // nothing when they differ in size, are smaller than the model's 8 × 8 or the model
-    // fails.
-    struct Cubes {
-        double sum = 0;
+    // The sums of the map's 3rd, 6th and 12th powers over the two pictures, and how many
+    // pixels they cover; nothing when they differ in size, are smaller than the model's
+    // 8 × 8 or the model fails. Tiles of one picture add up to its own.
+    struct Powers {
+        double cubes = 0;
+        double sixths = 0;
+        double twelfths = 0;
         double pixels = 0;
+        void Add(const Powers &other);
     };
-    std::optional<Cubes> Measure(const PixelImage &reference, const PixelImage &candidate) const;
+    std::optional<Powers> Measure(const PixelImage &reference, const PixelImage &candidate) const;
     // The model's distance at each pixel, row after row; nothing as for Measure.
     std::optional<std::vector<float>> Map(const PixelImage &reference,
                                           const PixelImage &candidate) const;
@@ -37,7 +42,7 @@ private:
     JxlButteraugliApiStruct *api_;
 };
 
-double DistanceOf(const LookMeter::Cubes &cubes);
+double DistanceOf(const LookMeter::Powers &powers);
 
 // Where a picture's look is measured. A large one is measured on tiles spread evenly
 // over it, each on whole blocks of the encoder, put side by side in a smaller picture

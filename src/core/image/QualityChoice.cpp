@@ -177,23 +177,30 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
             whole[key] = std::move(jpeg);
         return measured[key];
     };
+    // A high level tries each sampling at every quality, the rule's at the level's own
+    // first; a search that climbed tries the other too. The rule changes the sampling,
+    // and with it the encoder, at quality 90, and either side of it may be the smaller
+    // file that looks close enough.
+    const bool colour = image.pixels.channels == 3;
+    const bool high = level.calibratedAt >= kHighLevel;
+    if (colour && high)
+        chroma = SamplingFor(image, level.calibratedAt);
     LookChoice look = SmallestQualityLooking(level, measure);
-    // Each sampling at every quality too, where the search climbed or the level is high:
-    // the rule changes the sampling, and with it the encoder, at quality 90, and either
-    // side of it may be the smaller file that looks close enough.
     const bool climbed = look.quality >= level.calibratedAt + kClimbForChroma;
-    if (image.pixels.channels == 3 && look.distance &&
-        (climbed || level.calibratedAt >= kHighLevel)) {
-        std::optional<ChromaSampling> best; // the rule's while none is smaller
+    if (colour && look.distance && (climbed || high)) {
+        const std::optional<ChromaSampling> searched = chroma; // else the rule's
+        std::optional<ChromaSampling> best = searched;         // while none is smaller
         std::size_t bestBytes = sampleBytes[{look.quality, sampling(look.quality)}];
-        // Each starts where the rule's search ended, the nearest guess there is.
-        const int ruled = look.quality;
+        // Each starts where the first search ended, the nearest guess there is.
+        const int first = look.quality;
         LookLevel from = level;
-        from.calibratedAt = ruled;
+        from.calibratedAt = first;
         for (const ChromaSampling forced : {ChromaSampling::Full, ChromaSampling::Halved}) {
             // Where the rule's own search ended between two qualities of this sampling,
             // it found what this one would.
-            if (SamplingFor(image, ruled) == forced && SamplingFor(image, ruled - 1) == forced)
+            if (searched ? *searched == forced
+                         : SamplingFor(image, first) == forced &&
+                               SamplingFor(image, first - 1) == forced)
                 continue;
             chroma = forced;
             // Bytes grow with the quality: once a quality that is not close enough
