@@ -1,5 +1,6 @@
 // The quality chosen by how the picture looks: each level's distance met by the smallest
-// quality, the levels' order, the size limit beside it, and the sample of a large photo.
+// quality, the levels' order, the size limit beside it, the sample of a large photo, and
+// the distance as the field's own tool reads it.
 #include <algorithm>
 #include <numeric>
 
@@ -316,4 +317,54 @@ TEST(LookMap, ADifferenceShowsWhereItIsAndOnlyThere)
             EXPECT_LT(at(x, y), 0.5f) << x << "," << y;
     }
     EXPECT_FALSE(MapDifferences(picture, Crop(picture, 0, 0, 600, 300), 1, 1).has_value());
+}
+
+// The pixels as a PNM, which the field's tools read as sRGB.
+void WritePnm(const std::string &path, const PixelImage &pixels)
+{
+    WriteFile(path, (pixels.channels == 1 ? "P5\n" : "P6\n") + std::to_string(pixels.width) + " " +
+                        std::to_string(pixels.height) + "\n255\n" + pixels.samples);
+}
+
+// The level's thresholds mean what the field's Butteraugli tool says of the same file,
+// dark photos and gray ones included, at each encoder and sampling.
+TEST(LookMeter, ReadsAFileAsTheFieldsButteraugliToolDoes)
+{
+    struct Case {
+        const char *photo;
+        int quality;
+        ChromaSampling sampling;
+        JpegEncoderKind encoder;
+    };
+    const Case cases[] = {
+        {"jxl/hdr_room.png", 60, ChromaSampling::Halved, JpegEncoderKind::Mozjpeg},
+        {"jxl/flower/flower.png", 85, ChromaSampling::Full, JpegEncoderKind::Jpegli},
+        {"external/wesaturate/500px/cvo9xd_keong_macan_grayscale.png", 75, ChromaSampling::Halved,
+         JpegEncoderKind::Mozjpeg},
+    };
+    TempFolder folder;
+    const LookMeter meter;
+    for (const Case &test : cases) {
+        const ConvertedImage converted = ConverterPixels(kTestData + test.photo);
+        const PixelImage &whole = converted.pixels;
+        const PixelImage pixels =
+            Crop(whole, 0, 0, std::min(whole.width, 512), std::min(whole.height, 512));
+        JpegSettings settings;
+        settings.quality = test.quality;
+        settings.sampling = test.sampling;
+        settings.encoder = test.encoder;
+        const EncodedJpeg jpeg = EncodeJpeg(pixels, settings);
+        ASSERT_TRUE(jpeg.ok) << test.photo << ": " << jpeg.error;
+        const std::string reference = folder / "reference.pnm";
+        const std::string file = folder / "file.jpg";
+        WritePnm(reference, pixels);
+        WriteFile(file, jpeg.bytes);
+        const auto [status, said] =
+            Capture("/usr/bin/butteraugli_main", {reference, file, "--pnorm", "3"});
+        ASSERT_EQ(status, 0) << test.photo;
+        const std::size_t norm = said.find("3-norm:");
+        ASSERT_NE(norm, std::string::npos) << said;
+        const double tool = std::stod(said.substr(norm + 7));
+        EXPECT_NEAR(DistanceOfJpeg(meter, pixels, jpeg.bytes), tool, 0.05 * tool) << test.photo;
+    }
 }

@@ -99,8 +99,6 @@ std::vector<std::string> TempFolderEntries(const std::string &folder)
     return names;
 }
 
-namespace {
-
 std::pair<int, std::string> Capture(const std::string &program,
                                     const std::vector<std::string> &arguments)
 {
@@ -114,8 +112,6 @@ std::pair<int, std::string> Capture(const std::string &program,
     const ChildExit exit = child.Wait();
     return {exit.kind == ChildExit::Kind::Exited ? exit.code : -1, output};
 }
-
-} // namespace
 
 bool RunRealConverter(const std::vector<std::string> &arguments)
 {

@@ -43,6 +43,11 @@ private:
 // Runs Debian's converter with these arguments; true when it exits with 0.
 bool RunRealConverter(const std::vector<std::string> &arguments);
 
+// Runs a program: its exit status (-1 when it did not start or did not exit) and what it
+// wrote to its standard output.
+std::pair<int, std::string> Capture(const std::string &program,
+                                    const std::vector<std::string> &arguments);
+
 // Makes an image with the real converter from its own drawing arguments, such as
 // {"-size", "64x48", "gradient:red-blue"}.
 void MakeImage(const std::string &path, const std::vector<std::string> &drawing);
