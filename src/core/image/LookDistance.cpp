@@ -220,25 +220,11 @@ LookSample SampleForLook(const PixelImage &pixels)
 std::optional<double> SampleDistance(const LookMeter &meter, const LookSample &sample,
                                      const PixelImage &decoded)
 {
-    const PixelImage &reference = sample.pixels;
-    if (sample.whole) {
-        const auto powers = meter.Measure(reference, decoded);
-        return powers ? std::optional(DistanceOf(*powers)) : std::nullopt;
-    }
-    if (decoded.width != reference.width || decoded.height != reference.height ||
-        decoded.channels != reference.channels)
-        return std::nullopt;
-    LookMeter::Powers total;
-    for (int top = 0; top < reference.height; top += sample.tileHeight)
-        for (int left = 0; left < reference.width; left += sample.tileWidth) {
-            const auto powers =
-                meter.Measure(Crop(reference, left, top, sample.tileWidth, sample.tileHeight),
-                              Crop(decoded, left, top, sample.tileWidth, sample.tileHeight));
-            if (!powers)
-                return std::nullopt;
-            total.Add(*powers);
-        }
-    return DistanceOf(total);
+    // The tiles side by side, as they were encoded, in one measure: a tile measured alone
+    // has four edges of its own, where the model reads high and the high norms weigh
+    // that; between tiles side by side, both pictures have the same seam.
+    const auto powers = meter.Measure(sample.pixels, decoded);
+    return powers ? std::optional(DistanceOf(*powers)) : std::nullopt;
 }
 
 std::optional<DifferenceMap> MapDifferences(const PixelImage &reference,

@@ -57,7 +57,7 @@ struct LookSample {
 
 LookSample SampleForLook(const PixelImage &picture);
 
-// The distance of a decoded JPEG of sample.pixels from sample.pixels, tile by tile.
+// The distance of a decoded JPEG of sample.pixels from sample.pixels, measured whole.
 std::optional<double> SampleDistance(const LookMeter &meter, const LookSample &sample,
                                      const PixelImage &decoded);
 
