@@ -10,8 +10,8 @@
 namespace {
 
 // How fast the distance's logarithm grows with the scale's, before two qualities are
-// known: about its median over the calibration photos (0.4 to 0.65 from quality 50 to
-// 88).
+// known: a little above its median over the calibration photos (0.39 to 0.55 from
+// quality 50 to 88).
 constexpr double kLookSlope = 0.5;
 
 // The lowest quality at which jpegli was measured to win: below it, with too few bytes
