@@ -17,6 +17,9 @@ else()
 endif()
 set(JPEGLI_LIBRARY ${JPEGLI_BINARY}/lib/libjpegli-static.a)
 set(JPEGLI_HWY_LIBRARY ${JPEGLI_BINARY}/third_party/highway/libhwy.a)
+if(BREVAND_ENCODERS_FROM AND NOT EXISTS ${JPEGLI_LIBRARY})
+    message(FATAL_ERROR "BREVAND_ENCODERS_FROM has no jpegli built: ${JPEGLI_LIBRARY}")
+endif()
 
 # Its headers name themselves from the source's root ("lib/jpegli/encode.h") and read
 # the libjpeg-turbo headers its build configured.
@@ -29,10 +32,8 @@ set_target_properties(jpegli::jpegli PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES "${JPEGLI_SOURCE};${JPEGLI_BINARY}/lib/include/jpegli"
     INTERFACE_LINK_LIBRARIES "jpegli::hwy;Threads::Threads")
 
+# Another build's encoders: nothing more to build.
 if(BREVAND_ENCODERS_FROM)
-    if(NOT EXISTS ${JPEGLI_LIBRARY})
-        message(FATAL_ERROR "BREVAND_ENCODERS_FROM has no jpegli built: ${JPEGLI_LIBRARY}")
-    endif()
     return()
 endif()
 

@@ -10,6 +10,9 @@ else()
 endif()
 set(MOZJPEG_LIBRARY ${MOZJPEG_PREFIX}/lib/${CMAKE_STATIC_LIBRARY_PREFIX}jpeg${CMAKE_STATIC_LIBRARY_SUFFIX})
 set(MOZJPEG_CJPEG ${MOZJPEG_PREFIX}/bin/cjpeg)
+if(BREVAND_ENCODERS_FROM AND NOT EXISTS ${MOZJPEG_LIBRARY})
+    message(FATAL_ERROR "BREVAND_ENCODERS_FROM has no mozjpeg built: ${MOZJPEG_LIBRARY}")
+endif()
 
 file(MAKE_DIRECTORY ${MOZJPEG_PREFIX}/include)
 add_library(mozjpeg::jpeg STATIC IMPORTED GLOBAL)
@@ -17,10 +20,8 @@ set_target_properties(mozjpeg::jpeg PROPERTIES
     IMPORTED_LOCATION ${MOZJPEG_LIBRARY}
     INTERFACE_INCLUDE_DIRECTORIES ${MOZJPEG_PREFIX}/include)
 
+# Another build's encoders: nothing more to build.
 if(BREVAND_ENCODERS_FROM)
-    if(NOT EXISTS ${MOZJPEG_LIBRARY})
-        message(FATAL_ERROR "BREVAND_ENCODERS_FROM has no mozjpeg built: ${MOZJPEG_LIBRARY}")
-    endif()
     return()
 endif()
 
