@@ -51,11 +51,11 @@ struct LookLevel {
 
 inline constexpr std::array<LookLevel, 3> kLookLevels = {{
     // Below the point where a careful viewer, looking side by side, sees any difference.
-    {"Indistinguishable", "indistinguishable", 0.65, 90, 70, 98},
+    {"Indistinguishable", "indistinguishable", 0.65, 87, 68, 98},
     // Just past it: a difference to be found by looking for it, not one that shows.
-    {"Very close", "very-close", 1.05, 83, 55, 95},
+    {"Very close", "very-close", 1.05, 75, 55, 95},
     // A difference seen side by side, in the fine detail only.
-    {"Close", "close", 1.35, 70, 45, 92},
+    {"Close", "close", 1.35, 68, 45, 92},
 }};
 
 inline constexpr int kDefaultLookLevel = 1;

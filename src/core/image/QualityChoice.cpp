@@ -39,7 +39,8 @@ std::uintmax_t LimitBytes(const ConversionOptions &options)
 
 // As measured on real photos by both of the field's tools: jpegli for colour at full
 // chroma from quality 50 up (4 to 12 % fewer bytes by SSIMULACRA 2, 12 to 36 % by
-// Butteraugli), mozjpeg at half chroma (where jpegli is even at best), for gray (where
+// Butteraugli; 2.5 and 20 % at the converter's quality-90 look against mozjpeg's flatter
+// tables there), mozjpeg at half chroma (where jpegli is even at best), for gray (where
 // mozjpeg needs a tenth fewer) and below quality 50 (not measured).
 JpegEncoderKind EncoderFor(const PixelImage &pixels, int quality, ChromaSampling sampling)
 {
@@ -125,8 +126,9 @@ namespace {
 // that had it may look as close with half.
 constexpr int kClimbForChroma = 5;
 
-// A level whose search starts this high tries both samplings, and so both encoders.
-constexpr int kHighLevel = 90;
+// A level whose search starts this high, within a climb of quality 90 where the rule
+// changes the sampling, tries both samplings, and so both encoders.
+constexpr int kHighLevel = 90 - kClimbForChroma;
 
 // The smallest quality that looks close enough, encoded whole; then, when that is over
 // the size limit, the largest within it.
