@@ -10,8 +10,9 @@
 namespace {
 
 // How fast the distance's logarithm grows with the scale's, before two qualities are
-// known: a little above its median over the calibration photos (0.39 to 0.55 from
-// quality 50 to 88).
+// known. It is 0.4 to 1.2 on the calibration photos from quality 50 to 92, about 0.75
+// above 60 where the tables flatten; a guess that steep took fewer trials but, on one
+// photo, kept a quality two above the smallest that looked close enough.
 constexpr double kLookSlope = 0.5;
 
 // The lowest quality at which jpegli was measured to win: below it, with too few bytes
@@ -179,14 +180,14 @@ ChosenJpeg EncodeForLook(const ConvertedImage &image, const ConversionOptions &o
             whole[key] = std::move(jpeg);
         return measured[key];
     };
-    // A high level tries each sampling at every quality, the rule's at the level's own
-    // first; a search that climbed tries the other too. The rule changes the sampling,
-    // and with it the encoder, at quality 90, and either side of it may be the smaller
-    // file that looks close enough.
+    // A high level tries each sampling at every quality, full chroma first: most photos
+    // come out smallest at it. A search that climbed tries the other too. The rule
+    // changes the sampling, and with it the encoder, at quality 90, and either side of
+    // it may be the smaller file that looks close enough.
     const bool colour = image.pixels.channels == 3;
     const bool high = level.calibratedAt >= kHighLevel;
     if (colour && high)
-        chroma = SamplingFor(image, level.calibratedAt);
+        chroma = ChromaSampling::Full;
     LookChoice look = SmallestQualityLooking(level, measure);
     const bool climbed = look.quality >= level.calibratedAt + kClimbForChroma;
     if (colour && look.distance && (climbed || high)) {
