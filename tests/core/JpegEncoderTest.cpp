@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,56 @@ TEST(EncoderScans, ScanSearchWritesEveryCoefficientToo)
     const EncodedJpeg jpeg = EncodeJpeg(Shaded(96, 80, 3), settings);
     ASSERT_TRUE(jpeg.ok) << jpeg.error;
     EXPECT_TRUE(Gaps(ReadLayout(jpeg.bytes)).empty());
+}
+
+// The quantisation tables of a JPEG by their number, each step in the file's order.
+std::map<int, std::vector<int>> ReadTables(const std::string &jpeg)
+{
+    std::map<int, std::vector<int>> tables;
+    for (std::size_t at = 2; at + 4 <= jpeg.size() && Byte(jpeg, at) == 0xFF;) {
+        const int marker = Byte(jpeg, at + 1);
+        const std::size_t length = Byte(jpeg, at + 2) << 8 | Byte(jpeg, at + 3);
+        if (marker == 0xDA)
+            break;
+        if (marker == 0xDB)
+            for (std::size_t p = at + 4; p < at + 2 + length;) {
+                const bool wide = Byte(jpeg, p) >> 4 != 0;
+                std::vector<int> &steps = tables[Byte(jpeg, p) & 15];
+                steps.clear();
+                for (int k = 0; k < 64; ++k)
+                    steps.push_back(wide
+                                        ? Byte(jpeg, p + 1 + 2 * k) << 8 | Byte(jpeg, p + 2 + 2 * k)
+                                        : Byte(jpeg, p + 1 + k));
+                p += 1 + (wide ? 128 : 64);
+            }
+        at += 2 + length;
+    }
+    return tables;
+}
+
+// The size limit's and the look's searches take a higher quality for a larger, closer
+// file: no step may grow with it, where the tables lean towards flat or anywhere else.
+TEST(EncoderTables, NoStepGrowsWithTheQualityAndTheHighestAreFlat)
+{
+    const PixelImage picture = Shaded(64, 48, 3);
+    std::map<int, std::vector<int>> previous;
+    for (int quality = 1; quality <= 100; ++quality) {
+        const EncodedJpeg jpeg = EncodeJpeg(picture, At(quality, ChromaSampling::Halved));
+        ASSERT_TRUE(jpeg.ok) << jpeg.error;
+        const std::map<int, std::vector<int>> tables = ReadTables(jpeg.bytes);
+        ASSERT_EQ(tables.size(), 2u) << "quality " << quality;
+        for (const auto &[number, steps] : tables) {
+            for (int k = 0; k < 64 && !previous.empty(); ++k) {
+                ASSERT_LE(steps[k], previous[number][k])
+                    << "quality " << quality << ", table " << number << ", step " << k;
+            }
+            if (quality >= 95) {
+                const auto [lowest, highest] = std::minmax_element(steps.begin(), steps.end());
+                EXPECT_EQ(*lowest, *highest) << "quality " << quality << ", table " << number;
+            }
+        }
+        previous = tables;
+    }
 }
 
 // Fine detail that only the chroma carries: stripes two pixels wide of red against
