@@ -151,7 +151,7 @@ ChromaSampling SamplingFor(const ConvertedImage &image, int quality)
 {
     if (image.sourceSampling)
         return *image.sourceSampling;
-    return quality >= 90 ? ChromaSampling::Full : ChromaSampling::Halved;
+    return quality >= kFullChromaFrom ? ChromaSampling::Full : ChromaSampling::Halved;
 }
 
 PixelImage Crop(const PixelImage &image, int left, int top, int width, int height)

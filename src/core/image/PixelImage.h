@@ -44,6 +44,9 @@ struct ConvertedImage {
 // memory becomes the pixels', so a large photo is held once.
 std::optional<ConvertedImage> ReadConvertedImage(std::string &&stream);
 
+// The quality from which the converter keeps full chroma.
+inline constexpr int kFullChromaFrom = 90;
+
 // The chroma sampling the converter chose: the source's own for a JPEG, else full from
-// quality 90 up.
+// kFullChromaFrom up.
 ChromaSampling SamplingFor(const ConvertedImage &image, int quality);

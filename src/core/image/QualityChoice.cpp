@@ -127,9 +127,9 @@ namespace {
 // that had it may look as close with half.
 constexpr int kClimbForChroma = 5;
 
-// A level whose search starts this high, within a climb of quality 90 where the rule
+// A level whose search starts this high, within a climb of the quality where the rule
 // changes the sampling, tries both samplings, and so both encoders.
-constexpr int kHighLevel = 90 - kClimbForChroma;
+constexpr int kHighLevel = kFullChromaFrom - kClimbForChroma;
 
 // The smallest quality that looks close enough, encoded whole; then, when that is over
 // the size limit, the largest within it.
