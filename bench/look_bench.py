@@ -9,6 +9,7 @@ their lowest (the floor stays at least thirteen below it). --photos adds the rea
 scikit-image's data folder (Debian's python3-skimage) to the set compared."""
 
 import json
+import math
 import os
 import re
 import statistics
@@ -129,6 +130,23 @@ def spread(values):
                                            statistics.pstdev(values))
 
 
+def bytes_at(fixed, index, tool, distance):
+    """A photo's bytes at exactly this distance by the tool, between the two fixed
+    qualities either side of it (the bytes' logarithm linear in the distance): what a
+    search that could pick any quality, not only whole ones, would spend on it."""
+    for previous, quality in zip([None] + QUALITIES, QUALITIES):
+        row = fixed[(index, quality)]
+        if row[tool] > distance:
+            continue
+        if previous is None:
+            return row["bytes"]
+        before = fixed[(index, previous)]
+        part = (before[tool] - distance) / (before[tool] - row[tool])
+        return math.exp(math.log(before["bytes"]) +
+                        part * (math.log(row["bytes"]) - math.log(before["bytes"])))
+    return fixed[(index, QUALITIES[-1])]["bytes"]
+
+
 def main():
     with tempfile.TemporaryDirectory() as folder:
         if CALIBRATE:
@@ -183,8 +201,14 @@ def main():
                         fixed[(i, q)][tool] for i in range(len(sources))) <= target),
                         QUALITIES[-1])
                     fixed_bytes = sum(fixed[(i, quality)]["bytes"] for i in range(len(sources)))
+                    # The most any search by this tool could save against that fixed
+                    # quality: every photo at exactly the distance.
+                    even_bytes = sum(bytes_at(fixed, i, tool, target)
+                                     for i in range(len(sources)))
                     print("  %-11s total bytes / fixed quality %2d of no worse a %s photo: "
-                          "%.3f" % (tool, quality, kind, look_bytes / fixed_bytes))
+                          "%.3f (every photo at exactly that distance: %.3f)"
+                          % (tool, quality, kind, look_bytes / fixed_bytes,
+                             even_bytes / fixed_bytes))
                     if (caption, tool, kind) == (LEVELS[VERY_CLOSE], "butteraugli", "median"):
                         timed_quality = quality
                     if kind == "median":
