@@ -213,7 +213,9 @@ std::map<int, std::vector<int>> ReadTables(const std::string &jpeg)
 
 // The size limit's and the look's searches take a higher quality for a larger, closer
 // file: no step may grow with it, where the tables lean towards flat or anywhere else.
-TEST(EncoderTables, NoStepGrowsWithTheQualityAndTheHighestAreFlat)
+// At the top they are nearly flat, but not quite: flat, the steps fall from all 2 to
+// all 1 in one quality.
+TEST(EncoderTables, NoStepGrowsWithTheQualityAndTheHighestAreNearlyFlat)
 {
     const PixelImage picture = Shaded(64, 48, 3);
     std::map<int, std::vector<int>> previous;
@@ -227,9 +229,12 @@ TEST(EncoderTables, NoStepGrowsWithTheQualityAndTheHighestAreFlat)
                 ASSERT_LE(steps[k], previous[number][k])
                     << "quality " << quality << ", table " << number << ", step " << k;
             }
+            const auto [lowest, highest] = std::minmax_element(steps.begin(), steps.end());
             if (quality >= 95) {
-                const auto [lowest, highest] = std::minmax_element(steps.begin(), steps.end());
-                EXPECT_EQ(*lowest, *highest) << "quality " << quality << ", table " << number;
+                EXPECT_LE(*highest, 2 * *lowest) << "quality " << quality << ", table " << number;
+            }
+            if (quality == 95) {
+                EXPECT_GT(*highest, *lowest) << "table " << number;
             }
         }
         previous = tables;

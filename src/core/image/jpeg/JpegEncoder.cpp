@@ -29,12 +29,18 @@ constexpr jpeg_scan_info kGrayScans[] = {
 };
 
 // Above this quality the tables lean from the encoder's own steep ones towards flat,
-// flat at the second: at a high look the eye, and both of the field's tools, see the
-// fine detail that the steep tables' high frequencies throw away. Measured on 14 real
-// photos, bytes at the converter's quality-90 look fall by 7 % (SSIMULACRA) and 14 %
-// (Butteraugli), and by up to 3 % at its quality-65 look.
+// nearly flat at the second: at a high look the eye, and both of the field's tools, see
+// the fine detail that the steep tables' high frequencies throw away. Measured on 14
+// real photos, bytes at the converter's quality-90 look fall by 7 % (SSIMULACRA) and
+// 14 % (Butteraugli), and by up to 3 % at its quality-65 look.
 constexpr int kFlatterAbove = 65;
-constexpr int kFlatAt = 95;
+constexpr int kFlattestAt = 95;
+
+// What the tables keep of their slope at the top. Flat, every step falls from 2 to 1
+// between qualities 95 and 96, which doubles the file and leaves nothing between: a
+// half-chroma source at the converter's quality-95 look took 1.30 times its bytes by
+// SSIMULACRA, against 0.96 to 1.16 with this slope kept, and fewer by Butteraugli too.
+constexpr double kLeastSteepness = 0.15;
 
 // Each coefficient's step only shrinks as the quality grows (its tables start at 16,
 // the flat table's), so sizes still grow with the quality.
@@ -44,8 +50,9 @@ void SetQuality(j_compress_ptr info, int quality)
         jpeg_set_quality(info, quality, TRUE);
         return;
     }
-    const double steepness = std::max(0.0, 1.0 - static_cast<double>(quality - kFlatterAbove) /
-                                                     (kFlatAt - kFlatterAbove));
+    const double steepness =
+        std::max(kLeastSteepness, 1.0 - static_cast<double>(quality - kFlatterAbove) /
+                                            (kFlattestAt - kFlatterAbove));
     jpeg_set_linear_quality(info, 100, FALSE); // the tables as they are, unscaled
     for (int table = 0; table < 2; ++table) {
         unsigned int steps[DCTSIZE2];
