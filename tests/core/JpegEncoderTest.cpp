@@ -241,6 +241,22 @@ TEST(EncoderTables, NoStepGrowsWithTheQualityAndTheHighestAreNearlyFlat)
     }
 }
 
+// jpegli's own quality runs ahead of the one asked: at the top, each quality must still
+// write a file of its own, larger than the one below.
+TEST(EncoderTables, JpegliWritesEachOfTheTopQualitiesLargerThanTheOneBelow)
+{
+    const PixelImage picture = Shaded(64, 48, 3);
+    std::size_t below = 0;
+    for (int quality = 94; quality <= 100; ++quality) {
+        JpegSettings settings = At(quality, ChromaSampling::Full);
+        settings.encoder = JpegEncoderKind::Jpegli;
+        const EncodedJpeg jpeg = EncodeJpeg(picture, settings);
+        ASSERT_TRUE(jpeg.ok) << jpeg.error;
+        EXPECT_GT(jpeg.bytes.size(), below) << "quality " << quality;
+        below = jpeg.bytes.size();
+    }
+}
+
 // Fine detail that only the chroma carries: stripes two pixels wide of red against
 // green, and in the lower half of blue against yellow, of one brightness each way.
 PixelImage ColourStripes()

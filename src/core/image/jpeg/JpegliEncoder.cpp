@@ -12,9 +12,19 @@ namespace {
 // of twelve photos at qualities 65 to 95).
 constexpr int kQualityAbove = 2;
 
+// The two shrink to none over the top qualities, so that each writes a file of its own:
+// jpegli's own 100 is near-lossless, far apart from its 99, and would otherwise be the
+// file of 98, 99 and 100 alike.
 float DistanceFor(int quality)
 {
-    return jpegli_quality_to_distance(std::min(quality + kQualityAbove, 100));
+    constexpr int kTop = 100 - 2 * kQualityAbove; // the last to take the whole two
+    if (quality <= kTop || quality >= 100)
+        return jpegli_quality_to_distance(std::min(quality + kQualityAbove, 100));
+    // Halfway to 100 on jpegli's axis, where its distance falls linearly up to 99.
+    const float own = (static_cast<float>(quality) + 100.0f) / 2.0f;
+    const float at99 = jpegli_quality_to_distance(99);
+    const float perQuality = jpegli_quality_to_distance(98) - at99;
+    return at99 - (own - 99.0f) * perQuality;
 }
 
 constexpr CompressorCalls<jpeg_compress_struct> kJpegli = {
