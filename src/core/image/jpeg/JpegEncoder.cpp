@@ -38,8 +38,9 @@ constexpr int kFlattestAt = 95;
 
 // What the tables keep of their slope at the top. Flat, every step falls from 2 to 1
 // between qualities 95 and 96, which doubles the file and leaves nothing between: a
-// half-chroma source at the converter's quality-95 look took 1.30 times its bytes by
-// SSIMULACRA, against 0.96 to 1.16 with this slope kept, and fewer by Butteraugli too.
+// half-chroma source at the converter's quality-95 look took 1.30 times the converter's
+// bytes by SSIMULACRA, against 0.96 to 1.16 with this slope kept, and fewer by
+// Butteraugli too.
 constexpr double kLeastSteepness = 0.15;
 
 // Each coefficient's step only shrinks as the quality grows (its tables start at 16,
