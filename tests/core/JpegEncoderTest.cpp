@@ -33,6 +33,7 @@ struct Scan {
 struct Layout {
     std::vector<int> componentIds; // as the SOF gives them
     std::vector<Scan> scans;
+    std::map<int, std::vector<int>> tables; // quantisation steps by table, in file order
 };
 
 int Byte(const std::string &jpeg, std::size_t at)
@@ -58,7 +59,18 @@ Layout ReadLayout(const std::string &jpeg)
             continue;
         }
         const std::size_t length = Byte(jpeg, at + 2) << 8 | Byte(jpeg, at + 3);
-        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+        if (marker == 0xDB) {
+            for (std::size_t p = at + 4; p < at + 2 + length;) {
+                const bool wide = Byte(jpeg, p) >> 4 != 0;
+                std::vector<int> &steps = layout.tables[Byte(jpeg, p) & 15];
+                steps.clear();
+                for (int k = 0; k < 64; ++k)
+                    steps.push_back(wide
+                                        ? Byte(jpeg, p + 1 + 2 * k) << 8 | Byte(jpeg, p + 2 + 2 * k)
+                                        : Byte(jpeg, p + 1 + k));
+                p += 1 + (wide ? 128 : 64);
+            }
+        } else if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
             const int count = Byte(jpeg, at + 9);
             for (int c = 0; c < count; ++c)
                 layout.componentIds.push_back(Byte(jpeg, at + 10 + 3 * c));
@@ -186,31 +198,6 @@ TEST(EncoderScans, ScanSearchWritesEveryCoefficientToo)
     EXPECT_TRUE(Gaps(ReadLayout(jpeg.bytes)).empty());
 }
 
-// The quantisation tables of a JPEG by their number, each step in the file's order.
-std::map<int, std::vector<int>> ReadTables(const std::string &jpeg)
-{
-    std::map<int, std::vector<int>> tables;
-    for (std::size_t at = 2; at + 4 <= jpeg.size() && Byte(jpeg, at) == 0xFF;) {
-        const int marker = Byte(jpeg, at + 1);
-        const std::size_t length = Byte(jpeg, at + 2) << 8 | Byte(jpeg, at + 3);
-        if (marker == 0xDA)
-            break;
-        if (marker == 0xDB)
-            for (std::size_t p = at + 4; p < at + 2 + length;) {
-                const bool wide = Byte(jpeg, p) >> 4 != 0;
-                std::vector<int> &steps = tables[Byte(jpeg, p) & 15];
-                steps.clear();
-                for (int k = 0; k < 64; ++k)
-                    steps.push_back(wide
-                                        ? Byte(jpeg, p + 1 + 2 * k) << 8 | Byte(jpeg, p + 2 + 2 * k)
-                                        : Byte(jpeg, p + 1 + k));
-                p += 1 + (wide ? 128 : 64);
-            }
-        at += 2 + length;
-    }
-    return tables;
-}
-
 // The size limit's and the look's searches take a higher quality for a larger, closer
 // file: no step may grow with it, where the tables lean towards flat or anywhere else.
 // At the top they are nearly flat, but not quite: flat, the steps fall from all 2 to
@@ -222,7 +209,7 @@ TEST(EncoderTables, NoStepGrowsWithTheQualityAndTheHighestAreNearlyFlat)
     for (int quality = 1; quality <= 100; ++quality) {
         const EncodedJpeg jpeg = EncodeJpeg(picture, At(quality, ChromaSampling::Halved));
         ASSERT_TRUE(jpeg.ok) << jpeg.error;
-        const std::map<int, std::vector<int>> tables = ReadTables(jpeg.bytes);
+        const std::map<int, std::vector<int>> tables = ReadLayout(jpeg.bytes).tables;
         ASSERT_EQ(tables.size(), 2u) << "quality " << quality;
         for (const auto &[number, steps] : tables) {
             for (int k = 0; k < 64 && !previous.empty(); ++k) {
