@@ -6,12 +6,15 @@
 #include <QScreen>
 
 #include "core/app/AppInfo.h"
+#include "core/platform/memory.h"
 #include "core/platform/termination.h"
 #include "windows/DialogSupport.h"
 #include "windows/Unit1.h"
 
 int main(int argc, char *argv[])
 {
+    // Before the first picture: what each job frees goes back, however large.
+    ReturnFreedMemory();
     // The arguments as given: Qt takes its own options out of argv.
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     QApplication application(argc, argv);

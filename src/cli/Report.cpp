@@ -98,6 +98,8 @@ const char *WarningKindName(ConversionWarning::Kind kind)
         return "details left out";
     case ConversionWarning::Kind::LookNotMeasured:
         return "look not measured";
+    case ConversionWarning::Kind::OutputRenamed:
+        return "output renamed";
     case ConversionWarning::Kind::SourceNotKept:
         break;
     }
@@ -192,8 +194,7 @@ std::string ImageJson(const BatchResult &result)
         ", \"warnings\": " + JsonWarnings(converted ? conversion.warnings : kNoWarnings) + "}\n");
 }
 
-std::string SummaryText(const BatchTally &tally, std::size_t foldersNotEntered,
-                        std::size_t otherFiles)
+std::string SummaryText(const BatchTally &tally, const BatchPlan &plan)
 {
     std::string text = "converted " + std::to_string(tally.converted);
     if (tally.damaged > 0)
@@ -214,18 +215,21 @@ std::string SummaryText(const BatchTally &tally, std::size_t foldersNotEntered,
                 (chosen.size() > 1 ? ", " + chosen.back() : std::string());
     if (tally.converted > 0)
         text += "; " + DescribeSizeChange(tally.before, tally.after, std::nullopt);
-    if (foldersNotEntered > 0)
-        text += "; " + std::to_string(foldersNotEntered) +
-                (foldersNotEntered == 1 ? " sub-folder" : " sub-folders") +
+    if (const std::size_t folders = plan.foldersNotEntered; folders > 0)
+        text += "; " + std::to_string(folders) + (folders == 1 ? " sub-folder" : " sub-folders") +
                 " not entered: use --recursive";
-    if (otherFiles > 0)
-        text += "; " + std::to_string(otherFiles) +
-                (otherFiles == 1 ? " file that is" : " files that are") + " not an image left out";
+    if (const std::size_t files = plan.otherFilesLeftOut; files > 0)
+        text += "; " + std::to_string(files) + (files == 1 ? " file that is" : " files that are") +
+                " not an image left out";
+    if (const std::size_t entries = plan.otherEntriesLeftOut; entries > 0)
+        text += "; " + std::to_string(entries) +
+                (entries == 1 ? " pipe, socket, device or broken link"
+                              : " pipes, sockets, devices or broken links") +
+                " left out";
     return text + "\n";
 }
 
-std::string SummaryJson(const BatchTally &tally, std::size_t foldersNotEntered,
-                        std::size_t otherFiles)
+std::string SummaryJson(const BatchTally &tally, const BatchPlan &plan)
 {
     char counts[512];
     std::snprintf(counts, sizeof counts,
@@ -233,9 +237,10 @@ std::string SummaryJson(const BatchTally &tally, std::size_t foldersNotEntered,
                   "\"failed\": %zu, \"damaged\": %zu, \"larger\": %zu, \"over_limit\": %zu, "
                   "\"chosen_by_look\": %zu, \"chosen_by_size_limit\": %zu, "
                   "\"bytes_before\": %ju, \"bytes_after\": %ju, "
-                  "\"folders_not_entered\": %zu, \"other_files\": %zu}\n",
+                  "\"folders_not_entered\": %zu, \"other_files\": %zu, "
+                  "\"other_entries\": %zu}\n",
                   tally.converted, tally.skipped, tally.failed, tally.damaged, tally.larger,
                   tally.overLimit, tally.byLook, tally.bySizeLimit, tally.before, tally.after,
-                  foldersNotEntered, otherFiles);
+                  plan.foldersNotEntered, plan.otherFilesLeftOut, plan.otherEntriesLeftOut);
     return counts;
 }

@@ -25,8 +25,6 @@ std::string ImageText(const BatchResult &result, Say say, std::optional<long lon
 // The image's JSON object, on a line.
 std::string ImageJson(const BatchResult &result);
 
-// The last line: what the batch came to, and what it left out.
-std::string SummaryText(const BatchTally &tally, std::size_t foldersNotEntered,
-                        std::size_t otherFiles);
-std::string SummaryJson(const BatchTally &tally, std::size_t foldersNotEntered,
-                        std::size_t otherFiles);
+// The last line: what the batch came to, and what the plan left out.
+std::string SummaryText(const BatchTally &tally, const BatchPlan &plan);
+std::string SummaryJson(const BatchTally &tally, const BatchPlan &plan);

@@ -21,6 +21,7 @@
 #include "core/image/ConversionOptions.h"
 #include "core/image/SizeReport.h"
 #include "core/platform/files.h"
+#include "core/platform/memory.h"
 #include "core/platform/termination.h"
 #include "core/uFunctions.h"
 
@@ -81,14 +82,14 @@ public:
         DrawProgress();
     }
 
-    void Summary(std::size_t foldersNotEntered, std::size_t otherFiles)
+    void Summary(const BatchPlan &plan)
     {
         std::lock_guard lock(mutex_);
         ClearProgress();
         if (say_ != Say::Quiet)
-            streams_.Error(SummaryText(tally_, foldersNotEntered, otherFiles));
+            streams_.Error(SummaryText(tally_, plan));
         if (json_)
-            streams_.Out(SummaryJson(tally_, foldersNotEntered, otherFiles));
+            streams_.Out(SummaryJson(tally_, plan));
     }
 
     bool NothingFailed() const
@@ -189,10 +190,30 @@ bool ReadNames(const std::string &from, bool nulSeparated, std::vector<std::stri
     return !in->bad();
 }
 
+// Makes the output folder where it is missing; else why it cannot be: what stood in the
+// way of making it ("Read-only file system"), or what is there in its place.
+std::string OutputFolderProblem(const std::string &folder)
+{
+    std::error_code made;
+    fs::create_directories(folder, made);
+    std::error_code looked;
+    const fs::file_status status = fs::status(folder, looked);
+    if (fs::is_directory(status))
+        return {};
+    if (fs::is_regular_file(status))
+        return folder + " is a file, not a folder";
+    if (fs::exists(status))
+        return folder + " is not a folder";
+    const std::error_code &error = made ? made : looked;
+    return folder + (error ? ": " + error.message() : std::string());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Before the first picture: what each job of a batch frees goes back, however large.
+    ReturnFreedMemory();
     CLI::App app{"Makes image files smaller: converts PNG, JPEG, GIF and BMP images, or folders "
                  "of them, to JPEG files in one folder.",
                  "brevand-cli"};
@@ -246,11 +267,8 @@ int main(int argc, char **argv)
         return streams.Lost() ? 1 : failed ? 1 : 0;
     }
 
-    std::error_code error;
-    fs::create_directories(outputFolder, error);
-    if (!fs::is_directory(outputFolder, error)) {
-        streams.Error("brevand-cli: the output folder cannot be made: " + outputFolder +
-                      (error ? ": " + error.message() : std::string()) + "\n");
+    if (const std::string problem = OutputFolderProblem(outputFolder); !problem.empty()) {
+        streams.Error("brevand-cli: the output folder cannot be made: " + problem + "\n");
         return 1;
     }
 
@@ -266,7 +284,7 @@ int main(int argc, char **argv)
         reporter.Report(result);
     RunBatch(plan, options, ExecutableFolder() + "library", jobs, stop,
              [&](const BatchResult &result) { reporter.Report(result); });
-    reporter.Summary(plan.foldersNotEntered, plan.otherFilesLeftOut);
+    reporter.Summary(plan);
     interruption.Finish();
 
     // As shells report a program that such a signal ended.

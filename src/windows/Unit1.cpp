@@ -17,6 +17,7 @@
 #include "core/image/Conversion.h"
 #include "core/image/SizeReport.h"
 #include "core/platform/files.h"
+#include "core/platform/memory.h"
 #include "core/uFunctions.h"
 #include "ui_Unit1.h"
 #include "windows/DialogSupport.h"
@@ -231,11 +232,17 @@ void TForm1::Button5Click()
         return;
     }
 
+    if (frmBatch_->Running())
+        return;
+    // The source's picture would be gone for good: only when the user says so.
+    if (NameSameFile(input, output) &&
+        !AskQuestion(QStringLiteral("The output file is the source image file itself.\n"
+                                    "Replace the source image with the optimized one?")))
+        return;
+
     // Disabling the focused button would put the focus in the output field, where the
     // next Space would replace the path.
     const bool hadFocus = focusWidget() == ui->Button5;
-    if (frmBatch_->Running())
-        return;
     ui->Button5->setEnabled(false);
     frmBatch_->SetOptimizeAllowed(false);
     ui->lblResult->clear();
@@ -250,6 +257,7 @@ void TForm1::Button5Click()
         BusyCursor busy;
         const ConversionOptions options = frmFilters_->Options();
         result = RunConverterAndWait(input, output, options);
+        ReturnFreedMemory(); // what the run's worker freed
         if (result.Optimized()) {
             std::string line = DescribeSizeChange(
                 result.sourceBytes, result.outputBytes,
@@ -308,9 +316,15 @@ ConversionResult TForm1::RunConverterAndWait(const std::string &input, const std
     auto ended = std::make_shared<std::promise<void>>();
     conversionStop_ = stop;
     runEnded_ = ended->get_future().share();
+    // An output that is there now is replaced, as asked; one that another program writes
+    // meanwhile is kept.
+    ConversionControl control;
+    control.stop = stop.get();
+    control.keepPixels = true;
+    control.replaceOutput = NamesExistingFile(output);
     const bool finished = converterWait_.Run(
-        [input, output, options, folder = converterFolder_, result, stop, ended] {
-            *result = ConvertImage(input, output, options, folder, {stop.get(), false, true});
+        [input, output, options, folder = converterFolder_, result, stop, ended, control] {
+            *result = ConvertImage(input, output, options, folder, control);
             ended->set_value();
         });
     conversionStop_.reset();

@@ -27,6 +27,7 @@
 
 #include "core/image/QualityChoice.h"
 #include "core/image/SizeReport.h"
+#include "core/platform/memory.h"
 #include "core/platform/processors.h"
 #include "core/uFunctions.h"
 #include "windows/desktopservices.h"
@@ -426,6 +427,7 @@ void TFrmBatch::Finish()
 {
     poll_.stop();
     worker_.join();
+    ReturnFreedMemory(); // the workers' arenas, now that the last has ended
     running_ = false;
     stopper_.reset();
     stop_->setEnabled(false);

@@ -131,11 +131,15 @@ TEST(BatchSummary, CountsWhatCameOfEachImage)
     skipped.outcome = BatchResult::Outcome::Skipped;
     tally.Add(skipped);
     EXPECT_FALSE(tally.NothingFailed()); // a damaged source counts as a failure
-    EXPECT_EQ(SummaryText(tally, 1, 2),
+    BatchPlan plan;
+    plan.foldersNotEntered = 1;
+    plan.otherFilesLeftOut = 2;
+    plan.otherEntriesLeftOut = 3;
+    EXPECT_EQ(SummaryText(tally, plan),
               "converted 2 (1 from a damaged source), skipped 1, failed 0; 1 larger than the "
               "source; 1 over the size limit; quality chosen by look for 1, by the size limit "
               "for 1; " +
                   DescribeSizeChange(500000, 250000, std::nullopt) +
                   "; 1 sub-folder not entered: use --recursive; 2 files that are not an image "
-                  "left out\n");
+                  "left out; 3 pipes, sockets, devices or broken links left out\n");
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <string_view>
 
@@ -18,6 +19,7 @@
 #include "core/image/PixelImage.h"
 #include "core/image/QualityChoice.h"
 #include "core/image/jpeg/JpegEncoder.h"
+#include "core/platform/files.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -219,6 +221,34 @@ std::string TooWideBmp()
     return bmp;
 }
 
+std::uint32_t Crc32(std::string_view bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (const char byte : bytes) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// A real 100 × 100 PNG whose header claims another size; the converter checks the size
+// before it reads the pixels, which then fall short.
+std::string PngClaiming(std::uint32_t width, std::uint32_t height)
+{
+    TempFolder scratch;
+    MakeImage(scratch / "small.png", {"-size", "100x100", "xc:gray"});
+    std::string png = ReadFile(scratch / "small.png");
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+        png[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+    }
+    const std::uint32_t crc = Crc32(std::string_view(png).substr(12, 17));
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    return png;
+}
+
 } // namespace
 
 TEST(Conversion, EveryFailureNamesItsCause)
@@ -235,8 +265,21 @@ TEST(Conversion, EveryFailureNamesItsCause)
          "the converter's policy does not take this kind of file (attempt to perform an "
          "operation not allowed by the security policy)"},
         {"text.jpg", "hello\n", "", "the image is damaged (insufficient image data in file)"},
+        // The sizes the converter allows are Debian's policy's.
         {"huge.bmp", TooWideBmp(), "",
-         "the image is larger than the converter allows (width or height exceeds limit)"},
+         "the image is 30000 \u00d7 100 pixels, larger than the converter allows (at most "
+         "16000 \u00d7 16000 pixels)"},
+        // Its PNG reader says nothing of why it failed, unless asked for its exceptions.
+        {"huge.png", PngClaiming(30000, 30000), "",
+         "the image is 30000 \u00d7 30000 pixels, larger than the converter allows (at most "
+         "16000 \u00d7 16000 pixels)"},
+        {"tall.png", PngClaiming(100, 16001), "",
+         "the image is 100 \u00d7 16001 pixels, larger than the converter allows (at most "
+         "16000 \u00d7 16000 pixels)"},
+        {"vast.png", PngClaiming(16000, 16000), "",
+         "the image is 16000 \u00d7 16000 pixels, larger than the converter allows (more than "
+         "its 256MiB of memory and 1GiB of disk hold)"},
+        {"short.png", PngClaiming(100, 200), "", "the image is damaged (Not enough image data)"},
         {"closed.png", "x",
          "echo \"convert: unable to open image \\`$1': Permission denied @ "
          "error/blob.c/OpenBlob/2924.\" >&2; exit 1",
@@ -355,6 +398,84 @@ TEST(Conversion, ConverterWarningsAreSortedByWhatTheyAreAbout)
         const ConverterWarnings said = ReadConverterWarnings(std::string(c.line) + "\n");
         EXPECT_EQ(said.picture, c.picture) << c.line;
         EXPECT_EQ(said.details, c.details) << c.line;
+    }
+}
+
+// The converter's temporary files are in the runtime folder: a full disk there is said
+// as that folder's, any other as the disk's.
+TEST(Conversion, AFullDiskIsNamedByWhereTheConverterWrote)
+{
+    TempFolder folder;
+    WriteFile(folder / "in.jpg", "x");
+    const auto said = [](const std::string &place) {
+        return "convert: unable to write pixel cache `" + place +
+               "/magick-Ab3': No space left on device @ error/cache.c/WritePixelCachePixels/"
+               "6314.\nconvert: no images defined `pnm:-' @ "
+               "error/convert.c/ConvertImageCommand/3234.\n";
+    };
+    EXPECT_EQ(ConverterFailureReason(said(RuntimeFolder() + "/.brevand-x"), folder / "in.jpg"),
+              "the runtime folder is full (unable to write pixel cache: No space left on "
+              "device)");
+    EXPECT_EQ(ConverterFailureReason(said("/nowhere/else"), folder / "in.jpg"),
+              "the disk is full (unable to write pixel cache: No space left on device)");
+
+    // A write to its mapped files where there is no room ends it by a signal: a picture
+    // beyond its memory and beyond the room left is told by that room.
+    SpawnRequest request = ConverterRequest(RealConverterFolder(), folder / "in.png", {});
+    request.environment.emplace_back("MAGICK_TEMPORARY_PATH", folder.Path().string());
+    WriteFile(folder / "in.png", PngClaiming(4000000, 4000000));
+    const std::string crashed = ConverterCrashReason(folder / "in.png", request);
+    EXPECT_TRUE(crashed.starts_with("the runtime folder is full (")) << crashed;
+    EXPECT_TRUE(
+        crashed.ends_with(" free, too little for the converter's 4000000 \u00d7 4000000 pixels)"))
+        << crashed;
+    WriteFile(folder / "in.png", PngClaiming(100, 100));
+    EXPECT_EQ(ConverterCrashReason(folder / "in.png", request), "the converter crashed");
+}
+
+TEST(Conversion, ConverterLimitsAreReadFromItsListOfResources)
+{
+    const ConverterLimits limits = ReadConverterLimits("Resource limits:\n"
+                                                       "  Width: 16KP\n"
+                                                       "  Height: 1000\n"
+                                                       "  Area: 128MP\n"
+                                                       "  Memory: 256MiB\n"
+                                                       "  Disk: unlimited\n");
+    EXPECT_EQ(limits.width, 16000u);
+    EXPECT_EQ(limits.height, 1000u);
+    EXPECT_EQ(limits.memory, 256u << 20);
+    EXPECT_EQ(limits.memoryText, "256MiB");
+    EXPECT_EQ(limits.disk, 0u);
+    EXPECT_EQ(limits.diskText, "");
+
+    // The real converter's own, beside the project's policy.
+    const auto [status, listed] =
+        Capture(RealConverterFolder() + "/convert", {"-list", "resource"});
+    ASSERT_EQ(status, 0);
+    EXPECT_GT(ReadConverterLimits(listed).width, 0u) << listed;
+}
+
+// The size told of an image too large is its header's, read without its pixels.
+TEST(Conversion, ASourcesSizeIsReadFromItsHeader)
+{
+    TempFolder folder;
+    for (const std::string name : {"a.png", "a.gif", "a.bmp", "a.jpg"})
+        MakeImage(folder / name, {"-size", "123x45", "xc:red"});
+    WriteFile(folder / "xmp.jpg", WithBrokenXmp(ReadFile(folder / "a.jpg")));
+    WriteFile(folder / "cut.jpg", ReadFile(folder / "a.jpg").substr(0, 30));
+    WriteFile(folder / "text.png", "hello");
+    struct Case {
+        std::string name;
+        long long width, height; // 0: no size
+    };
+    const Case cases[] = {
+        {"a.png", 123, 45},   {"a.gif", 123, 45}, {"a.bmp", 123, 45}, {"a.jpg", 123, 45},
+        {"xmp.jpg", 123, 45}, {"cut.jpg", 0, 0},  {"text.png", 0, 0}, {"none.png", 0, 0},
+    };
+    for (const auto &c : cases) {
+        const auto size = SourcePictureSize(folder / c.name);
+        EXPECT_EQ(size ? size->width : 0, c.width) << c.name;
+        EXPECT_EQ(size ? size->height : 0, c.height) << c.name;
     }
 }
 

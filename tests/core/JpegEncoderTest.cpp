@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "core/image/LookDistance.h"
 #include "core/image/PixelImage.h"
 #include "support/TestSupport.h"
@@ -369,3 +373,65 @@ INSTANTIATE_TEST_SUITE_P(BothEncoders, EncoderErrors,
                          });
 
 } // namespace
+
+#if defined(__GLIBC__)
+namespace {
+
+// What the allocator has handed out and not had back, in bytes: of every arena, and the
+// blocks it mapped on their own.
+std::size_t HeldBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+struct StopCase {
+    const char *name;
+    JpegEncoderKind encoder;
+    bool searchScans;
+};
+
+class EncoderStops : public testing::TestWithParam<StopCase> {};
+
+// A Stop may come at any row of any of the encoder's passes, and the window's encodes
+// are stopped again and again over a session: each must take all it set aside with it.
+TEST_P(EncoderStops, AStopAtAnyPassEndsTheEncodeAndLeavesNothingAllocated)
+{
+    const PixelImage image = Shaded(1024, 768, 3);
+    JpegSettings settings = At(75, ChromaSampling::Halved);
+    settings.encoder = GetParam().encoder;
+    settings.searchScans = GetParam().searchScans;
+    int asked = 0;
+    settings.stopped = [&] {
+        ++asked;
+        return false;
+    };
+    // Also makes the encoder's tables that live as long as the program.
+    ASSERT_TRUE(EncodeJpeg(image, settings).ok);
+    const int whole = asked;
+    ASSERT_GT(whole, 100);
+    for (const double share : {0.0, 0.2, 0.5, 0.8, 0.95, 1.0}) {
+        const int stopAt = std::max(1, static_cast<int>(share * whole));
+        asked = 0;
+        settings.stopped = [&] { return ++asked >= stopAt; };
+        const std::size_t before = HeldBytes();
+        {
+            const EncodedJpeg jpeg = EncodeJpeg(image, settings);
+            EXPECT_FALSE(jpeg.ok) << "stopped at " << stopAt << " of " << whole;
+            EXPECT_EQ(jpeg.error, "stopped");
+        }
+        const std::size_t after = HeldBytes();
+        EXPECT_LT(after, before + 16 * 1024)
+            << (after - before) << " bytes left after a stop at " << stopAt << " of " << whole;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWayOfEncoding, EncoderStops,
+    testing::Values(StopCase{"mozjpeg", JpegEncoderKind::Mozjpeg, false},
+                    StopCase{"mozjpegScansSearched", JpegEncoderKind::Mozjpeg, true},
+                    StopCase{"jpegli", JpegEncoderKind::Jpegli, false}),
+    [](const testing::TestParamInfo<StopCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+#endif

@@ -1,6 +1,7 @@
 #include "core/image/OptimizeRun.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <thread>
 
@@ -58,6 +59,10 @@ TEST(OptimizeRun, ConverterGetsTheCheckedSourceAndGivesItsPixelsBack)
         ASSERT_TRUE(run.Ready());
         EXPECT_TRUE(run.Request().outputApart);
         RunConverter(run.Request());
+        // The link leads to the file held open since the check, whatever its name does.
+        const std::string target = ReadFile(converter + "/source-link");
+        EXPECT_TRUE(fs::equivalent(target.substr(0, target.size() - 1), folder / "work/in.png"))
+            << target;
     }
     Names arguments = RecordedArguments(converter);
     Names expected = BuildConverterArguments("SOURCE", ConversionOptions{});
@@ -70,7 +75,6 @@ TEST(OptimizeRun, ConverterGetsTheCheckedSourceAndGivesItsPixelsBack)
     EXPECT_EQ(arguments[0].substr(arguments[0].size() - 3), "[0]");
     EXPECT_EQ(link.filename(), "source.png");
     EXPECT_EQ(link.parent_path().parent_path(), RuntimeFolder());
-    EXPECT_EQ(ReadFile(converter + "/source-link"), (folder / "work/in.png") + "\n");
     EXPECT_EQ(ReadFile(converter + "/cwd"), converter + "\n");
 }
 
@@ -265,26 +269,54 @@ TEST(OptimizeRun, ProgramEndedFromOutsideLeavesNoPrivateFolder)
     }
 }
 
-TEST(OptimizeRun, FoldersOfDeadRunsAreSweptAndLiveOnesKept)
+TEST(OptimizeRun, FoldersOfDeadRunsAreSweptAndTheUsersKept)
 {
     TempFolder folder, runtime;
     ScopedEnvironment environment;
     environment.Set("XDG_RUNTIME_DIR", runtime.Path().string());
     MakeImage(folder / "in.png", kPicture);
-    // What a run killed mid-conversion leaves: its folder with a half-written output.
-    fs::create_directory(folder / ".brevand-dead01");
-    WriteFile(folder / ".brevand-dead01/output.jpg", "half");
-    fs::create_directory(runtime / ".brevand-dead02");
-    fs::create_symlink(folder / "in.png", runtime / ".brevand-dead02/source.png");
-    // A user's own folder of a similar name, and another run's that is still going.
-    fs::create_directory(folder / ".brevand-notes-of-mine");
+    // A run killed mid-conversion, which has no chance to clean up.
+    const std::string converter = folder / "library";
+    MakeFakeConverter(converter, "touch \"$HERE/started\"\n" + std::string(kWaitForGo));
+    ChildProcess dead = ChildProcess::Start(
+        {BREVAND_TEST_BIN "/optimize_once", {converter, folder / "in.png", folder / "out.jpg"}, {}, {}});
+    ASSERT_TRUE(WaitForFile(converter + "/started", 10));
+    ::kill(static_cast<pid_t>(dead.Id()), SIGKILL);
+    dead.Wait();
+    WriteFile(converter + "/go", "");
+    fs::remove_all(converter);
+    ASSERT_EQ(folder.Entries().size(), 2u) << "the dead run's folder is there";
+    ASSERT_EQ(runtime.Entries().size(), 1u);
+    // What only looks like a run's: the user's folders of such names, one holding a
+    // photo; a dead run's folder that the user has put a file in; folders of a run that
+    // died before naming its own, one long ago and one just now (another run starting).
+    fs::create_directory(folder / ".brevand-abc123");
+    WriteFile(folder / ".brevand-abc123/photo.jpg", "the user's");
+    fs::create_directory(runtime / ".brevand-xyz789");
+    fs::create_directory(runtime / ".brevand-new-old123");
+    fs::last_write_time(runtime / ".brevand-new-old123",
+                        fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    fs::create_directory(runtime / ".brevand-new-now123");
+    PrivateFolder adopted(folder.Path().string(), ".brevand-");
+    ASSERT_TRUE(adopted.Made());
+    const std::string adoptedName = fs::path(adopted.Path()).filename().string();
     PrivateFolder live(folder.Path().string(), ".brevand-");
     ASSERT_TRUE(live.Made());
 
+    {
+        // The adopted folder's run ends without its clean-up: only its lock goes.
+        const std::string kept = folder / "kept";
+        fs::rename(adopted.Path(), kept);
+        fs::create_directory(adopted.Path());
+        fs::copy(kept, adopted.Path(), fs::copy_options::recursive);
+        WriteFile(adopted.Path() + "/notes.txt", "the user's");
+        fs::remove_all(kept);
+    }
     ASSERT_TRUE(OptimizeFiles(folder / "in.png", folder / "out.jpg"));
-    Names expected = {".brevand-notes-of-mine", fs::path(live.Path()).filename().string(), "in.png",
-                      "out.jpg"};
+    Names expected = {".brevand-abc123", adoptedName, fs::path(live.Path()).filename().string(),
+                      "in.png", "out.jpg"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(folder.Entries(), expected);
-    EXPECT_EQ(runtime.Entries(), Names{});
+    EXPECT_EQ(ReadFile(folder / ".brevand-abc123/photo.jpg"), "the user's");
+    EXPECT_EQ(runtime.Entries(), (Names{".brevand-new-now123", ".brevand-xyz789"}));
 }

@@ -336,6 +336,57 @@ TEST_F(MainWindow, OnlyThisRunsOutputCountsAsSuccess)
                                            "The converter's pixels could not be read."));
 }
 
+TEST_F(MainWindow, AnOutputThatIsTheSourceIsReplacedOnlyWhenTheUserSaysSo)
+{
+    windows.form1->SetConverterFolder(RealConverterFolder());
+    fs::create_symlink("in.png", folder / "link to in.png");
+    struct Case {
+        std::string output;
+        QMessageBox::StandardButton answer; // NoButton: Enter
+        bool replaced;
+    };
+    const std::vector<Case> cases = {
+        {folder / "in.png", QMessageBox::NoButton, false},
+        {folder / "./in.png", QMessageBox::No, false},
+        {folder / "link to in.png", QMessageBox::NoButton, false},
+        {folder / "in.png", QMessageBox::Yes, true},
+    };
+    for (const Case &row : cases) {
+        MakeImage(folder / "in.png", kPicture);
+        const std::string before = ReadFile(folder / "in.png");
+        notices.seen.clear();
+        notices.AnswerQuestionsWith(row.answer);
+        Optimize(folder / "in.png", row.output);
+        ASSERT_FALSE(notices.seen.empty()) << row.output;
+        EXPECT_EQ(notices.seen.front().kind, QStringLiteral("QuestionBox"));
+        EXPECT_EQ(notices.seen.front().text,
+                  QStringLiteral("The output file is the source image file itself.\n"
+                                 "Replace the source image with the optimized one?"));
+        if (row.replaced) {
+            EXPECT_EQ(Identify(folder / "in.png", "%m"), "JPEG");
+            EXPECT_EQ(LastNotice(), QStringLiteral("Image file optimized successfully."));
+        } else {
+            EXPECT_EQ(ReadFile(folder / "in.png"), before) << row.output;
+            EXPECT_EQ(notices.seen.size(), 1u) << "nothing runs after a no";
+        }
+        EXPECT_TRUE(windows.form1->ui->Button5->isEnabled());
+    }
+}
+
+TEST_F(MainWindow, AFileSavedAtTheOutputDuringTheRunIsKept)
+{
+    const std::string converter =
+        UseFakeConverter(std::string(kWaitForGo) + kOnePixelConverter);
+    During(100, [&] {
+        WriteFile(folder / "out.jpg", "saved meanwhile by another program");
+        WriteFile(converter + "/go", "");
+    });
+    Optimize(folder / "in.png", folder / "out.jpg");
+    EXPECT_EQ(LastNotice(), QStringLiteral("Failed to optimize the selected image file.\n"
+                                           "Another file took the output's name."));
+    EXPECT_EQ(ReadFile(folder / "out.jpg"), "saved meanwhile by another program");
+}
+
 TEST_F(MainWindow, ResultLineSaysWhatHappenedToTheSize)
 {
     QLabel *line = windows.form1->ui->lblResult;

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QWindow>
+#include <QTest>
 #include <QtTest/qtestspontaneevent.h>
 
 ProgramWindows::ProgramWindows(std::vector<std::string> arguments)
@@ -32,8 +33,9 @@ NoticeCatcher::~NoticeCatcher()
 bool NoticeCatcher::eventFilter(QObject *watched, QEvent *event)
 {
     auto *box = qobject_cast<QMessageBox *>(watched);
+    const bool question = box && box->objectName() == QStringLiteral("QuestionBox");
     const bool ours = box && (box->objectName() == QStringLiteral("NoticeBox") ||
-                              box->objectName() == QStringLiteral("ErrorBox"));
+                              box->objectName() == QStringLiteral("ErrorBox") || question);
     if (event->type() == QEvent::Show && ours) {
         SeenNotice notice{
             box->objectName(),  box->parentWidget(),
@@ -42,8 +44,17 @@ bool NoticeCatcher::eventFilter(QObject *watched, QEvent *event)
         seen.push_back(notice);
         if (onNotice)
             onNotice(notice);
+        // A question is answered as asked, or with Enter: its default.
+        const auto answer = question ? answer_ : QMessageBox::Ok;
         QMetaObject::invokeMethod(
-            box, [box] { box->button(QMessageBox::Ok)->click(); }, Qt::QueuedConnection);
+            box,
+            [box, answer] {
+                if (answer == QMessageBox::NoButton)
+                    QTest::keyClick(box, Qt::Key_Return);
+                else
+                    box->button(answer)->click();
+            },
+            Qt::QueuedConnection);
     }
     return false;
 }

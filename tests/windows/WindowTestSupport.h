@@ -41,18 +41,23 @@ struct SeenNotice {
     bool onTop;
 };
 
-// Answers every notice and error box with OK as soon as it shows, and keeps what it said. It
-// watches for the box to show rather than polling, so it costs nothing during a wait.
+// Answers every notice and error box with OK as soon as it shows, and a question with
+// Enter unless told otherwise, and keeps what it said. It watches for the box to show
+// rather than polling, so it costs nothing during a wait.
 class NoticeCatcher : public QObject {
 public:
     NoticeCatcher();
     ~NoticeCatcher() override;
+    void AnswerQuestionsWith(QMessageBox::StandardButton answer) { answer_ = answer; }
     std::vector<SeenNotice> seen;
     // Runs when a notice shows, before it is answered.
     std::function<void(const SeenNotice &)> onNotice;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QMessageBox::StandardButton answer_ = QMessageBox::NoButton;
 };
 
 // The controls that Tab stops at, starting from first, in their order. A spin edit's

@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <set>
+#include <sstream>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
+#include <zlib.h>
+
 #include "core/image/Conversion.h"
+#include "core/image/MemoryBudget.h"
 #include "core/image/OptimizeRun.h"
 #include "core/platform/files.h"
 #include "core/platform/memory.h"
@@ -22,8 +29,97 @@ namespace {
 // More jobs than this never help; each holds a clean-up slot while it runs.
 constexpr int kMostBatchJobs = 64;
 
-// The note a batch's output keeps of the source it was made from: its file name.
+// The note a batch's output keeps of the source it was made from (its file name, size
+// and modification time) and of what it holds (its size and checksum): a copy of it
+// beside another source of that name, or an output edited since, is the user's photo.
 constexpr char kOutputNote[] = "brevand.source";
+constexpr std::string_view kNoteMark = "brevand-output 1 ";
+
+// A file's size and modification time, as the note keeps them.
+struct FileStamp {
+    std::uintmax_t bytes = 0;
+    long long time = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+
+std::optional<FileStamp> StampOf(const std::string &path)
+{
+    std::error_code error;
+    const auto bytes = fs::file_size(path, error);
+    if (error)
+        return std::nullopt;
+    const auto time = fs::last_write_time(path, error);
+    if (error)
+        return std::nullopt;
+    return FileStamp{bytes, static_cast<long long>(time.time_since_epoch().count())};
+}
+
+// What a file holds: its size and CRC-32.
+struct FileContent {
+    std::uintmax_t bytes = 0;
+    unsigned long crc = 0;
+    bool operator==(const FileContent &) const = default;
+};
+
+std::optional<FileContent> ContentOf(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    FileContent content;
+    content.crc = crc32(0, nullptr, 0);
+    std::vector<char> piece(1 << 16);
+    while (file.read(piece.data(), static_cast<std::streamsize>(piece.size())) ||
+           file.gcount() > 0) {
+        const auto got = static_cast<std::size_t>(file.gcount());
+        content.crc = crc32(content.crc, reinterpret_cast<const Bytef *>(piece.data()),
+                            static_cast<uInt>(got));
+        content.bytes += got;
+    }
+    if (file.bad())
+        return std::nullopt;
+    return content;
+}
+
+struct OutputNote {
+    std::string sourceName;
+    FileStamp source;
+    FileContent output;
+};
+
+std::string NoteText(const OutputNote &note)
+{
+    return std::string(kNoteMark) + std::to_string(note.source.bytes) + " " +
+           std::to_string(note.source.time) + " " + std::to_string(note.output.bytes) + " " +
+           std::to_string(note.output.crc) + "\n" + note.sourceName;
+}
+
+// Nothing for a note of another form: without what it was made from and what it holds,
+// a file cannot be told from a copy, so it counts as the user's.
+std::optional<OutputNote> ReadNote(const std::string &text)
+{
+    if (!text.starts_with(kNoteMark))
+        return std::nullopt;
+    const auto end = text.find('\n');
+    if (end == std::string::npos)
+        return std::nullopt;
+    std::istringstream numbers(text.substr(kNoteMark.size(), end - kNoteMark.size()));
+    OutputNote note;
+    if (!(numbers >> note.source.bytes >> note.source.time >> note.output.bytes >> note.output.crc))
+        return std::nullopt;
+    note.sourceName = text.substr(end + 1);
+    return note;
+}
+
+// Whether the file is what a batch wrote for source, unchanged since, with source as it
+// was then.
+bool IsOutputOf(const std::string &file, const std::string &source)
+{
+    const auto text = FileNote(file, kOutputNote);
+    const auto note = text ? ReadNote(*text) : std::nullopt;
+    return note && note->sourceName == fs::path(source).filename().string() &&
+           StampOf(source) == note->source && ContentOf(file) == note->output;
+}
 
 BatchResult TurnedDown(const BatchItem &item, BatchResult::Outcome outcome, std::string reason)
 {
@@ -84,6 +180,8 @@ void CollectFolder(const fs::path &folder, const fs::path &outputFolder, bool re
                 files.push_back(entry.path());
             else
                 ++plan.otherFilesLeftOut;
+        } else {
+            ++plan.otherEntriesLeftOut;
         }
     }
     if (error)
@@ -156,22 +254,24 @@ BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &
         std::error_code error;
         return fs::weakly_canonical(path, error).string();
     };
-    std::map<std::string, std::set<std::string>> makers; // output -> names of its sources
+    std::map<std::string, std::vector<std::string>> makers; // output -> its sources
     for (const auto &item : unique) {
-        const std::string name = fs::path(item.source).filename().string();
-        makers[canonical(item.output)].insert(name);
-        makers[canonical(SecondName(item))].insert(name);
+        makers[canonical(item.output)].push_back(item.source);
+        makers[canonical(SecondName(item))].push_back(item.source);
     }
     std::set<std::string> earlierOutputs;
     std::erase_if(unique, [&](const BatchItem &item) {
         const std::string path = canonical(item.source);
         const auto made = makers.find(path);
-        const auto note = FileNote(item.source, kOutputNote);
-        if (made == makers.end() || !note || !made->second.count(*note) ||
-            *note == fs::path(item.source).filename().string())
+        if (made == makers.end() || !FileNote(item.source, kOutputNote))
             return false;
-        earlierOutputs.insert(path);
-        return true;
+        const bool earlier =
+            std::any_of(made->second.begin(), made->second.end(), [&](const std::string &source) {
+                return canonical(source) != path && IsOutputOf(item.source, source);
+            });
+        if (earlier)
+            earlierOutputs.insert(path);
+        return earlier;
     });
     std::set<std::string> sourcePaths;
     for (const auto &item : unique)
@@ -211,7 +311,15 @@ BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &
             plan.turnedDown.push_back(
                 TurnedDown(item, BatchResult::Outcome::Skipped, kOutputExists));
         } else {
-            plan.items.push_back(item);
+            BatchItem planned = item;
+            planned.replace = overwrite;
+            // A name taken during the run moves the JPEG to the second name, where no
+            // other image of the batch wants that.
+            const std::string second = SecondName(item);
+            if (second != item.output && !taken.count(second) &&
+                !sourcePaths.count(canonical(second)))
+                planned.secondOutput = second;
+            plan.items.push_back(planned);
         }
     }
     return plan;
@@ -224,19 +332,32 @@ BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &opt
     std::error_code error;
     fs::create_directories(fs::path(item.output).parent_path(), error);
     const std::uintmax_t sourceBytes = result.conversion.sourceBytes;
-    result.conversion =
-        ConvertImage(item.source, item.output, options, converterFolder, {stop, true});
+    const auto sourceStamp = StampOf(item.source);
+    ConversionControl control;
+    control.stop = stop;
+    control.swept = true;
+    control.replaceOutput = item.replace;
+    control.secondOutput = item.secondOutput;
+    result.conversion = ConvertImage(item.source, item.output, options, converterFolder, control);
     const ConversionResult &converted = result.conversion;
     result.reason = converted.reason;
     if (converted.outcome == ConversionResult::Outcome::Interrupted)
         result.outcome = BatchResult::Outcome::Skipped;
+    if (converted.outcome == ConversionResult::Outcome::OutputExists) {
+        result.outcome = BatchResult::Outcome::Skipped;
+        result.reason = kOutputExists;
+    }
     if (!converted.Optimized()) {
         result.conversion.sourceBytes = sourceBytes; // as for an image turned down
         return result;
     }
     result.outcome = BatchResult::Outcome::Converted;
+    result.output = converted.output;
     // Where the file system keeps it, so that a later batch knows its own output.
-    SetFileNote(item.output, kOutputNote, fs::path(item.source).filename().string());
+    const auto content = ContentOf(result.output);
+    if (sourceStamp && content)
+        SetFileNote(result.output, kOutputNote,
+                    NoteText({fs::path(item.source).filename().string(), *sourceStamp, *content}));
     if (converted.keptSource) {
         result.outcome = BatchResult::Outcome::Skipped;
         result.reason = "kept the source's picture: the result was larger";
@@ -283,17 +404,31 @@ void RunBatch(const BatchPlan &plan, const ConversionOptions &options,
               const std::function<void(const BatchResult &)> &report,
               const std::function<void(const BatchItem &)> &begun)
 {
-    std::atomic<std::size_t> next = 0;
+    RunBatch(plan, options, converterFolder, jobs, BatchMemoryBudget(), stop, report, begun);
+}
+
+void RunBatch(const BatchPlan &plan, const ConversionOptions &options,
+              const std::string &converterFolder, int jobs, std::uint64_t memoryBudget,
+              ConverterStop &stop, const std::function<void(const BatchResult &)> &report,
+              const std::function<void(const BatchItem &)> &begun)
+{
+    MemoryAdmission admission(plan.items.size(), memoryBudget, [&](std::size_t i) {
+        return ConversionMemoryOf(plan.items[i].source);
+    });
     const auto work = [&] {
-        for (std::size_t i; (i = next++) < plan.items.size();) {
-            if (stop.Stopped()) {
-                report(TurnedDown(plan.items[i], BatchResult::Outcome::Skipped, "interrupted"));
+        while (const auto turn = admission.Next(stop)) {
+            const BatchItem &item = plan.items[turn->index];
+            if (turn->stopped) {
+                report(TurnedDown(item, BatchResult::Outcome::Skipped, "interrupted"));
                 continue;
             }
-            if (begun)
-                begun(plan.items[i]);
-            report(ConvertBatchItem(plan.items[i], options, converterFolder, &stop));
+            admission.Begin(*turn, [&] {
+                if (begun)
+                    begun(item);
+            });
+            report(ConvertBatchItem(item, options, converterFolder, &stop));
             ReturnFreedMemory();
+            admission.Done(*turn);
         }
     };
     // Each output folder once, before any job of this batch holds a folder there.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,11 @@
 struct BatchItem {
     std::string source;
     std::string output;
+    // Whether a file at the output's name is replaced (outputs that exist, asked to be);
+    // where it is not, one that took the name meanwhile sends the JPEG to the second
+    // name, where there is one.
+    bool replace = false;
+    std::string secondOutput = {};
 };
 
 // What became of one image: the batch's outcome, and the conversion's own result (its
@@ -52,6 +58,8 @@ struct BatchPlan {
     std::vector<BatchResult> turnedDown;
     std::size_t foldersNotEntered = 0; // sub-folders left out without recursive
     std::size_t otherFilesLeftOut = 0; // files in the folders that are not images
+    // Neither files nor folders: pipes, sockets, devices and broken links in the folders.
+    std::size_t otherEntriesLeftOut = 0;
 };
 
 // Each source is an image file or a folder of images (with recursive, its sub-folders
@@ -76,6 +84,14 @@ BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &opt
 void RunBatch(const BatchPlan &plan, const ConversionOptions &options,
               const std::string &converterFolder, int jobs, ConverterStop &stop,
               const std::function<void(const BatchResult &)> &report,
+              const std::function<void(const BatchItem &)> &begun = {});
+// As above, with the images let in by what they hold in memory: each starts, in the
+// plan's order, once its conversion fits beside the running ones within memoryBudget
+// bytes (one larger than the whole budget runs alone). The first takes a share of the
+// memory available now.
+void RunBatch(const BatchPlan &plan, const ConversionOptions &options,
+              const std::string &converterFolder, int jobs, std::uint64_t memoryBudget,
+              ConverterStop &stop, const std::function<void(const BatchResult &)> &report,
               const std::function<void(const BatchItem &)> &begun = {});
 
 // The jobs a batch runs at once by default, and the most that help: each image is one

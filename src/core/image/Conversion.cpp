@@ -1,7 +1,9 @@
 #include "core/image/Conversion.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <new>
 #include <optional>
 
 #include "core/image/ConverterMessages.h"
@@ -11,6 +13,7 @@
 #include "core/image/PixelImage.h"
 #include "core/image/QualityChoice.h"
 #include "core/platform/files.h"
+#include "core/platform/memory.h"
 
 namespace {
 
@@ -39,15 +42,26 @@ std::string ConversionResult::WarningText() const
     return text;
 }
 
-ConversionResult ConvertImage(const std::string &inputText, const std::string &outputText,
-                              const ConversionOptions &options, const std::string &converterFolder,
-                              const ConversionControl &control)
+// "not enough memory for a 30000 × 20000 picture"
+std::string NotEnoughMemory(const std::optional<PictureSize> &size)
+{
+    if (!size)
+        return "not enough memory for the picture";
+    return "not enough memory for a " + std::to_string(size->width) + " \u00d7 " +
+           std::to_string(size->height) + " picture";
+}
+
+ConversionResult Convert(const std::string &inputText, const std::string &outputText,
+                         const ConversionOptions &options, const std::string &converterFolder,
+                         const ConversionControl &control, std::optional<PictureSize> &size)
 {
     using Outcome = ConversionResult::Outcome;
     const std::function<bool()> stopped = [&] { return control.stop && control.stop->Stopped(); };
     if (!control.swept)
         RemoveAbandonedRuns(outputText);
-    OptimizeRun run(inputText, outputText, options, converterFolder);
+    OptimizeRun run(inputText, outputText, options, converterFolder,
+                    control.replaceOutput ? OptimizeRun::ExistingOutput::Replace
+                                          : OptimizeRun::ExistingOutput::Keep);
     if (!run.Ready())
         return Failure(Outcome::Failed, run.Problem());
 
@@ -63,24 +77,30 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
                            "the converter is missing (install the imagemagick package)");
         return Failure(Outcome::Failed, ConverterStartFailure(converted.startError));
     case ConverterOutcome::Crashed:
-        return Failure(Outcome::Failed, "the converter crashed");
+        return Failure(Outcome::Failed, ConverterCrashReason(run.Source(), run.Request()));
+    case ConverterOutcome::OutOfMemory:
+        return Failure(Outcome::Failed, NotEnoughMemory(PnmPictureSize(converted.output)));
     case ConverterOutcome::Failed:
-        return Failure(Outcome::Failed, ConverterFailureReason(converted.messages, run.Source()));
+        return Failure(Outcome::Failed,
+                       ConverterFailureReason(converted.messages, run.Source(), &run.Request(),
+                                              control.stop));
     }
     using Kind = ConversionWarning::Kind;
     std::vector<ConversionWarning> warnings;
     const ConverterWarnings said = ReadConverterWarnings(converted.messages);
     if (!said.picture.empty())
         warnings.push_back({Kind::DamagedPicture, "the source is damaged: " + said.picture});
+    size = PnmPictureSize(converted.output);
     auto image = ReadConvertedImage(std::move(converted.output));
     if (!image)
         return Failure(Outcome::Failed, "the converter's pixels could not be read");
 
-    // The source's metadata, read when first needed and only once.
+    // The source's metadata, read when first needed and only once, from the file the
+    // converter read.
     std::optional<SourceDetails> read;
     const auto sourceDetails = [&]() -> const SourceDetails & {
         if (!read)
-            read = ReadSourceDetails(run.Source());
+            read = ReadSourceDetails(run.PlainSource());
         return *read;
     };
     // Trouble in the metadata is no damage to the picture: it matters only where the
@@ -105,6 +125,9 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
     ChosenJpeg chosen = EncodeForOptions(*image, options, details, stopped);
     if (stopped())
         return Failure(Outcome::Interrupted, "interrupted");
+    // libjpeg's words for an allocation that failed.
+    if (!chosen.jpeg.ok && chosen.jpeg.error.starts_with("Insufficient memory"))
+        return Failure(Outcome::Failed, NotEnoughMemory(size));
     if (!chosen.jpeg.ok)
         return Failure(Outcome::Failed, "the encoder failed: " + chosen.jpeg.error);
     if (chosen.unmeasured)
@@ -135,11 +158,19 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
             }
         }
     }
-    if (std::string error = run.Complete(chosen.jpeg.bytes); !error.empty())
+    if (std::string error = run.Complete(chosen.jpeg.bytes, control.secondOutput);
+        !error.empty()) {
+        if (run.OutputTaken())
+            return Failure(Outcome::OutputExists, "another file took the output's name");
         return Failure(Outcome::Failed, "the output could not be written: " + error);
+    }
+    if (run.WroteSecondName())
+        warnings.push_back({Kind::OutputRenamed,
+                            "another file took the output's name: written as " + run.Output()});
 
     ConversionResult result;
     result.outcome = Outcome::Optimized;
+    result.output = run.Output();
     result.sourceBytes = run.SourceBytes();
     result.outputBytes = run.OutputBytes();
     result.quality = chosen.quality;
@@ -154,6 +185,20 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
     if (control.keepPixels)
         result.pixels = std::make_shared<const PixelImage>(std::move(image->pixels));
     return result;
+}
+
+ConversionResult ConvertImage(const std::string &inputText, const std::string &outputText,
+                              const ConversionOptions &options, const std::string &converterFolder,
+                              const ConversionControl &control)
+{
+    // A picture too large for the memory left is this image's failure alone.
+    std::optional<PictureSize> size;
+    try {
+        return Convert(inputText, outputText, options, converterFolder, control, size);
+    } catch (const std::bad_alloc &) {
+        ReturnFreedMemory();
+        return Failure(ConversionResult::Outcome::Failed, NotEnoughMemory(size));
+    }
 }
 
 std::shared_ptr<const PixelImage> ConverterPixelsOf(const std::string &inputText,

@@ -17,6 +17,7 @@ struct ConversionWarning {
         DetailsLeftOut,  // the details asked for could not be kept
         LookNotMeasured, // the look could not be measured: the level's own quality
         SourceNotKept,   // larger than a JPEG source whose own picture could not be kept
+        OutputRenamed,   // another file took the output's name: written to the second name
     };
     Kind kind;
     std::string text; // "the source is damaged: Premature end of JPEG file"
@@ -29,9 +30,11 @@ struct ConversionResult {
         Failed,           // nothing was written; reason says why
         ConverterMissing, // the converter could not be started at all
         Interrupted,      // stopped from outside; nothing was written
+        OutputExists,     // another file took the output's name; it was left as it is
     };
     Outcome outcome = Outcome::Failed;
     std::string reason; // empty when optimized
+    std::string output; // the file written, when optimized
     std::uintmax_t sourceBytes = 0;
     std::uintmax_t outputBytes = 0;
     int quality = 0; // the quality the JPEG was written at
@@ -62,6 +65,10 @@ struct ConversionControl {
     bool swept = false;
     // The result keeps the converter's pixels, for a view beside the output.
     bool keepPixels = false;
+    // Whether a file at the output's name when the JPEG is ready is replaced; where it is
+    // not, the JPEG goes to the second name if there is one and that is free.
+    bool replaceOutput = true;
+    std::string secondOutput = {};
 };
 
 // One image, as every front end converts it: the source field's text (checked to name a

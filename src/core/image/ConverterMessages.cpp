@@ -5,9 +5,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 #include <vector>
 
+#include "core/image/ConverterRunner.h"
+#include "core/image/SizeReport.h"
+#include "core/platform/files.h"
 #include "core/uFunctions.h"
 
 namespace {
@@ -67,21 +71,26 @@ struct Cause {
     std::string_view reason;
 };
 
+constexpr std::string_view kTooLarge = "the image is larger than the converter allows";
+constexpr std::string_view kDiskFull = "the disk is full";
+
 // The first cause whose words the converter used names the failure.
 constexpr std::array kCauses = {
     Cause{"not authorized", "the converter's policy does not take this kind of file"},
     Cause{"security policy", "the converter's policy does not take this kind of file"},
-    Cause{"no space left", "the disk is full"},
-    Cause{"out of disk space", "the disk is full"},
+    Cause{"no space left", kDiskFull},
+    Cause{"out of disk space", kDiskFull},
     Cause{"permission denied", "permission denied"},
-    Cause{"exceeds limit", "the image is larger than the converter allows"},
-    Cause{"resources exhausted", "the image is larger than the converter allows"},
-    Cause{"memory allocation failed", "the image is larger than the converter allows"},
+    Cause{"exceeds limit", kTooLarge},
+    Cause{"exceeds user limit", kTooLarge},
+    Cause{"resources exhausted", kTooLarge},
+    Cause{"memory allocation failed", kTooLarge},
     Cause{"no decode delegate", "the file is not an image the converter reads"},
     Cause{"improper image header", "the file is not an image the converter reads"},
     Cause{"not a jpeg file", "the file is not an image the converter reads"},
     Cause{"corrupt", "the image is damaged"},
     Cause{"insufficient image data", "the image is damaged"},
+    Cause{"not enough image data", "the image is damaged"},
     Cause{"unexpected end", "the image is damaged"},
 };
 
@@ -95,35 +104,238 @@ constexpr std::array<std::string_view, 10> kOfDetails = {
     "exif",       "iptc",      "profile",    "text: ",     "txt: ",
 };
 
-} // namespace
-
-std::string ConverterFailureReason(const std::string &messages, const std::string &source)
+// The first cause whose words the converter used.
+const Cause *CauseIn(const std::string &messages)
 {
-    std::error_code error;
-    if (std::filesystem::file_size(source, error) == 0 && !error)
-        return "the file is empty";
     std::string said;
     for (const auto line : Lines(messages))
         said.append(line).append("\n");
     const std::string lower = LowerText(said);
     for (const Cause &cause : kCauses)
-        if (lower.find(cause.words) != std::string::npos) {
-            std::string reason(cause.reason);
-            // The converter's own words, where they say more than the cause.
-            const auto lines = Lines(messages);
-            for (auto line = lines.rbegin(); line != lines.rend(); ++line)
-                if (LowerText(*line).find(cause.words) != std::string::npos) {
-                    const std::string detail = Plain(*line);
-                    if (!detail.empty() && LowerText(detail) != cause.reason)
-                        reason += " (" + detail + ")";
-                    break;
-                }
-            return reason;
-        }
+        if (lower.find(cause.words) != std::string::npos)
+            return &cause;
+    return nullptr;
+}
+
+// The converter's own words for the cause, where they say more than the cause does.
+std::string Detail(const std::string &messages, const Cause &cause)
+{
     const auto lines = Lines(messages);
-    if (lines.empty())
-        return "the converter could not read the image";
-    return "the converter could not convert it: " + Plain(lines.back());
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        if (LowerText(*line).find(cause.words) != std::string::npos) {
+            std::string detail = Plain(*line);
+            return LowerText(detail) == cause.reason ? std::string() : detail;
+        }
+    return {};
+}
+
+// What the converter allows, from its list of resources; nothing where it cannot say.
+std::optional<ConverterLimits> LimitsOf(const SpawnRequest &request)
+{
+    SpawnRequest listing = request;
+    listing.arguments = {"-list", "resource"};
+    listing.outputApart = false;
+    const ConverterRun listed = RunConverter(listing);
+    if (listed.outcome != ConverterOutcome::Succeeded)
+        return std::nullopt;
+    return ReadConverterLimits(listed.messages);
+}
+
+std::string Dimensions(std::uint64_t width, std::uint64_t height)
+{
+    return std::to_string(width) + " \u00d7 " + std::to_string(height) + " pixels";
+}
+
+// "the image is 30000 × 30000 pixels, larger than the converter allows (at most 16000 ×
+// 16000 pixels)": its size from its header, and the limit it passes.
+std::string TooLarge(const std::string &detail, const std::string &source,
+                     const SpawnRequest *request)
+{
+    const auto size = SourcePictureSize(source);
+    std::string reason = size ? "the image is " + Dimensions(size->width, size->height) +
+                                    ", larger than the converter allows"
+                              : std::string(kTooLarge);
+    std::vector<std::string> said;
+    if (const auto limits = request ? LimitsOf(*request) : std::nullopt) {
+        const bool wider = size && limits->width && limits->height &&
+                           (static_cast<std::uint64_t>(size->width) > limits->width ||
+                            static_cast<std::uint64_t>(size->height) > limits->height);
+        if (wider)
+            said.push_back("at most " + Dimensions(limits->width, limits->height));
+        else if (!limits->memoryText.empty() && !limits->diskText.empty())
+            said.push_back("more than its " + limits->memoryText + " of memory and " +
+                           limits->diskText + " of disk hold");
+    }
+    if (!detail.empty() && said.empty())
+        said.insert(said.begin(), detail);
+    if (said.empty())
+        return reason;
+    return reason + " (" + said.front() + ")";
+}
+
+} // namespace
+
+std::string ConverterFailureReason(const std::string &messages, const std::string &source,
+                                   const SpawnRequest *request, ConverterStop *stop)
+{
+    std::error_code error;
+    if (std::filesystem::file_size(source, error) == 0 && !error)
+        return "the file is empty";
+    const Cause *cause = CauseIn(messages);
+    std::string said = messages;
+    if (!cause && request) {
+        // Some of its readers (PNG's) keep why they failed to themselves; its debug log
+        // of exceptions still has it.
+        SpawnRequest again = *request;
+        again.arguments.insert(again.arguments.begin(), {"-debug", "exception", "-log", "%e"});
+        again.outputApart = false;
+        const ConverterRun rerun = RunConverter(again, stop);
+        if (const Cause *found = CauseIn(rerun.messages)) {
+            cause = found;
+            said = rerun.messages;
+        }
+    }
+    if (!cause) {
+        const auto lines = Lines(messages);
+        if (lines.empty())
+            return "the converter could not read the image";
+        return "the converter could not convert it: " + Plain(lines.back());
+    }
+    const std::string detail = Detail(said, *cause);
+    if (cause->reason == kTooLarge)
+        return TooLarge(detail, source, request);
+    std::string reason(cause->reason);
+    // Its temporary files are in the runtime folder: that is what is full.
+    if (reason == kDiskFull && said.find("`" + RuntimeFolder()) != std::string::npos)
+        reason = "the runtime folder is full";
+    if (!detail.empty())
+        reason += " (" + detail + ")";
+    return reason;
+}
+
+std::string ConverterCrashReason(const std::string &source, const SpawnRequest &request)
+{
+    std::string folder = RuntimeFolder();
+    for (const auto &[name, value] : request.environment)
+        if (name == "MAGICK_TEMPORARY_PATH")
+            folder = value;
+    std::error_code error;
+    const auto space = std::filesystem::space(folder, error);
+    const auto size = SourcePictureSize(source);
+    if (error || !size)
+        return "the converter crashed";
+    // Its pixel cache: four 16-bit channels a pixel.
+    const auto bytes =
+        static_cast<std::uintmax_t>(size->width) * static_cast<std::uintmax_t>(size->height) * 8;
+    const auto limits = LimitsOf(request);
+    if (bytes <= space.available || (limits && limits->memory && bytes <= limits->memory))
+        return "the converter crashed";
+    return "the runtime folder is full (" + ReadableSize(space.available) +
+           " free, too little for the converter's " + Dimensions(size->width, size->height) + ")";
+}
+
+std::optional<PictureSize> SourcePictureSize(const std::string &source)
+{
+    std::ifstream file(source, std::ios::binary);
+    std::string head(32, '\0');
+    file.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(file.gcount()));
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(head[at]); };
+    const auto big = [&](std::size_t at, int bytes) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = value << 8 | byte(at + i);
+        return value;
+    };
+    const auto little = [&](std::size_t at, int bytes) {
+        std::uint32_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = value << 8 | byte(at + i);
+        return value;
+    };
+    const auto sized = [](long long width, long long height) -> std::optional<PictureSize> {
+        if (width <= 0 || height <= 0)
+            return std::nullopt;
+        return PictureSize{width, height};
+    };
+    if (head.size() >= 24 && head.starts_with("\x89PNG\r\n\x1a\n") &&
+        head.compare(12, 4, "IHDR") == 0)
+        return sized(big(16, 4), big(20, 4));
+    if (head.size() >= 10 && (head.starts_with("GIF87a") || head.starts_with("GIF89a")))
+        return sized(little(6, 2), little(8, 2));
+    if (head.size() >= 26 && head.starts_with("BM")) {
+        if (little(14, 4) == 12) // the oldest header: 16-bit sizes
+            return sized(little(18, 2), little(20, 2));
+        // A height below zero says the rows run from the top.
+        const auto height = static_cast<std::int32_t>(little(22, 4));
+        return sized(static_cast<std::int32_t>(little(18, 4)), height < 0 ? -height : height);
+    }
+    if (head.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8)
+        return std::nullopt;
+    // A JPEG's frame header, after whatever segments come first.
+    file.clear();
+    file.seekg(2);
+    unsigned char segment[9];
+    while (file.read(reinterpret_cast<char *>(segment), 4) && segment[0] == 0xFF) {
+        const int marker = segment[1];
+        const int length = segment[2] << 8 | segment[3];
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (!file.read(reinterpret_cast<char *>(segment + 4), 5))
+                return std::nullopt;
+            return sized(segment[7] << 8 | segment[8], segment[5] << 8 | segment[6]);
+        }
+        if (length < 2)
+            return std::nullopt;
+        file.seekg(length - 2, std::ios::cur);
+    }
+    return std::nullopt;
+}
+
+ConverterLimits ReadConverterLimits(const std::string &listed)
+{
+    // "16KP" is 16000 pixels, "256MiB" 256 × 1024² bytes, "1GB" 10⁹ bytes.
+    const auto amount = [](std::string_view text) -> std::uint64_t {
+        std::size_t at = 0;
+        std::uint64_t value = 0;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+            value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
+        if (at == 0)
+            return 0;
+        constexpr std::string_view kPrefixes = "KMGTPE";
+        const auto prefix = at < text.size() ? kPrefixes.find(text[at]) : std::string_view::npos;
+        if (prefix == std::string_view::npos)
+            return value;
+        const bool binary = at + 1 < text.size() && text[at + 1] == 'i';
+        for (std::size_t i = 0; i <= prefix; ++i)
+            value *= binary ? 1024 : 1000;
+        return value;
+    };
+    ConverterLimits limits;
+    for (const auto line : Lines(listed)) {
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && value.front() == ' ')
+            value.remove_prefix(1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\r'))
+            value.remove_suffix(1);
+        const std::string name = LowerText(Plain(line.substr(0, colon)));
+        if (name == "width")
+            limits.width = amount(value);
+        else if (name == "height")
+            limits.height = amount(value);
+        else if (name == "memory") {
+            limits.memory = amount(value);
+            limits.memoryText = limits.memory ? std::string(value) : std::string();
+        } else if (name == "disk") {
+            limits.disk = amount(value);
+            limits.diskText = limits.disk ? std::string(value) : std::string();
+        }
+    }
+    return limits;
 }
 
 ConverterWarnings ReadConverterWarnings(const std::string &messages)

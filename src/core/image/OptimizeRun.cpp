@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -40,8 +42,9 @@ std::string ConverterSourcePath(const std::string &inputText)
 }
 
 OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &outputText,
-                         const ConversionOptions &options, const std::string &converterFolder)
-    : output_(AbsolutePath(outputText))
+                         const ConversionOptions &options, const std::string &converterFolder,
+                         ExistingOutput existing)
+    : output_(AbsolutePath(outputText)), existing_(existing)
 {
     const std::string source = ConverterSourcePath(inputText);
     source_ = source;
@@ -64,11 +67,19 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
     }
     staged_ = writing_->Path() + "/output.jpg";
 
+    // Checked again now that the run begins: the file may have gone, or something else
+    // taken its name, since it was named.
+    held_ = std::make_unique<HeldFile>(source);
+    if (!held_->Held()) {
+        problem_ = held_->Missing() ? "the source no longer exists"
+                                    : "the source cannot be read: " + held_->Error();
+        return;
+    }
     // Where no link can be made, a copy is read, never the name itself.
     const std::string plainSource = reading_->Path() + "/" + PlainName("source", source);
     std::error_code error;
-    fs::create_symlink(fs::path(source), fs::path(plainSource), error);
-    if (error && !fs::copy_file(fs::path(source), fs::path(plainSource), error)) {
+    fs::create_symlink(fs::path(held_->StablePath()), fs::path(plainSource), error);
+    if (error && !fs::copy_file(fs::path(held_->StablePath()), fs::path(plainSource), error)) {
         problem_ = "the source cannot be read: " + error.message();
         return;
     }
@@ -77,6 +88,7 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
         std::vector<std::string>{staged_, writing_->Path(), plainSource, reading_->Path()});
 
     request_ = ConverterRequest(converterFolder, plainSource, options);
+    request_.environment.emplace_back("MAGICK_TEMPORARY_PATH", reading_->Path());
     ready_ = true;
 }
 
@@ -89,7 +101,7 @@ void RemoveAbandonedRuns(const std::string &outputText)
     RemoveAbandonedFolders(RuntimeFolder(), kPrivateFolderPrefix);
 }
 
-std::string OptimizeRun::Complete(std::string_view jpeg)
+std::string OptimizeRun::Complete(std::string_view jpeg, const std::string &secondName)
 {
     if (!ready_)
         return problem_;
@@ -103,9 +115,22 @@ std::string OptimizeRun::Complete(std::string_view jpeg)
         if (error)
             return "the source's file date could not be kept: " + error.message();
     }
-    fs::rename(fs::path(staged_), fs::path(output_), error);
-    if (error)
-        return error.message();
+    if (existing_ == ExistingOutput::Replace) {
+        fs::rename(fs::path(staged_), fs::path(output_), error);
+        if (error)
+            return error.message();
+    } else {
+        std::vector<std::string> names{output_};
+        if (!secondName.empty())
+            names.push_back(AbsolutePath(secondName));
+        const PlacedFile placed = PlaceFileWithoutReplacing(staged_, names);
+        if (placed.name.empty()) {
+            outputTaken_ = placed.error == EEXIST;
+            return outputTaken_ ? "the output exists" : std::strerror(placed.error);
+        }
+        wroteSecondName_ = placed.name != output_;
+        output_ = placed.name;
+    }
     outputBytes_ = jpeg.size();
     return {};
 }

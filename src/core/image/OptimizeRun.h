@@ -20,10 +20,19 @@
 // never leaves a partial file there and leaves an earlier output as it was, and an
 // output that names the source replaces it only on success. Both folders go with the
 // run, also when the program is ended from outside.
+//
+// The source is held open from the start, and every reader reads that very file. The
+// converter's temporary files go into the run's own folder, and with it.
 class OptimizeRun {
 public:
+    // Whether the last step may replace a file at the output's name: where it may not,
+    // a file that took the name meanwhile is kept, and the run writes to a second name,
+    // where it has one, or not at all.
+    enum class ExistingOutput { Replace, Keep };
+
     OptimizeRun(const std::string &inputText, const std::string &outputText,
-                const ConversionOptions &options, const std::string &converterFolder);
+                const ConversionOptions &options, const std::string &converterFolder,
+                ExistingOutput existing = ExistingOutput::Replace);
     OptimizeRun(const OptimizeRun &) = delete;
     OptimizeRun &operator=(const OptimizeRun &) = delete;
     ~OptimizeRun();
@@ -38,9 +47,14 @@ public:
     const std::string &Source() const { return source_; }
     const std::string &PlainSource() const { return plainSource_; }
 
-    // Writes the JPEG and moves it onto the output path. Empty when this run wrote the
-    // output, else what went wrong.
-    std::string Complete(std::string_view jpeg);
+    // Writes the JPEG and moves it onto the output path (or, when the output may not be
+    // replaced and has been taken, the second name). Empty when this run wrote the
+    // output, else what went wrong; OutputTaken() then tells whether it was that.
+    std::string Complete(std::string_view jpeg, const std::string &secondName = {});
+    bool OutputTaken() const { return outputTaken_; }
+    bool WroteSecondName() const { return wroteSecondName_; }
+    // Where the JPEG went: the output path, or the second name.
+    const std::string &Output() const { return output_; }
 
     // The source's size when the run began, and the output's after a completed run.
     std::uintmax_t SourceBytes() const { return sourceBytes_; }
@@ -48,6 +62,10 @@ public:
 
 private:
     std::string output_;
+    ExistingOutput existing_;
+    bool outputTaken_ = false;
+    bool wroteSecondName_ = false;
+    std::unique_ptr<HeldFile> held_;
     std::unique_ptr<PrivateFolder> reading_;
     std::unique_ptr<PrivateFolder> writing_;
     std::unique_ptr<RemovedOnTermination> cleanup_;

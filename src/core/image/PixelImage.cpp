@@ -67,6 +67,18 @@ std::optional<ChromaSampling> ReadSampling(std::string_view facts)
 
 } // namespace
 
+std::optional<PictureSize> PnmPictureSize(std::string_view stream)
+{
+    if (stream.size() < 2 || stream[0] != 'P' || stream[1] < '4' || stream[1] > '6')
+        return std::nullopt;
+    HeaderReader header(stream);
+    const auto width = header.Number();
+    const auto height = header.Number();
+    if (!width || !height || *width <= 0 || *height <= 0)
+        return std::nullopt;
+    return PictureSize{*width, *height};
+}
+
 std::optional<ConvertedImage> ReadConvertedImage(std::string &&whole)
 {
     std::string_view stream = whole;

@@ -44,6 +44,14 @@ struct ConvertedImage {
 // memory becomes the pixels', so a large photo is held once.
 std::optional<ConvertedImage> ReadConvertedImage(std::string &&stream);
 
+// The width and height a PNM stream's header gives, from its first bytes alone: what a
+// picture too large to be held would have been.
+struct PictureSize {
+    long long width = 0;
+    long long height = 0;
+};
+std::optional<PictureSize> PnmPictureSize(std::string_view stream);
+
 // The quality from which the converter keeps full chroma.
 inline constexpr int kFullChromaFrom = 90;
 

@@ -51,9 +51,12 @@ public:
     // The system's number for the process.
     long Id() const;
 
-    // Reads both pipes until the child has closed them, so it never stalls on a full
-    // one: a kept-apart standard output into output, and of its messages (everything,
-    // when the pipes are shared) the last messageLimit bytes.
+    // Reads both pipes until the child has ended, so it never stalls on a full one: a
+    // kept-apart standard output into output, and of its messages (everything, when the
+    // pipes are shared) the last messageLimit bytes. Once the child has ended, only what
+    // the pipes already hold is read: a process it left behind may keep them open. A
+    // child asked to stop is forced after a grace. The child is not yet waited for; an
+    // allocation that fails throws std::bad_alloc, and reading may resume afterwards.
     void ReadAll(std::string *output, std::string &messages, std::size_t messageLimit);
 
     // Reads what the child wrote on the shared pipe; 0 at its end or on an error.
@@ -62,7 +65,12 @@ public:
     // Waits without a time limit for the child to end.
     ChildExit Wait();
 
-    // Ends the child at once; it still has to be waited for.
+    // Asks the child and every process it started to end, giving them the time to clean
+    // up (their temporary files); ReadAll forces them once the grace is over. Safe from
+    // another thread while ReadAll runs, until the child is waited for.
+    void Stop();
+
+    // Ends the child and every process it started at once; it still has to be waited for.
     void Kill();
 
 private:

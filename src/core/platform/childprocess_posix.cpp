@@ -1,12 +1,16 @@
 #include "core/platform/childprocess.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <string_view>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -16,11 +20,35 @@
 
 extern char **environ;
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a stopped converter has to remove its temporary files before it is forced.
+constexpr auto kStopGrace = std::chrono::milliseconds(500);
+// How often a read looks whether the child has ended or its grace is over.
+constexpr auto kLookEvery = std::chrono::milliseconds(100);
+
+// Whether the child has ended, leaving it unreaped: its number and its group's stay
+// reserved until Wait.
+bool HasEnded(pid_t pid)
+{
+    siginfo_t info{};
+    while (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        if (errno != EINTR)
+            return true;
+    return info.si_pid == pid;
+}
+
+} // namespace
+
 struct ChildProcess::State {
     pid_t pid = -1;
     FileDescriptor output;   // standard output, when kept apart
     FileDescriptor messages; // standard error, and standard output when shared
     int startError = 0;      // when it did not start
+    // When it was asked to stop, since the clock's epoch; 0 while it was not.
+    std::atomic<Clock::rep> stopAskedAt = 0;
 };
 
 namespace {
@@ -210,43 +238,77 @@ long ChildProcess::Id() const
 
 void ChildProcess::ReadAll(std::string *output, std::string &messages, std::size_t messageLimit)
 {
-    if (!state_)
+    if (!Started())
         return;
     std::vector<char> buffer(1 << 20);
-    char *piece = buffer.data();
-    for (;;) {
-        pollfd pipes[2];
-        nfds_t count = 0;
-        for (FileDescriptor *end : {&state_->output, &state_->messages})
-            if (end->Valid())
-                pipes[count++] = {end->Get(), POLLIN, 0};
-        if (count == 0)
-            return;
-        if (::poll(pipes, count, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+    const auto keep = [&](bool isOutput, std::string_view data) {
+        if (isOutput) {
+            if (output)
+                output->append(data);
             return;
         }
-        for (nfds_t i = 0; i < count; ++i) {
-            if (pipes[i].revents == 0)
+        messages.append(data);
+        if (messages.size() > messageLimit)
+            messages.erase(0, messages.size() - messageLimit);
+    };
+    // Wakes us the moment the child ends; where the system has none, the looks do.
+    FileDescriptor ended(static_cast<int>(::syscall(SYS_pidfd_open, state_->pid, 0)));
+    bool forced = false;
+    for (;;) {
+        auto timeout = kLookEvery;
+        if (const auto askedAt = state_->stopAskedAt.load(); askedAt != 0 && !forced) {
+            const auto left =
+                Clock::time_point(Clock::duration(askedAt)) + kStopGrace - Clock::now();
+            if (left <= Clock::duration::zero()) {
+                ::kill(-state_->pid, SIGKILL);
+                forced = true;
+            } else {
+                timeout = std::min(timeout, std::chrono::ceil<std::chrono::milliseconds>(left));
+            }
+        }
+        pollfd watched[3];
+        nfds_t count = 0;
+        for (FileDescriptor *end : {&state_->output, &state_->messages, &ended})
+            if (end->Valid())
+                watched[count++] = {end->Get(), POLLIN, 0};
+        if (::poll(watched, count, static_cast<int>(timeout.count())) < 0 && errno != EINTR)
+            return;
+        for (FileDescriptor *end : {&state_->output, &state_->messages}) {
+            const auto ready = std::find_if(watched, watched + count, [end](const pollfd &p) {
+                return end->Valid() && p.fd == end->Get() && p.revents != 0;
+            });
+            if (ready == watched + count)
                 continue;
-            const bool isOutput = state_->output.Valid() && pipes[i].fd == state_->output.Get();
-            const ssize_t got = ::read(pipes[i].fd, piece, buffer.size());
+            const ssize_t got = ::read(end->Get(), buffer.data(), buffer.size());
             if (got < 0 && errno == EINTR)
                 continue;
-            if (got <= 0) {
-                (isOutput ? state_->output : state_->messages).Reset();
-                continue;
-            }
-            const std::string_view data(piece, static_cast<std::size_t>(got));
-            if (isOutput && output) {
-                output->append(data);
-            } else if (!isOutput) {
-                messages.append(data);
-                if (messages.size() > messageLimit)
-                    messages.erase(0, messages.size() - messageLimit);
-            }
+            if (got <= 0)
+                end->Reset();
+            else
+                keep(end == &state_->output, {buffer.data(), static_cast<std::size_t>(got)});
         }
+        if (!HasEnded(state_->pid))
+            continue;
+        // What it wrote before it ended is in the pipes; a process it left behind may
+        // keep them open, and is not waited for.
+        for (FileDescriptor *end : {&state_->output, &state_->messages}) {
+            int held = 0;
+            if (end->Valid() && ::ioctl(end->Get(), FIONREAD, &held) == 0) {
+                ::fcntl(end->Get(), F_SETFL, ::fcntl(end->Get(), F_GETFL) | O_NONBLOCK);
+                while (held > 0) {
+                    const ssize_t got = ::read(end->Get(), buffer.data(),
+                                               std::min(buffer.size(), std::size_t(held)));
+                    if (got < 0 && errno == EINTR)
+                        continue;
+                    if (got <= 0)
+                        break;
+                    held -= static_cast<int>(got);
+                    keep(end == &state_->output, {buffer.data(), static_cast<std::size_t>(got)});
+                }
+            }
+            end->Reset();
+        }
+        return;
     }
 }
 
@@ -280,8 +342,19 @@ ChildExit ChildProcess::Wait()
     return {};
 }
 
+void ChildProcess::Stop()
+{
+    if (!Started())
+        return;
+    auto none = Clock::rep(0);
+    state_->stopAskedAt.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
+    // Its group holds what it started (a wrapper script's converter). Not yet reaped, the
+    // child keeps the group's number from being taken.
+    ::kill(-state_->pid, SIGTERM);
+}
+
 void ChildProcess::Kill()
 {
     if (Started())
-        ::kill(state_->pid, SIGKILL);
+        ::kill(-state_->pid, SIGKILL);
 }

@@ -5,8 +5,11 @@
 #include <csignal>
 #include <thread>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
+
+#include "core/platform/folderfiles_posix.h"
 
 // The handler may only make calls that are safe inside a signal handler, so it walks
 // fixed slots of ready-made lists.
@@ -24,9 +27,18 @@ void RemoveAndEnd(int signal)
 {
     for (auto &slot : slots) {
         if (const auto *names = slot.load()) {
-            for (const char *name : *names)
-                if (::unlink(name) != 0 && errno == EISDIR)
-                    ::rmdir(name);
+            for (const char *name : *names) {
+                if (::unlink(name) == 0 || errno != EISDIR)
+                    continue;
+                // A folder goes with what else the run put in it (the converter's
+                // temporary files).
+                const int folder = ::open(name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (folder >= 0) {
+                    RemoveFilesInFolder(folder);
+                    ::close(folder);
+                }
+                ::rmdir(name);
+            }
         }
     }
     std::signal(signal, SIG_DFL);

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -70,11 +74,95 @@ constexpr CompressorCalls<jpeg_compress_struct> kMozjpeg = {
     jpeg_start_compress,   jpeg_write_marker,
     jpeg_write_scanlines,  jpeg_finish_compress};
 
+// jdatadst.c's memory destination, to which mozjpeg's scan search writes each trial scan
+// (mozjpeg 8.0.0, as the build fetches and checks it).
+struct TrialScanDestination {
+    jpeg_destination_mgr pub;
+    unsigned char **outbuffer;
+    unsigned long *outsize;
+    unsigned char *newbuffer; // from malloc
+    JOCTET *buffer;
+    std::size_t bufsize;
+};
+
+// The scan search keeps each trial scan in a buffer of its own and frees them all at the
+// end of its last pass; jpeg_destroy_compress leaves them (1.4 MB for a 12-megapixel
+// photo). So an encode that a stop or an error ended frees them as it is destroyed.
+class TrialScans {
+public:
+    // Before the encode starts.
+    explicit TrialScans(j_compress_ptr info) : info_(info), file_(info->dest)
+    {
+        info->client_data = this;
+        freePool_ = std::exchange(info->mem->free_pool, FreePool);
+        selfDestruct_ = std::exchange(info->mem->self_destruct, SelfDestruct);
+    }
+    TrialScans(const TrialScans &) = delete;
+    TrialScans &operator=(const TrialScans &) = delete;
+
+    // At each row the encoder reports. While a trial scan is written, its destination
+    // stands in for the file's.
+    void Note()
+    {
+        const auto *scan = reinterpret_cast<const TrialScanDestination *>(info_->dest);
+        if (info_->dest != file_ && (scans_.empty() || scans_.back() != scan))
+            scans_.push_back(scan);
+    }
+
+private:
+    static TrialScans &Of(j_common_ptr info)
+    {
+        return *static_cast<TrialScans *>(info->client_data);
+    }
+
+    // A finished encode lets its passes' memory go, the search's buffers already freed.
+    static void FreePool(j_common_ptr info, int pool)
+    {
+        TrialScans &self = Of(info);
+        if (pool == JPOOL_IMAGE)
+            self.scans_.clear();
+        self.freePool_(info, pool);
+    }
+    static void SelfDestruct(j_common_ptr info)
+    {
+        TrialScans &self = Of(info);
+        // Only buffers that read as the ones written to are freed: another mozjpeg's
+        // layout would leave them rather than free what is not a buffer.
+        const auto readable = [](const TrialScanDestination *scan) {
+            return scan->newbuffer == scan->buffer && scan->pub.next_output_byte >= scan->buffer &&
+                   scan->pub.next_output_byte + scan->pub.free_in_buffer ==
+                       scan->buffer + scan->bufsize;
+        };
+        if (std::all_of(self.scans_.begin(), self.scans_.end(), readable))
+            for (const TrialScanDestination *scan : self.scans_)
+                std::free(scan->newbuffer);
+        self.scans_.clear();
+        self.selfDestruct_(info);
+    }
+
+    j_compress_ptr info_;
+    const jpeg_destination_mgr *file_;
+    std::vector<const TrialScanDestination *> scans_;
+    void (*freePool_)(j_common_ptr, int) = nullptr;
+    void (*selfDestruct_)(j_common_ptr) = nullptr;
+};
+
 // On success *bytes is the JPEG.
 bool Compress(const PixelImage &image, const JpegSettings &settings, std::string *bytes,
               char *message)
 {
-    return CompressWith(kMozjpeg, image, settings, bytes, message, [&](j_compress_ptr info) {
+    // Outlives the encode's jump out and its destruction.
+    std::optional<TrialScans> scans;
+    JpegSettings watched = settings;
+    if (settings.searchScans)
+        watched.stopped = [&] {
+            if (scans)
+                scans->Note();
+            return settings.stopped && settings.stopped();
+        };
+    return CompressWith(kMozjpeg, image, watched, bytes, message, [&](j_compress_ptr info) {
+        if (settings.searchScans)
+            scans.emplace(info);
         jpeg_c_set_bool_param(info, JBOOLEAN_OPTIMIZE_SCANS, settings.searchScans ? TRUE : FALSE);
         SetQuality(info, settings.quality);
         if (settings.searchScans) {

@@ -1,0 +1,278 @@
+#include "core/image/MemoryBudget.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/image/Batch.h"
+#include "core/platform/memory.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(MemoryBudget, PixelSizeComesFromEachFormatsHeader)
+{
+    TempFolder folder;
+    const std::string big = folder / "big.png";
+    MakeImage(big, {"-size", "320x200", "gradient:red-blue"});
+    // The frame header after a large segment (a comment of 60 KB) and after progressive
+    // tables; the format told by content, not by name.
+    const std::string comment(60000, 'c');
+    const struct {
+        const char *name;
+        std::vector<std::string> drawing;
+        const char *coder; // the converter's prefix of the output's name, where it is chosen
+        std::uint32_t width, height;
+    } cases[] = {
+        {"plain.png", {"-size", "641x479", "gradient:"}, "", 641, 479},
+        {"palette.png", {"-size", "16000x3", "xc:red"}, "PNG8:", 16000, 3},
+        {"baseline.jpg", {"-size", "1023x17", "gradient:"}, "", 1023, 17},
+        {"commented.jpg",
+         {"-size", "99x3001", "gradient:", "-set", "comment", comment},
+         "",
+         99,
+         3001},
+        {"progressive.jpeg", {big, "-interlace", "Plane"}, "", 320, 200},
+        {"grey.jpg", {"-size", "33x44", "gradient:", "-colorspace", "Gray"}, "", 33, 44},
+        {"animation.gif", {"-size", "40x30", "xc:red", "-size", "40x30", "xc:blue"}, "", 40, 30},
+        {"windows.bmp", {"-size", "513x7", "gradient:"}, "", 513, 7},
+        {"version3.bmp", {"-size", "5x9", "gradient:"}, "BMP3:", 5, 9},
+        {"os2.bmp", {"-size", "4000x2", "xc:gray"}, "BMP2:", 4000, 2},
+        {"jpeg-named.png", {"-size", "12x34", "gradient:"}, "JPEG:", 12, 34},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string path = folder / row.name;
+        std::vector<std::string> drawing = row.drawing;
+        drawing.push_back(row.coder + path);
+        ASSERT_TRUE(RunRealConverter(drawing));
+        // The first frame's size, as the converter reads it.
+        const std::string identified = Identify(path, "%w %h,");
+        ASSERT_EQ(identified.substr(0, identified.find(',')),
+                  std::to_string(row.width) + " " + std::to_string(row.height));
+        const auto size = ReadPixelSize(path);
+        ASSERT_TRUE(size);
+        EXPECT_EQ(size->width, row.width);
+        EXPECT_EQ(size->height, row.height);
+    }
+}
+
+TEST(MemoryBudget, SizeUnknownWithoutAWholeHeader)
+{
+    TempFolder folder;
+    const std::string png = folder / "whole.png", jpeg = folder / "whole.jpg";
+    MakeImage(png, {"-size", "64x48", "gradient:"});
+    MakeImage(jpeg, {"-size", "64x48", "gradient:", "-set", "comment", std::string(3000, 'c')});
+    const std::string pngBytes = ReadFile(png), jpegBytes = ReadFile(jpeg);
+    const struct {
+        const char *name;
+        std::string bytes;
+    } cases[] = {
+        {"empty.png", ""},
+        {"text.png", "not a picture at all, only some words"},
+        {"cut-in-header.png", pngBytes.substr(0, 20)},
+        {"cut-before-frame.jpg", jpegBytes.substr(0, 2000)},
+        {"zero-wide.gif", std::string("GIF89a\0\0\x10\0", 10)},
+        {"no-frame.jpg", std::string("\xFF\xD8\xFF\xDA\0\x02\xFF\xD9", 8)},
+        {"garbage-after-segment.jpg", std::string("\xFF\xD8\xFF\xE0\0\x04xxAB", 10)},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string path = folder / row.name;
+        WriteFile(path, row.bytes);
+        EXPECT_FALSE(ReadPixelSize(path));
+        EXPECT_EQ(ConversionMemoryOf(path), ConversionMemory(std::nullopt));
+    }
+    EXPECT_FALSE(ReadPixelSize(folder / "missing.png"));
+    // A size not known counts as more than a small picture, less than a large one.
+    EXPECT_GT(ConversionMemory(std::nullopt), ConversionMemory(1000 * 1000));
+    EXPECT_LT(ConversionMemory(std::nullopt), ConversionMemory(40'000'000));
+}
+
+TEST(MemoryBudget, ABatchTakesAShareOfTheMemoryAvailable)
+{
+    const auto available = AvailableMemory();
+    ASSERT_TRUE(available);
+    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    const auto physical = static_cast<std::uint64_t>(::sysconf(_SC_PHYS_PAGES)) * page;
+    const auto free = static_cast<std::uint64_t>(::sysconf(_SC_AVPHYS_PAGES)) * page;
+    EXPECT_LE(*available, physical);
+    EXPECT_GE(*available, free / 2); // in bytes, as the free pages are
+    const std::uint64_t budget = BatchMemoryBudget();
+    EXPECT_LT(budget, *available);
+    EXPECT_GT(budget, *available / 4);
+}
+
+// What the batch's begun and report callbacks show of the images running at each moment.
+class Watch {
+public:
+    explicit Watch(std::uint64_t budget) : budget_(budget) {}
+
+    void Begun(const BatchItem &item)
+    {
+        const std::lock_guard lock(mutex_);
+        order_.push_back(item.source);
+        if (!running_.empty())
+            beside_.insert(item.source);
+        for (const auto &other : running_)
+            beside_.insert(other);
+        running_.insert(item.source);
+        std::uint64_t held = 0;
+        for (const auto &source : running_)
+            held += ConversionMemoryOf(source);
+        if (running_.size() > 1 && held > budget_)
+            overBudget_ = true;
+        mostAtOnce_ = std::max(mostAtOnce_, running_.size());
+        std::size_t large = 0;
+        for (const auto &source : running_)
+            large += source.find("large") != std::string::npos ? 1 : 0;
+        mostLargeAtOnce_ = std::max(mostLargeAtOnce_, large);
+    }
+    void Report(const BatchResult &result)
+    {
+        const std::lock_guard lock(mutex_);
+        running_.erase(result.source);
+        results_[result.source] = result;
+    }
+
+    std::vector<std::string> order_;
+    std::set<std::string> beside_; // images that ran while another did
+    bool overBudget_ = false;
+    std::size_t mostAtOnce_ = 0, mostLargeAtOnce_ = 0;
+    std::map<std::string, BatchResult> results_;
+
+private:
+    std::mutex mutex_;
+    const std::uint64_t budget_;
+    std::set<std::string> running_;
+};
+
+// Images of the plan's pattern: L a large one (3 megapixels), s a small one.
+BatchPlan PlanOf(const TempFolder &folder, const std::string &pattern)
+{
+    const std::string large = folder / "large.png", small = folder / "small.png";
+    if (!std::filesystem::exists(large)) {
+        MakeImage(large, {"-size", "2000x1500", "gradient:red-blue"});
+        MakeImage(small, {"-size", "64x48", "gradient:red-blue"});
+    }
+    BatchPlan plan;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const std::string name = (pattern[i] == 'L' ? "large-" : "small-") + std::to_string(i);
+        const std::string source = folder / (name + ".png");
+        std::filesystem::copy_file(pattern[i] == 'L' ? large : small, source);
+        plan.items.push_back({source, folder / ("out/" + name + ".jpg")});
+    }
+    return plan;
+}
+
+std::uint64_t Large()
+{
+    return ConversionMemory(2000 * 1500);
+}
+std::uint64_t Small()
+{
+    return ConversionMemory(64 * 48);
+}
+
+TEST(MemoryBudget, ImagesStartInOrderWhileTheirMemoryFits)
+{
+    const struct {
+        const char *name;
+        const char *pattern;
+        int jobs;
+        std::uint64_t budget;
+        std::size_t mostLargeAtOnce;
+        bool largeBesideOthers; // some large image ran while another image did
+    } cases[] = {
+        // Room for one large image and the small ones beside it up to the jobs.
+        {"one large at a time", "LsssLsssLL", 4, Large() + 3 * Small(), 1, true},
+        // A large image over the whole budget still runs, alone; the small ones share.
+        {"larger than the budget", "ssLss", 3, Large() / 2, 1, false},
+        // Without a bound from memory, the jobs alone limit the batch.
+        {"no bound", "LLL", 3, UINT64_MAX, 3, true},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        TempFolder folder;
+        const BatchPlan plan = PlanOf(folder, row.pattern);
+        Watch watch(row.budget);
+        ConverterStop stop;
+        RunBatch(
+            plan, ConversionOptions{}, RealConverterFolder(), row.jobs, row.budget, stop,
+            [&](const BatchResult &result) { watch.Report(result); },
+            [&](const BatchItem &item) { watch.Begun(item); });
+
+        std::vector<std::string> planned;
+        for (const auto &item : plan.items)
+            planned.push_back(item.source);
+        EXPECT_EQ(watch.order_, planned);
+        EXPECT_FALSE(watch.overBudget_);
+        EXPECT_LE(watch.mostAtOnce_, static_cast<std::size_t>(row.jobs));
+        EXPECT_EQ(watch.mostLargeAtOnce_, row.mostLargeAtOnce);
+        bool largeBeside = false;
+        for (const auto &item : plan.items) {
+            SCOPED_TRACE(item.source);
+            ASSERT_EQ(watch.results_.count(item.source), 1u);
+            const BatchResult &result = watch.results_[item.source];
+            EXPECT_EQ(result.outcome, BatchResult::Outcome::Converted) << result.reason;
+            const bool large = item.source.find("large") != std::string::npos;
+            EXPECT_EQ(Identify(item.output, "%m %w %h"), large ? "JPEG 2000 1500" : "JPEG 64 48");
+            largeBeside = largeBeside || (large && watch.beside_.count(item.source));
+        }
+        EXPECT_EQ(largeBeside, row.largeBesideOthers);
+        // Small images ran beside one another (and, with room, beside a large one).
+        EXPECT_GT(watch.mostAtOnce_, 1u);
+    }
+}
+
+TEST(MemoryBudget, AStopReleasesTheImagesWaitingForRoom)
+{
+    TempFolder folder;
+    const BatchPlan plan = PlanOf(folder, "LLL");
+    ConverterStop stop;
+    std::mutex mutex;
+    std::condition_variable reported;
+    std::map<std::string, BatchResult> results;
+    bool othersWhileFirstBegun = false;
+    RunBatch(
+        plan, ConversionOptions{}, RealConverterFolder(), 3, Large(), stop,
+        [&](const BatchResult &result) {
+            const std::lock_guard lock(mutex);
+            results[result.source] = result;
+            reported.notify_all();
+        },
+        [&](const BatchItem &item) {
+            if (item.source != plan.items[0].source)
+                return;
+            // The others are waiting for the room this one holds until it ends; the stop
+            // alone must let them go.
+            std::this_thread::sleep_for(200ms);
+            stop.Stop();
+            std::unique_lock lock(mutex);
+            othersWhileFirstBegun =
+                reported.wait_for(lock, 20s, [&] { return results.size() == 2; });
+        });
+    EXPECT_TRUE(othersWhileFirstBegun);
+    ASSERT_EQ(results.size(), 3u);
+    for (const auto &item : plan.items) {
+        SCOPED_TRACE(item.source);
+        EXPECT_EQ(results[item.source].outcome, BatchResult::Outcome::Skipped);
+        EXPECT_FALSE(std::filesystem::exists(item.output));
+    }
+    EXPECT_EQ(results[plan.items[1].source].reason, "interrupted");
+    EXPECT_EQ(results[plan.items[2].source].reason, "interrupted");
+}
+
+} // namespace
