@@ -62,6 +62,10 @@ public:
             row->after = conversion.outputBytes;
             row->quality = QualityText(conversion);
             row->output = result.output;
+            // Another program took the output's name meanwhile: where it went instead.
+            for (const ConversionWarning &warning : conversion.warnings)
+                if (warning.kind == ConversionWarning::Kind::OutputRenamed)
+                    row->reason = QString::fromStdString(warning.text);
             break;
         case BatchResult::Outcome::Skipped:
             row->state = conversion.keptSource ? State::KeptSource
@@ -159,7 +163,8 @@ public:
         case State::Converting:
             return QStringLiteral("converting");
         case State::Converted:
-            return QStringLiteral("converted");
+            return row.reason.isEmpty() ? QStringLiteral("converted")
+                                        : QStringLiteral("converted: ") + row.reason;
         case State::KeptSource:
             return QStringLiteral("kept the source's picture");
         case State::Skipped:

@@ -167,11 +167,11 @@ class LeftBehind(CommandLine):
         self.assertEqual(os.listdir(self.runtime), [])
         self.assert_nothing_left(self.path("out"))
 
-    def test_a_source_swapped_for_a_pipe_fails_alone(self):
+    def test_a_source_swapped_for_a_pipe_or_removed_fails_alone(self):
         photos = self.path("photos")
         os.makedirs(photos)
         solid_png(os.path.join(photos, "a-first.png"), 4000, 3000, (200, 30, 30))
-        for name in ("b.png", "c.png"):
+        for name in ("b.png", "c.png", "d.png"):
             make_image(os.path.join(photos, name), "-size", "64x48", "xc:green")
         run = subprocess.Popen([cli_test.CLI, "--jobs", "1", "--json", photos,
                                 "-o", self.path("out")],
@@ -184,6 +184,7 @@ class LeftBehind(CommandLine):
             time.sleep(0.002)
         os.remove(os.path.join(photos, "b.png"))
         os.mkfifo(os.path.join(photos, "b.png"))
+        os.remove(os.path.join(photos, "c.png"))
         stdout, stderr = run.communicate(timeout=120 * cli_test.TIME_SCALE)
         self.assertEqual(run.returncode, 1, stderr)
         outcomes = {os.path.basename(line["source"]): (line["outcome"], line["reason"])
@@ -191,9 +192,40 @@ class LeftBehind(CommandLine):
         self.assertEqual(outcomes, {
             "a-first.png": ("converted", ""),
             "b.png": ("failed", "the source cannot be read: not a regular file"),
-            "c.png": ("converted", ""),
+            "c.png": ("failed", "the source no longer exists"),
+            "d.png": ("converted", ""),
         })
         self.assert_nothing_left(self.path("out"))
+
+    def test_running_out_of_file_descriptors_leaves_nothing(self):
+        photos = self.path("photos")
+        os.makedirs(photos)
+        for i in range(16):
+            make_image(os.path.join(photos, "p%02d.png" % i), "-size", "200x150",
+                       "gradient:red-blue")
+        for descriptors in (12, 20, 24, 32):
+            for jobs in (3, 8):
+                out = self.path("out-%d-%d" % (descriptors, jobs))
+
+                def few_descriptors():
+                    resource.setrlimit(resource.RLIMIT_NOFILE, (descriptors, descriptors))
+                result = subprocess.run([cli_test.CLI, "--json", "--jobs", str(jobs), photos,
+                                         "-o", out], text=True, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, env=self.env,
+                                        preexec_fn=few_descriptors,
+                                        timeout=120 * cli_test.TIME_SCALE)
+                case = (descriptors, jobs, result.stderr)
+                lines = cli_test.image_lines(result.stdout)
+                self.assertEqual(len(lines), 16, case)
+                for line in lines:
+                    if line["outcome"] == "converted":
+                        self.assertEqual(cli_test.identify(line["output"], "%m"), "JPEG")
+                    else:
+                        self.assertIn("Too many open files", line["reason"], case)
+                self.assertEqual(os.listdir(self.runtime), [], case)
+                self.assert_nothing_left(photos)
+                if os.path.isdir(out):
+                    self.assert_nothing_left(out)
 
     def test_too_little_memory_fails_one_image_and_the_batch_goes_on(self):
         solid_png(self.path("huge.png"), 10000, 10000, (30, 90, 200))

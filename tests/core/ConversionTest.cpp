@@ -455,30 +455,6 @@ TEST(Conversion, ConverterLimitsAreReadFromItsListOfResources)
     EXPECT_GT(ReadConverterLimits(listed).width, 0u) << listed;
 }
 
-// The size told of an image too large is its header's, read without its pixels.
-TEST(Conversion, ASourcesSizeIsReadFromItsHeader)
-{
-    TempFolder folder;
-    for (const std::string name : {"a.png", "a.gif", "a.bmp", "a.jpg"})
-        MakeImage(folder / name, {"-size", "123x45", "xc:red"});
-    WriteFile(folder / "xmp.jpg", WithBrokenXmp(ReadFile(folder / "a.jpg")));
-    WriteFile(folder / "cut.jpg", ReadFile(folder / "a.jpg").substr(0, 30));
-    WriteFile(folder / "text.png", "hello");
-    struct Case {
-        std::string name;
-        long long width, height; // 0: no size
-    };
-    const Case cases[] = {
-        {"a.png", 123, 45},   {"a.gif", 123, 45}, {"a.bmp", 123, 45}, {"a.jpg", 123, 45},
-        {"xmp.jpg", 123, 45}, {"cut.jpg", 0, 0},  {"text.png", 0, 0}, {"none.png", 0, 0},
-    };
-    for (const auto &c : cases) {
-        const auto size = SourcePictureSize(folder / c.name);
-        EXPECT_EQ(size ? size->width : 0, c.width) << c.name;
-        EXPECT_EQ(size ? size->height : 0, c.height) << c.name;
-    }
-}
-
 // Whatever kept the converter from starting reaches the user in its own words; only a
 // converter that is not there is "missing".
 TEST(Conversion, AConverterThatCannotStartSaysWhy)

@@ -195,6 +195,31 @@ TEST_F(BatchWindow, TheListAfterARunIsWhatIsOnDiskAndASecondRunChangesNothing)
     fs::permissions(folder / "photos/locked", fs::perms::owner_all);
 }
 
+TEST_F(BatchWindow, AnOutputThatAnotherProgramWritesMeanwhileIsKept)
+{
+    const std::string converter = folder / "library";
+    MakeFakeConverter(converter, std::string(kWaitForGo) + kOnePixelConverter);
+    windows.form1->SetConverterFolder(converter);
+    fs::create_directories(folder / "photos");
+    MakeImage(folder / "photos/a.png", {"-size", "8x8", "xc:red"});
+    Drop({folder / "photos"});
+    TFrmBatch *batch = Batch();
+    const std::string output = folder / "small";
+    batch->OutputFolder()->setText(QString::fromStdString(output));
+    During(200, [&] {
+        WriteFile(output + "/a.jpg", "written meanwhile by another program");
+        WriteFile(converter + "/go", "");
+    });
+    Run();
+    EXPECT_EQ(ReadFile(output + "/a.jpg"), "written meanwhile by another program");
+    EXPECT_EQ(batch->Rows(),
+              (Rows{{QStringLiteral("photos/a.png"),
+                     QStringLiteral("converted: another file took the output's name: written "
+                                    "as ") +
+                         QString::fromStdString(output + "/a.png.jpg")}}));
+    EXPECT_EQ(Identify(output + "/a.png.jpg", "%m %wx%h"), "JPEG 1x1");
+}
+
 TEST_F(BatchWindow, AJpegWhoseResultWouldBeLargerKeepsItsOwnPicture)
 {
     fs::create_directories(folder / "photos");

@@ -43,7 +43,7 @@ std::string ConversionResult::WarningText() const
 }
 
 // "not enough memory for a 30000 × 20000 picture"
-std::string NotEnoughMemory(const std::optional<PictureSize> &size)
+std::string NotEnoughMemory(const std::optional<PixelSize> &size)
 {
     if (!size)
         return "not enough memory for the picture";
@@ -53,7 +53,7 @@ std::string NotEnoughMemory(const std::optional<PictureSize> &size)
 
 ConversionResult Convert(const std::string &inputText, const std::string &outputText,
                          const ConversionOptions &options, const std::string &converterFolder,
-                         const ConversionControl &control, std::optional<PictureSize> &size)
+                         const ConversionControl &control, std::optional<PixelSize> &size)
 {
     using Outcome = ConversionResult::Outcome;
     const std::function<bool()> stopped = [&] { return control.stop && control.stop->Stopped(); };
@@ -192,7 +192,7 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
                               const ConversionControl &control)
 {
     // A picture too large for the memory left is this image's failure alone.
-    std::optional<PictureSize> size;
+    std::optional<PixelSize> size;
     try {
         return Convert(inputText, outputText, options, converterFolder, control, size);
     } catch (const std::bad_alloc &) {

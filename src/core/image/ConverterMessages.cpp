@@ -12,6 +12,7 @@
 #include "core/image/ConverterRunner.h"
 #include "core/image/SizeReport.h"
 #include "core/platform/files.h"
+#include "core/image/PictureHeader.h"
 #include "core/uFunctions.h"
 
 namespace {
@@ -151,7 +152,7 @@ std::string Dimensions(std::uint64_t width, std::uint64_t height)
 std::string TooLarge(const std::string &detail, const std::string &source,
                      const SpawnRequest *request)
 {
-    const auto size = SourcePictureSize(source);
+    const auto size = ReadPixelSize(source);
     std::string reason = size ? "the image is " + Dimensions(size->width, size->height) +
                                     ", larger than the converter allows"
                               : std::string(kTooLarge);
@@ -221,7 +222,7 @@ std::string ConverterCrashReason(const std::string &source, const SpawnRequest &
             folder = value;
     std::error_code error;
     const auto space = std::filesystem::space(folder, error);
-    const auto size = SourcePictureSize(source);
+    const auto size = ReadPixelSize(source);
     if (error || !size)
         return "the converter crashed";
     // Its pixel cache: four 16-bit channels a pixel.
@@ -232,65 +233,6 @@ std::string ConverterCrashReason(const std::string &source, const SpawnRequest &
         return "the converter crashed";
     return "the runtime folder is full (" + ReadableSize(space.available) +
            " free, too little for the converter's " + Dimensions(size->width, size->height) + ")";
-}
-
-std::optional<PictureSize> SourcePictureSize(const std::string &source)
-{
-    std::ifstream file(source, std::ios::binary);
-    std::string head(32, '\0');
-    file.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(file.gcount()));
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(head[at]); };
-    const auto big = [&](std::size_t at, int bytes) {
-        std::uint32_t value = 0;
-        for (int i = 0; i < bytes; ++i)
-            value = value << 8 | byte(at + i);
-        return value;
-    };
-    const auto little = [&](std::size_t at, int bytes) {
-        std::uint32_t value = 0;
-        for (int i = bytes - 1; i >= 0; --i)
-            value = value << 8 | byte(at + i);
-        return value;
-    };
-    const auto sized = [](long long width, long long height) -> std::optional<PictureSize> {
-        if (width <= 0 || height <= 0)
-            return std::nullopt;
-        return PictureSize{width, height};
-    };
-    if (head.size() >= 24 && head.starts_with("\x89PNG\r\n\x1a\n") &&
-        head.compare(12, 4, "IHDR") == 0)
-        return sized(big(16, 4), big(20, 4));
-    if (head.size() >= 10 && (head.starts_with("GIF87a") || head.starts_with("GIF89a")))
-        return sized(little(6, 2), little(8, 2));
-    if (head.size() >= 26 && head.starts_with("BM")) {
-        if (little(14, 4) == 12) // the oldest header: 16-bit sizes
-            return sized(little(18, 2), little(20, 2));
-        // A height below zero says the rows run from the top.
-        const auto height = static_cast<std::int32_t>(little(22, 4));
-        return sized(static_cast<std::int32_t>(little(18, 4)), height < 0 ? -height : height);
-    }
-    if (head.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8)
-        return std::nullopt;
-    // A JPEG's frame header, after whatever segments come first.
-    file.clear();
-    file.seekg(2);
-    unsigned char segment[9];
-    while (file.read(reinterpret_cast<char *>(segment), 4) && segment[0] == 0xFF) {
-        const int marker = segment[1];
-        const int length = segment[2] << 8 | segment[3];
-        const bool frame =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            if (!file.read(reinterpret_cast<char *>(segment + 4), 5))
-                return std::nullopt;
-            return sized(segment[7] << 8 | segment[8], segment[5] << 8 | segment[6]);
-        }
-        if (length < 2)
-            return std::nullopt;
-        file.seekg(length - 2, std::ios::cur);
-    }
-    return std::nullopt;
 }
 
 ConverterLimits ReadConverterLimits(const std::string &listed)

@@ -23,10 +23,6 @@ std::string ConverterFailureReason(const std::string &messages, const std::strin
 // else it crashed.
 std::string ConverterCrashReason(const std::string &source, const SpawnRequest &request);
 
-// The picture's width and height as the header of a PNG, JPEG, GIF or BMP source gives
-// them, read without its pixels; nothing for another file or a header cut short.
-std::optional<PictureSize> SourcePictureSize(const std::string &source);
-
 // What the converter allows, as its list of resources says ("Width: 16KP"); 0 where it
 // sets no limit or does not say.
 struct ConverterLimits {

@@ -67,16 +67,17 @@ std::optional<ChromaSampling> ReadSampling(std::string_view facts)
 
 } // namespace
 
-std::optional<PictureSize> PnmPictureSize(std::string_view stream)
+std::optional<PixelSize> PnmPictureSize(std::string_view stream)
 {
     if (stream.size() < 2 || stream[0] != 'P' || stream[1] < '4' || stream[1] > '6')
         return std::nullopt;
     HeaderReader header(stream);
     const auto width = header.Number();
     const auto height = header.Number();
-    if (!width || !height || *width <= 0 || *height <= 0)
+    if (!width || !height || *width <= 0 || *height <= 0 || *width > kMaxSide ||
+        *height > kMaxSide)
         return std::nullopt;
-    return PictureSize{*width, *height};
+    return PixelSize{static_cast<std::uint32_t>(*width), static_cast<std::uint32_t>(*height)};
 }
 
 std::optional<ConvertedImage> ReadConvertedImage(std::string &&whole)

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/image/PictureHeader.h"
+
 // 8-bit pixels, row after row: one channel for gray, three for RGB.
 struct PixelImage {
     int width = 0;
@@ -46,11 +48,7 @@ std::optional<ConvertedImage> ReadConvertedImage(std::string &&stream);
 
 // The width and height a PNM stream's header gives, from its first bytes alone: what a
 // picture too large to be held would have been.
-struct PictureSize {
-    long long width = 0;
-    long long height = 0;
-};
-std::optional<PictureSize> PnmPictureSize(std::string_view stream);
+std::optional<PixelSize> PnmPictureSize(std::string_view stream);
 
 // The quality from which the converter keeps full chroma.
 inline constexpr int kFullChromaFrom = 90;
