@@ -227,6 +227,8 @@ class LeftBehind(CommandLine):
                 if os.path.isdir(out):
                     self.assert_nothing_left(out)
 
+    @unittest.skipIf(os.environ.get("BREVAND_SANITIZED") == "1",
+                     "the sanitizers' allocator ends the program where new would throw")
     def test_too_little_memory_fails_one_image_and_the_batch_goes_on(self):
         solid_png(self.path("huge.png"), 10000, 10000, (30, 90, 200))
         make_image(self.path("small.png"), "-size", "64x48", "xc:red")

@@ -167,6 +167,9 @@ TEST(ConverterRunner, EndsWithTheConverterThoughWhatItLeftBehindHoldsThePipe)
 
 TEST(ConverterRunner, OutputTooLargeToHoldStopsTheConverterAndKeepsTheHeader)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' allocator ends the program where new would throw";
+#endif
     TempFolder folder;
     std::string converter = folder / "library";
     const std::string header = "P5\n100000 100000\n255\n";

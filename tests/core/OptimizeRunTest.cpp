@@ -250,8 +250,10 @@ TEST(OptimizeRun, ProgramEndedFromOutsideLeavesNoPrivateFolder)
         ScopedEnvironment environment;
         environment.Set("XDG_RUNTIME_DIR", runtime.Path().string());
         const std::string converter = folder / "library";
+        // It writes its temporary file where it is told, as the real one does.
         MakeFakeConverter(converter, "for last; do :; done\n"
                                      "printf 'half' > \"$last\"\n"
+                                     "printf 'pixels' > \"$MAGICK_TEMPORARY_PATH/magick-1\"\n"
                                      "touch \"$HERE/started\"\n" +
                                          std::string(kWaitForGo));
         MakeImage(folder / "in.png", kPicture);
@@ -278,8 +280,10 @@ TEST(OptimizeRun, FoldersOfDeadRunsAreSweptAndTheUsersKept)
     // A run killed mid-conversion, which has no chance to clean up.
     const std::string converter = folder / "library";
     MakeFakeConverter(converter, "touch \"$HERE/started\"\n" + std::string(kWaitForGo));
-    ChildProcess dead = ChildProcess::Start(
-        {BREVAND_TEST_BIN "/optimize_once", {converter, folder / "in.png", folder / "out.jpg"}, {}, {}});
+    ChildProcess dead = ChildProcess::Start({BREVAND_TEST_BIN "/optimize_once",
+                                             {converter, folder / "in.png", folder / "out.jpg"},
+                                             {},
+                                             {}});
     ASSERT_TRUE(WaitForFile(converter + "/started", 10));
     ::kill(static_cast<pid_t>(dead.Id()), SIGKILL);
     dead.Wait();

@@ -375,8 +375,7 @@ TEST_F(MainWindow, AnOutputThatIsTheSourceIsReplacedOnlyWhenTheUserSaysSo)
 
 TEST_F(MainWindow, AFileSavedAtTheOutputDuringTheRunIsKept)
 {
-    const std::string converter =
-        UseFakeConverter(std::string(kWaitForGo) + kOnePixelConverter);
+    const std::string converter = UseFakeConverter(std::string(kWaitForGo) + kOnePixelConverter);
     During(100, [&] {
         WriteFile(folder / "out.jpg", "saved meanwhile by another program");
         WriteFile(converter + "/go", "");

@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPushButton>
-#include <QWindow>
 #include <QTest>
+#include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 
 ProgramWindows::ProgramWindows(std::vector<std::string> arguments)

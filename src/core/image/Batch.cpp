@@ -3,20 +3,16 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
-#include <string_view>
 #include <system_error>
 #include <thread>
-
-#include <zlib.h>
 
 #include "core/image/Conversion.h"
 #include "core/image/MemoryBudget.h"
 #include "core/image/OptimizeRun.h"
+#include "core/image/OutputNote.h"
 #include "core/platform/files.h"
 #include "core/platform/memory.h"
 #include "core/platform/processors.h"
@@ -28,98 +24,6 @@ namespace {
 
 // More jobs than this never help; each holds a clean-up slot while it runs.
 constexpr int kMostBatchJobs = 64;
-
-// The note a batch's output keeps of the source it was made from (its file name, size
-// and modification time) and of what it holds (its size and checksum): a copy of it
-// beside another source of that name, or an output edited since, is the user's photo.
-constexpr char kOutputNote[] = "brevand.source";
-constexpr std::string_view kNoteMark = "brevand-output 1 ";
-
-// A file's size and modification time, as the note keeps them.
-struct FileStamp {
-    std::uintmax_t bytes = 0;
-    long long time = 0;
-    bool operator==(const FileStamp &) const = default;
-};
-
-std::optional<FileStamp> StampOf(const std::string &path)
-{
-    std::error_code error;
-    const auto bytes = fs::file_size(path, error);
-    if (error)
-        return std::nullopt;
-    const auto time = fs::last_write_time(path, error);
-    if (error)
-        return std::nullopt;
-    return FileStamp{bytes, static_cast<long long>(time.time_since_epoch().count())};
-}
-
-// What a file holds: its size and CRC-32.
-struct FileContent {
-    std::uintmax_t bytes = 0;
-    unsigned long crc = 0;
-    bool operator==(const FileContent &) const = default;
-};
-
-std::optional<FileContent> ContentOf(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    FileContent content;
-    content.crc = crc32(0, nullptr, 0);
-    std::vector<char> piece(1 << 16);
-    while (file.read(piece.data(), static_cast<std::streamsize>(piece.size())) ||
-           file.gcount() > 0) {
-        const auto got = static_cast<std::size_t>(file.gcount());
-        content.crc = crc32(content.crc, reinterpret_cast<const Bytef *>(piece.data()),
-                            static_cast<uInt>(got));
-        content.bytes += got;
-    }
-    if (file.bad())
-        return std::nullopt;
-    return content;
-}
-
-struct OutputNote {
-    std::string sourceName;
-    FileStamp source;
-    FileContent output;
-};
-
-std::string NoteText(const OutputNote &note)
-{
-    return std::string(kNoteMark) + std::to_string(note.source.bytes) + " " +
-           std::to_string(note.source.time) + " " + std::to_string(note.output.bytes) + " " +
-           std::to_string(note.output.crc) + "\n" + note.sourceName;
-}
-
-// Nothing for a note of another form: without what it was made from and what it holds,
-// a file cannot be told from a copy, so it counts as the user's.
-std::optional<OutputNote> ReadNote(const std::string &text)
-{
-    if (!text.starts_with(kNoteMark))
-        return std::nullopt;
-    const auto end = text.find('\n');
-    if (end == std::string::npos)
-        return std::nullopt;
-    std::istringstream numbers(text.substr(kNoteMark.size(), end - kNoteMark.size()));
-    OutputNote note;
-    if (!(numbers >> note.source.bytes >> note.source.time >> note.output.bytes >> note.output.crc))
-        return std::nullopt;
-    note.sourceName = text.substr(end + 1);
-    return note;
-}
-
-// Whether the file is what a batch wrote for source, unchanged since, with source as it
-// was then.
-bool IsOutputOf(const std::string &file, const std::string &source)
-{
-    const auto text = FileNote(file, kOutputNote);
-    const auto note = text ? ReadNote(*text) : std::nullopt;
-    return note && note->sourceName == fs::path(source).filename().string() &&
-           StampOf(source) == note->source && ContentOf(file) == note->output;
-}
 
 BatchResult TurnedDown(const BatchItem &item, BatchResult::Outcome outcome, std::string reason)
 {
@@ -263,7 +167,7 @@ BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &
     std::erase_if(unique, [&](const BatchItem &item) {
         const std::string path = canonical(item.source);
         const auto made = makers.find(path);
-        if (made == makers.end() || !FileNote(item.source, kOutputNote))
+        if (made == makers.end() || !HasOutputNote(item.source))
             return false;
         const bool earlier =
             std::any_of(made->second.begin(), made->second.end(), [&](const std::string &source) {
@@ -354,10 +258,8 @@ BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &opt
     result.outcome = BatchResult::Outcome::Converted;
     result.output = converted.output;
     // Where the file system keeps it, so that a later batch knows its own output.
-    const auto content = ContentOf(result.output);
-    if (sourceStamp && content)
-        SetFileNote(result.output, kOutputNote,
-                    NoteText({fs::path(item.source).filename().string(), *sourceStamp, *content}));
+    if (sourceStamp)
+        NoteOutput(result.output, item.source, *sourceStamp);
     if (converted.keptSource) {
         result.outcome = BatchResult::Outcome::Skipped;
         result.reason = "kept the source's picture: the result was larger";

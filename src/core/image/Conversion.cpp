@@ -81,9 +81,8 @@ ConversionResult Convert(const std::string &inputText, const std::string &output
     case ConverterOutcome::OutOfMemory:
         return Failure(Outcome::Failed, NotEnoughMemory(PnmPictureSize(converted.output)));
     case ConverterOutcome::Failed:
-        return Failure(Outcome::Failed,
-                       ConverterFailureReason(converted.messages, run.Source(), &run.Request(),
-                                              control.stop));
+        return Failure(Outcome::Failed, ConverterFailureReason(converted.messages, run.Source(),
+                                                               &run.Request(), control.stop));
     }
     using Kind = ConversionWarning::Kind;
     std::vector<ConversionWarning> warnings;
@@ -158,8 +157,7 @@ ConversionResult Convert(const std::string &inputText, const std::string &output
             }
         }
     }
-    if (std::string error = run.Complete(chosen.jpeg.bytes, control.secondOutput);
-        !error.empty()) {
+    if (std::string error = run.Complete(chosen.jpeg.bytes, control.secondOutput); !error.empty()) {
         if (run.OutputTaken())
             return Failure(Outcome::OutputExists, "another file took the output's name");
         return Failure(Outcome::Failed, "the output could not be written: " + error);

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/image/ConverterRunner.h"
+#include "core/image/PictureHeader.h"
 #include "core/image/SizeReport.h"
 #include "core/platform/files.h"
-#include "core/image/PictureHeader.h"
 #include "core/uFunctions.h"
 
 namespace {

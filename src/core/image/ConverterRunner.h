@@ -8,9 +8,9 @@
 
 enum class ConverterOutcome {
     NotStarted,
-    Succeeded, // the converter exited by itself with status 0
-    Failed,    // it exited with another status: a full disk, an unreadable image
-    Crashed,   // ended by a signal: whatever it wrote may be cut short
+    Succeeded,  // the converter exited by itself with status 0
+    Failed,     // it exited with another status: a full disk, an unreadable image
+    Crashed,    // ended by a signal: whatever it wrote may be cut short
     OutOfMemory // its output could not be held; it was stopped
 };
 

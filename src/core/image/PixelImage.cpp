@@ -74,8 +74,7 @@ std::optional<PixelSize> PnmPictureSize(std::string_view stream)
     HeaderReader header(stream);
     const auto width = header.Number();
     const auto height = header.Number();
-    if (!width || !height || *width <= 0 || *height <= 0 || *width > kMaxSide ||
-        *height > kMaxSide)
+    if (!width || !height || *width <= 0 || *height <= 0 || *width > kMaxSide || *height > kMaxSide)
         return std::nullopt;
     return PixelSize{static_cast<std::uint32_t>(*width), static_cast<std::uint32_t>(*height)};
 }

@@ -69,7 +69,8 @@ struct PlacedFile {
     std::string name;
     int error = 0;
 };
-PlacedFile PlaceFileWithoutReplacing(const std::string &from, const std::vector<std::string> &names);
+PlacedFile PlaceFileWithoutReplacing(const std::string &from,
+                                     const std::vector<std::string> &names);
 
 // Removes the folders of that prefix in parent that runs made and no living run holds,
 // and only while they hold nothing else.

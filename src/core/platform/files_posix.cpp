@@ -63,7 +63,8 @@ FileDescriptor HoldFolder(const std::string &path, bool wait)
 // Written into every private folder as soon as it is held: a sweep removes only a
 // folder that carries it, so a user's folder of a similar name is never touched.
 constexpr char kMarkerName[] = ".brevand-run";
-constexpr std::string_view kMarkerText = "A private folder of a Brevand run; it goes with the run.\n";
+constexpr std::string_view kMarkerText =
+    "A private folder of a Brevand run; it goes with the run.\n";
 // What a run puts in its folders: the marker, the JPEG being written, the source's link
 // or copy, and the converter's temporary files.
 bool MadeByARun(std::string_view name)
@@ -112,7 +113,8 @@ FolderContents ContentsOf(int folder)
             continue;
         contents.empty = false;
         struct stat about {};
-        if (!MadeByARun(name) || ::fstatat(folder, entry->d_name, &about, AT_SYMLINK_NOFOLLOW) != 0 ||
+        if (!MadeByARun(name) ||
+            ::fstatat(folder, entry->d_name, &about, AT_SYMLINK_NOFOLLOW) != 0 ||
             !(S_ISREG(about.st_mode) || S_ISLNK(about.st_mode)))
             contents.onlyARunsFiles = false;
     }

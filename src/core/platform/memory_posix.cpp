@@ -9,13 +9,14 @@
 void ReturnFreedMemory()
 {
     // Once, at the first call. Left to itself glibc raises both thresholds after each
-    // large free (up to 32 and 64 MB): a picture's buffers then land in the worker
-    // threads' arenas, whose free tops malloc_trim never gives back. Fixed, a large
-    // buffer is mapped on its own and unmapped as it is freed, and an arena's top
-    // shrinks as soon as it is more than a little free.
+    // large free, to 32 and 64 MB: an arena may then keep up to 64 MB free at its top,
+    // and malloc_trim gives back no worker thread's arena's top. Fixed, a buffer from
+    // 32 MB (a 12-megapixel picture) is mapped on its own and unmapped as it is freed,
+    // and an arena's top shrinks once more than 2 MB of it is free. Measured on a batch
+    // of photos, the work takes about the time it takes under glibc's own rule.
     static const bool fixed = [] {
-        constexpr int kMappedFrom = 1024 * 1024;
-        constexpr int kKeptAtTop = 1024 * 1024;
+        constexpr int kMappedFrom = 32 * 1024 * 1024;
+        constexpr int kKeptAtTop = 2 * 1024 * 1024;
         return ::mallopt(M_MMAP_THRESHOLD, kMappedFrom) == 1 &&
                ::mallopt(M_TRIM_THRESHOLD, kKeptAtTop) == 1;
     }();
