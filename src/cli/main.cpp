@@ -190,23 +190,6 @@ bool ReadNames(const std::string &from, bool nulSeparated, std::vector<std::stri
     return !in->bad();
 }
 
-// Makes the output folder where it is missing; else why it cannot be: what stood in the
-// way of making it ("Read-only file system"), or what is there in its place.
-std::string OutputFolderProblem(const std::string &folder)
-{
-    std::error_code made;
-    fs::create_directories(folder, made);
-    std::error_code looked;
-    const fs::file_status status = fs::status(folder, looked);
-    if (fs::is_directory(status))
-        return {};
-    if (fs::is_regular_file(status))
-        return folder + " is a file, not a folder";
-    if (fs::exists(status))
-        return folder + " is not a folder";
-    const std::error_code &error = made ? made : looked;
-    return folder + (error ? ": " + error.message() : std::string());
-}
 
 } // namespace
 
@@ -267,7 +250,7 @@ int main(int argc, char **argv)
         return streams.Lost() ? 1 : failed ? 1 : 0;
     }
 
-    if (const std::string problem = OutputFolderProblem(outputFolder); !problem.empty()) {
+    if (const std::string problem = MakeOutputFolder(outputFolder); !problem.empty()) {
         streams.Error("brevand-cli: the output folder cannot be made: " + problem + "\n");
         return 1;
     }

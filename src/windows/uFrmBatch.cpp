@@ -335,17 +335,15 @@ void TFrmBatch::OptimizeClick()
         // The window stays live however busy the cores are.
         YieldToOtherWork();
         const BatchPlan plan = PlanOf(what);
-        std::error_code error;
-        fs::create_directories(what.output, error);
-        const bool made = plan.items.empty() || fs::is_directory(what.output, error);
+        const std::string problem = MakeOutputFolder(what.output);
+        const bool made = plan.items.empty() || problem.empty();
         {
             std::lock_guard lock(reports->mutex);
             reports->rows = RowsOf(plan, what);
             reports->images = static_cast<int>(plan.items.size());
             reports->listed = true;
             if (!made)
-                reports->problem =
-                    "The output folder cannot be made: " + (error ? error.message() : what.output);
+                reports->problem = "The output folder cannot be made: " + problem;
         }
         if (made)
             RunBatch(

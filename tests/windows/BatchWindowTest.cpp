@@ -220,6 +220,25 @@ TEST_F(BatchWindow, AnOutputThatAnotherProgramWritesMeanwhileIsKept)
     EXPECT_EQ(Identify(output + "/a.png.jpg", "%m %wx%h"), "JPEG 1x1");
 }
 
+TEST_F(BatchWindow, AnOutputFolderThatCannotBeMadeSaysWhy)
+{
+    fs::create_directories(folder / "photos");
+    MakeImage(folder / "photos/a.png", {"-size", "8x8", "xc:red"});
+    WriteFile(folder / "taken", "a file where the folder would be");
+    Drop({folder / "photos"});
+    TFrmBatch *batch = Batch();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {folder / "taken", " is a file, not a folder"},
+        {folder / "taken/small", ": Not a directory"},
+    };
+    for (const auto &[output, why] : cases) {
+        batch->OutputFolder()->setText(QString::fromStdString(output));
+        Run();
+        EXPECT_EQ(batch->Summary()->text().toStdString(),
+                  "The output folder cannot be made: " + output + why);
+    }
+}
+
 TEST_F(BatchWindow, AJpegWhoseResultWouldBeLargerKeepsItsOwnPicture)
 {
     fs::create_directories(folder / "photos");

@@ -267,6 +267,22 @@ BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &opt
     return result;
 }
 
+std::string MakeOutputFolder(const std::string &folder)
+{
+    std::error_code made;
+    fs::create_directories(folder, made);
+    std::error_code looked;
+    const fs::file_status status = fs::status(folder, looked);
+    if (fs::is_directory(status))
+        return {};
+    if (fs::is_regular_file(status))
+        return folder + " is a file, not a folder";
+    if (fs::exists(status))
+        return folder + " is not a folder";
+    const std::error_code &error = made ? made : looked;
+    return folder + (error ? ": " + error.message() : std::string());
+}
+
 void BatchTally::Add(const BatchResult &result)
 {
     ++done;

@@ -70,6 +70,11 @@ struct BatchPlan {
 BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &outputFolder,
                     bool recursive, bool overwrite);
 
+// Makes a batch's output folder where it is missing: empty when it is there, else why it
+// cannot be, what stood in the way of making it ("/x: Read-only file system") or what
+// is there in its place ("/x is a file, not a folder").
+std::string MakeOutputFolder(const std::string &folder);
+
 // Whether a file in a folder counts as an image: by the extension of the four formats.
 bool HasImageExtension(const std::string &path);
 
