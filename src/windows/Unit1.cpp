@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include <QCloseEvent>
@@ -321,7 +322,8 @@ ConversionResult TForm1::RunConverterAndWait(const std::string &input, const std
     ConversionControl control;
     control.stop = stop.get();
     control.keepPixels = true;
-    control.replaceOutput = NamesExistingFile(output);
+    std::error_code error;
+    control.replaceOutput = std::filesystem::exists(std::filesystem::symlink_status(output, error));
     const bool finished = converterWait_.Run(
         [input, output, options, folder = converterFolder_, result, stop, ended, control] {
             *result = ConvertImage(input, output, options, folder, control);
