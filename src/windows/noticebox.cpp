@@ -4,16 +4,26 @@
 
 #include "core/app/AppInfo.h"
 
+namespace {
+
+// Kept above every other window and brought to the front; the user's answer.
+int ShowOnTop(QMessageBox &box, const QString &name)
+{
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.setObjectName(name);
+    box.show();
+    box.raise();
+    box.activateWindow();
+    return box.exec();
+}
+
+} // namespace
+
 void ShowNotice(const QString &text, NoticeKind kind)
 {
     QMessageBox box(kind == NoticeKind::Warning ? QMessageBox::Warning : QMessageBox::Information,
                     QString::fromUtf8(kApplicationTitle), text, QMessageBox::Ok);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.setObjectName(QStringLiteral("NoticeBox"));
-    box.show();
-    box.raise();
-    box.activateWindow();
-    box.exec();
+    ShowOnTop(box, QStringLiteral("NoticeBox"));
 }
 
 bool AskQuestion(const QString &text)
@@ -22,10 +32,5 @@ bool AskQuestion(const QString &text)
                     QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.setObjectName(QStringLiteral("QuestionBox"));
-    box.show();
-    box.raise();
-    box.activateWindow();
-    return box.exec() == QMessageBox::Yes;
+    return ShowOnTop(box, QStringLiteral("QuestionBox")) == QMessageBox::Yes;
 }

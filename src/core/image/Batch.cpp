@@ -1,7 +1,6 @@
 #include "core/image/Batch.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <map>
 #include <optional>

@@ -76,9 +76,6 @@ PlacedFile PlaceFileWithoutReplacing(const std::string &from,
 // and only while they hold nothing else.
 void RemoveAbandonedFolders(const std::string &parent, const std::string &prefix);
 
-// Whether the folder is a run's private folder, by the mark every run leaves in it.
-bool IsPrivateFolder(const std::string &path);
-
 // Writes a new file whole and pushes it to the disk, so that it can take another file's
 // place. Empty on success, else what went wrong ("No space left on device"); a file
 // that could not be written whole is removed.

@@ -233,12 +233,6 @@ PlacedFile PlaceFileWithoutReplacing(const std::string &from, const std::vector<
     return {{}, EEXIST};
 }
 
-bool IsPrivateFolder(const std::string &path)
-{
-    FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
-    return folder.Valid() && HasMarker(folder.Get());
-}
-
 void RemoveAbandonedFolders(const std::string &parent, const std::string &prefix)
 {
     std::error_code error;
