@@ -15,10 +15,6 @@ namespace {
 // photo, kept a quality two above the smallest that looked close enough.
 constexpr double kLookSlope = 0.5;
 
-// The lowest quality at which jpegli was measured to win: below it, with too few bytes
-// for either to look good, mozjpeg's trellis may still be the better.
-constexpr int kJpegliFrom = 50;
-
 // A file encoded once, not one of a search's trials: mozjpeg searches its scans, for
 // 1.5 % fewer bytes (0.5 to 6 %) in about 1.6 times the encoding time.
 JpegSettings Searched(JpegSettings settings)
@@ -38,31 +34,7 @@ std::uintmax_t LimitBytes(const ConversionOptions &options)
            kBytesPerKb;
 }
 
-// As measured on real photos by both of the field's tools: jpegli for colour at full
-// chroma from quality 50 up (4 to 12 % fewer bytes by SSIMULACRA 2, 12 to 36 % by
-// Butteraugli; 2.5 and 20 % at the converter's quality-90 look against mozjpeg's flatter
-// tables there), mozjpeg at half chroma (where jpegli is even at best), for gray (where
-// mozjpeg needs a tenth fewer) and below quality 50 (not measured).
-JpegEncoderKind EncoderFor(const PixelImage &pixels, int quality, ChromaSampling sampling)
-{
-    return pixels.channels == 3 && sampling == ChromaSampling::Full && quality >= kJpegliFrom
-               ? JpegEncoderKind::Jpegli
-               : JpegEncoderKind::Mozjpeg;
-}
-
 } // namespace
-
-JpegSettings SettingsFor(const ConvertedImage &image, int quality,
-                         const std::vector<std::string> &details,
-                         std::optional<ChromaSampling> sampling)
-{
-    JpegSettings settings;
-    settings.quality = quality;
-    settings.sampling = sampling ? *sampling : SamplingFor(image, quality);
-    settings.details = details;
-    settings.encoder = EncoderFor(image.pixels, quality, settings.sampling);
-    return settings;
-}
 
 ChosenJpeg LargestQualityWithin(int ceiling, std::uintmax_t limitBytes,
                                 const std::function<EncodedJpeg(int quality)> &encode)

@@ -8,6 +8,7 @@
 
 #include "core/image/ConversionOptions.h"
 #include "core/image/PixelImage.h"
+#include "core/image/QualityScale.h"
 #include "core/image/jpeg/JpegEncoder.h"
 
 // What decided a JPEG's quality.
@@ -16,12 +17,6 @@ enum class QualityBasis {
     SizeLimit, // the largest within the size limit
     Look,      // the smallest that looks close enough
 };
-
-// How a conversion writes its JPEG at a quality: the converter's chroma sampling (or
-// the one given), the encoder with the fewer bytes for the same look there, the details.
-JpegSettings SettingsFor(const ConvertedImage &image, int quality,
-                         const std::vector<std::string> &details = {},
-                         std::optional<ChromaSampling> sampling = std::nullopt);
 
 // The JPEG the options ask for, and the quality it was written at.
 struct ChosenJpeg {
