@@ -31,6 +31,13 @@ struct ChosenJpeg {
     bool unmeasured = false; // the look was asked for and could not be measured
 };
 
+// A file encoded once, not one of a search's trials: mozjpeg searches its scans, for
+// 1.5 % fewer bytes (0.5 to 6 %) in about 1.6 times the encoding time.
+JpegSettings AsFinalFile(JpegSettings settings);
+
+// The size limit the options set, in bytes.
+std::uintmax_t LimitBytes(const ConversionOptions &options);
+
 // The quality and what chose it, as a result line names them: "quality 71, chosen by
 // look".
 std::string DescribeQualityChoice(int quality, QualityBasis basis);
