@@ -129,7 +129,7 @@ int Distances(int argc, char **argv)
             return 1;
         std::printf("{\"quality\": %d, \"bytes\": %zu, \"whole\": %.4f, \"sample\": %.4f}\n",
                     quality, jpeg.bytes.size(), WholeDistance(meter, image.pixels, *decoded),
-                    SampleDistance(meter, sample, *decodedPart).value_or(-1));
+                    SampleDistance(LookReference(sample.pixels), *decodedPart).value_or(-1));
         std::fflush(stdout);
     }
     return 0;

@@ -1,11 +1,16 @@
-"""The program's JPEG files against the previous way (the converter writing the JPEG
-itself) and against mozjpeg's own cjpeg, on real photos, side by side in one run. Not a
-test: it prints figures.
+"""The program's JPEG files against the formats' own encoders (jpegli's cjpegli and
+mozjpeg's cjpeg, fed the same pixels) and against the previous way (the converter writing
+the JPEG itself), at equal look by three judges: SSIMULACRA and Butteraugli (Debian's
+libjxl-devtools) and SSIMULACRA 2 (libjxl 0.11's). Then the quality scale's order, the
+scan script against cjpeg's scan search, times and the size limit, side by side in one
+run. Not a test: it prints figures.
 
-Usage: encoder_bench.py ENCODE_PIXELS LIBRARY CJPEG [--photos FOLDER]
+Usage: encoder_bench.py ENCODE_PIXELS LIBRARY CJPEG CJPEGLI SSIMULACRA2 [--photos FOLDER]
 
 --photos adds the real photos of scikit-image's data folder (Debian's python3-skimage)."""
 
+import concurrent.futures
+import contextlib
 import json
 import os
 from concurrent.futures import ThreadPoolExecutor
@@ -14,9 +19,10 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
-ENCODE, LIBRARY, CJPEG = (os.path.abspath(arg) for arg in sys.argv[1:4])
+ENCODE, LIBRARY, CJPEG, CJPEGLI, SSIMULACRA2 = (os.path.abspath(arg) for arg in sys.argv[1:6])
 MORE = (os.path.abspath(sys.argv[sys.argv.index("--photos") + 1]) if "--photos" in sys.argv
         else None)
 CONVERT = "/usr/bin/convert"
@@ -25,6 +31,8 @@ TESTDATA = "/usr/share/libjxl-testdata"
 LOOK = ["-auto-orient", "-profile", "/usr/share/color/icc/colord/sRGB.icc",
         "-background", "white", "-alpha", "remove", "-alpha", "off", "-strip"]
 ENV = dict(os.environ, MAGICK_CONFIGURE_PATH=LIBRARY)
+# The converter without the program's policy, which lets it write only the pixels.
+PLAIN = dict(os.environ)
 PHOTOS = [
     "jxl/flower/flower.png",
     "jxl/flower/flower_cropped.jpg",
@@ -39,8 +47,12 @@ PHOTOS = [
 MORE_PHOTOS = ["astronaut.png", "chelsea.png", "coffee.png", "rocket.jpg",
                "motorcycle_left.png", "camera.png"]
 ROUNDS = 5
-# The looks compared: the previous way's at these qualities, and the targets of new / old.
-LOOKS = {65: 0.95, 90: 0.85}
+# At most this many jobs at once, and of those at most LARGE_JOBS judging a 12-megapixel
+# photo: Butteraugli holds more than 3 GB for one.
+JOBS = max(1, min(6, (os.cpu_count() or 2) // 2))
+LARGE_JOBS = threading.BoundedSemaphore(2)
+# The qualities whose order is checked: the program changes encoder and sampling among them.
+SCALE = range(80, 96)
 
 
 def run(command, **options):
@@ -54,13 +66,27 @@ def timed(command, **options):
     return time.monotonic() - start
 
 
-def ssimulacra(reference, distorted):
-    return float(run(["ssimulacra_main", reference, distorted]).split()[0])
+def ssimulacra(photo, distorted):
+    return float(run(["ssimulacra_main", photo.png, distorted]).split()[0])
 
 
-def butteraugli(reference, distorted):
-    text = run(["butteraugli_main", reference, distorted, "--pnorm", "3"]).decode()
+def butteraugli(photo, distorted):
+    text = run(["butteraugli_main", photo.png, distorted, "--pnorm", "3"]).decode()
     return float(text.split("3-norm:")[1].split()[0])
+
+
+def ssimulacra2(photo, distorted):
+    return float(run([SSIMULACRA2, photo.pnm, distorted]).split()[0])
+
+
+# The judges, as the tables name them. SSIMULACRA and Butteraugli give a distance (lower
+# looks better); SSIMULACRA 2 a score (higher looks better, 100 is the same picture).
+JUDGES = {"ssimulacra": ssimulacra, "butteraugli": butteraugli, "ssimulacra2": ssimulacra2}
+SCORES = {"ssimulacra2"}
+
+
+def no_worse(judge, value, than):
+    return value >= than if judge in SCORES else value <= than
 
 
 def ours(source, output, quality, limit=None):
@@ -76,24 +102,94 @@ def old_way(source, output, quality=65, limit=None):
             "-interlace", "Plane", output]
 
 
-def lowest_quality_as_good(source, reference, folder, metric, target, cache):
-    """The lowest quality whose distance by metric is no worse than target."""
-    low, high = 1, 100
-    while low < high:
-        middle = (low + high) // 2
-        jpeg = os.path.join(folder, "q%d.jpg" % middle)
-        if middle not in cache:
-            cache[middle] = ours(source, jpeg, middle)["bytes"]
-        key = (metric.__name__, middle)
-        if key not in cache:
-            cache[key] = metric(reference, jpeg)
-        if cache[key] <= target:
-            high = middle
-        else:
-            low = middle + 1
-    if low not in cache:
-        cache[low] = ours(source, os.path.join(folder, "q%d.jpg" % low), low)["bytes"]
-    return low, cache[low]
+# The files compared with ours: each encoder fed the pixels the program gets (the previous
+# way converts from the photo itself, as it did), and the most ours / theirs may be.
+ANCHORS = [
+    ("cjpegli -q 90", 1.00, lambda photo, out: [CJPEGLI, "-q", "90", photo.pnm, out]),
+    ("cjpeg -quality 90", 0.95,
+     lambda photo, out: [CJPEG, "-quality", "90", "-outfile", out, photo.pnm]),
+    ("cjpeg -quality 75", 0.97,
+     lambda photo, out: [CJPEG, "-quality", "75", "-outfile", out, photo.pnm]),
+    ("previous way q65", 0.90, lambda photo, out: old_way(photo.source, out, 65)),
+    ("previous way q90", 0.90, lambda photo, out: old_way(photo.source, out, 90)),
+]
+
+
+class Once:
+    """Values computed once whichever thread asks first; the others wait for it."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.futures = {}
+
+    def get(self, key, compute):
+        with self.lock:
+            future = self.futures.get(key)
+            mine = future is None
+            if mine:
+                future = self.futures[key] = concurrent.futures.Future()
+        if mine:
+            try:
+                future.set_result(compute())
+            except BaseException as error:
+                future.set_exception(error)
+        return future.result()
+
+
+class Photo:
+    """A photo, its pixels as the program gets them, the anchors' files, and our files and
+    their judges' figures, each made once whichever job needs it."""
+
+    def __init__(self, source, folder, large):
+        self.source, self.large = source, large
+        self.name = os.path.basename(source)
+        self.folder = tempfile.mkdtemp(dir=folder)
+        self.pnm = os.path.join(self.folder, "pixels.pnm")
+        self.png = os.path.join(self.folder, "pixels.png")
+        self.once = Once()
+
+    def prepare(self):
+        run([CONVERT, self.source + "[0]", *LOOK, "-depth", "8", "pnm:" + self.pnm])
+        # Stripped: else the PNG says gamma 0.45455, which the judges read as another
+        # colour space than the JPEG's sRGB.
+        subprocess.run([CONVERT, self.pnm, "-strip", self.png], check=True, env=PLAIN)
+        self.anchors = {}
+        for index, (name, _, command) in enumerate(ANCHORS):
+            jpeg = os.path.join(self.folder, "anchor%d.jpg" % index)
+            run(command(self, jpeg))
+            self.anchors[name] = (jpeg, os.path.getsize(jpeg))
+        return self
+
+    def judged(self, judge, jpeg):
+        with LARGE_JOBS if self.large else contextlib.nullcontext():
+            return JUDGES[judge](self, jpeg)
+
+    def ours(self, quality):
+        """Our file at a quality, and its bytes."""
+        def make():
+            jpeg = os.path.join(self.folder, "q%d.jpg" % quality)
+            return jpeg, ours(self.source, jpeg, quality)["bytes"]
+        return self.once.get(quality, make)
+
+    def figure(self, judge, quality):
+        return self.once.get((judge, quality), lambda: self.judged(judge, self.ours(quality)[0]))
+
+    def anchor_figure(self, judge, anchor):
+        return self.once.get((judge, anchor), lambda: self.judged(judge, self.anchors[anchor][0]))
+
+    def lowest_as_good(self, judge, anchor):
+        """The lowest quality of ours that looks no worse than the anchor's file by the
+        judge (a bisection: the figures rise with the quality), and its bytes over the
+        anchor's."""
+        target = self.anchor_figure(judge, anchor)
+        low, high = 1, 100
+        while low < high:
+            middle = (low + high) // 2
+            if no_worse(judge, self.figure(judge, middle), target):
+                high = middle
+            else:
+                low = middle + 1
+        return low, self.ours(low)[1] / self.anchors[anchor][1]
 
 
 def side_by_side(first, second, rounds=ROUNDS):
@@ -109,69 +205,125 @@ def side_by_side(first, second, rounds=ROUNDS):
     return statistics.median(a), statistics.median(b)
 
 
-def equal_look_row(source, folder):
-    """For one photo, at each of LOOKS: the previous way's bytes, and for each tool the
-    lowest quality of ours that looks no worse and its bytes over the previous way's."""
-    work = tempfile.mkdtemp(dir=folder)
-    reference = os.path.join(work, "reference.png")
-    run([CONVERT, source + "[0]", *LOOK, "-depth", "8", reference])
-    cache = {}
-    row = {}
-    for look in LOOKS:
-        old = os.path.join(work, "old%d.jpg" % look)
-        run(old_way(source, old, look))
-        old_bytes = os.path.getsize(old)
-        row[look] = {"old": old_bytes}
-        for metric in (ssimulacra, butteraugli):
-            target = metric(reference, old)
-            quality, size = lowest_quality_as_good(source, reference, work, metric, target,
-                                                   cache)
-            row[look][metric.__name__] = (quality, size / old_bytes, target)
-    shutil.rmtree(work)
-    return row
+# How the tables print each judge's figure.
+FIGURE = {"ssimulacra": "%.5f", "butteraugli": "%.4f", "ssimulacra2": "%.3f"}
+
+
+def scale_faults(photo, judge):
+    """Where our quality scale turns back on a photo by a judge: the qualities that look
+    worse than the one below."""
+    faults = []
+    for quality in SCALE[1:]:
+        here, below = photo.figure(judge, quality), photo.figure(judge, quality - 1)
+        if not no_worse(judge, here, below):
+            faults.append((quality, "%s (%s against %s)" % (
+                judge, FIGURE[judge] % here, FIGURE[judge] % below)))
+    return faults
+
+
+def size_faults(photo):
+    """The qualities whose file is larger than the next quality's."""
+    faults = []
+    for quality in SCALE[:-1]:
+        size, larger = photo.ours(quality)[1], photo.ours(quality + 1)[1]
+        if size > larger:
+            faults.append((quality, "%d against %d bytes" % (size, larger)))
+    return faults
+
+
+def equal_looks(photos, pool):
+    """For each photo, anchor and judge: the lowest quality of ours that looks no worse
+    than the anchor's file, and its bytes over the anchor's; and the scale's faults."""
+    # The 12-megapixel photos' jobs go first: they take longest.
+    jobs = {}
+    for photo in sorted(photos, key=lambda photo: not photo.large):
+        for judge in JUDGES:
+            for anchor, _, _ in ANCHORS:
+                jobs[(photo.name, anchor, judge)] = pool.submit(photo.lowest_as_good, judge,
+                                                                anchor)
+    for photo in photos:
+        if not photo.large:
+            for judge in JUDGES:
+                jobs[(photo.name, "scale", judge)] = pool.submit(scale_faults, photo, judge)
+            jobs[(photo.name, "scale", "bytes")] = pool.submit(size_faults, photo)
+    return {key: job.result() for key, job in jobs.items()}
+
+
+def print_equal_looks(photos, found):
+    short = {"ssimulacra": "ss.", "butteraugli": "bu.", "ssimulacra2": "s2"}
+    width = 6 * len(JUDGES)
+    for caption, column in (("ours / theirs in bytes", lambda q, ratio: "%6.3f" % ratio),
+                            ("our quality", lambda q, ratio: "%6d" % q)):
+        print("\n%s, the lowest quality of ours that looks no worse by each judge:" % caption)
+        print("%-26s" % "" + "".join("  %-*s" % (width, anchor) for anchor, _, _ in ANCHORS))
+        print("%-26s" % "photo" + "".join(
+            "  " + "".join("%6s" % short[judge] for judge in JUDGES) for _ in ANCHORS))
+        for photo in photos:
+            print("%-26s" % photo.name[:26] + "".join(
+                "  " + "".join(column(*found[(photo.name, anchor, judge)]) for judge in JUDGES)
+                for anchor, _, _ in ANCHORS))
+    print("\nmedian ours / theirs in bytes at equal look:")
+    for anchor, target, _ in ANCHORS:
+        for group, members in (("real", [p for p in photos if not p.large]),
+                               ("12 MP", [p for p in photos if p.large])):
+            print("  %-18s %2d %-5s photos: %s (target <= %.2f)" % (
+                anchor, len(members), group, ", ".join(
+                    "%s %.3f" % (judge, statistics.median(
+                        found[(p.name, anchor, judge)][1] for p in members))
+                    for judge in JUDGES), target))
+    print("\nour quality scale from %d to %d, each quality's file no larger than the next's "
+          "and no worse-looking than the one below's (the photos and qualities where not):"
+          % (SCALE[0], SCALE[-1]))
+    failing = {}
+    for photo in photos:
+        if photo.large:
+            continue
+        faults = {}
+        for judge in [*JUDGES, "bytes"]:
+            for quality, fault in found[(photo.name, "scale", judge)]:
+                failing.setdefault(quality, set()).add(photo.name)
+                kind = "larger than q%d" % (quality + 1) if judge == "bytes" else \
+                    "worse than q%d by" % (quality - 1)
+                faults.setdefault((quality, kind), []).append(fault)
+        if faults:
+            print("  %-26s %s" % (photo.name[:26], "; ".join(
+                "q%d %s %s" % (quality, kind, ", ".join(found_faults))
+                for (quality, kind), found_faults in sorted(faults.items()))))
+    print("  qualities where it fails (photos): %s" % (", ".join(
+        "q%d (%d)" % (quality, len(names)) for quality, names in sorted(failing.items()))
+        or "none"))
 
 
 def main():
+    began = time.monotonic()
     folder = tempfile.mkdtemp(prefix="brevand-encoder-bench-")
     try:
-        photos = [os.path.join(TESTDATA, name) for name in PHOTOS]
+        sources = [os.path.join(TESTDATA, name) for name in PHOTOS]
         if MORE:
-            photos += [os.path.join(MORE, name) for name in MORE_PHOTOS]
+            sources += [os.path.join(MORE, name) for name in MORE_PHOTOS]
         # No photo of 12 megapixels comes with Debian: the flower, twice as wide and
         # high, as a PNG and as a camera's JPEG.
         large_png = os.path.join(folder, "flower-12mp.png")
         large_jpeg = os.path.join(folder, "flower-12mp.jpg")
         print("making the 12-megapixel photos...", flush=True)
-        run([CONVERT, photos[0], "-filter", "Lanczos", "-resize", "200%", large_png])
+        run([CONVERT, sources[0], "-filter", "Lanczos", "-resize", "200%", large_png])
         run([CONVERT, large_png, "-quality", "92", large_jpeg])
         large = [large_png, large_jpeg]
+        photos = [Photo(source, folder, False) for source in sources]
+        photos += [Photo(source, folder, True) for source in large]
 
-        print("\nbytes at equal look against the previous way, at its quality-%s looks:"
-              % " and ".join(map(str, LOOKS)))
-        with ThreadPoolExecutor(max(1, (os.cpu_count() or 2) // 2)) as pool:
-            rows = list(pool.map(lambda source: equal_look_row(source, folder),
-                                 photos + large))
-        print("%-40s %5s %9s %5s %7s %5s %7s" % ("photo", "look", "old", "q ss.", "ratio",
-                                               "q bu.", "ratio"))
-        for source, row in zip(photos + large, rows):
-            for look in LOOKS:
-                r = row[look]
-                print("%-40s %5d %9d %5d %7.3f %5d %7.3f" % (
-                    os.path.basename(source)[:40], look, r["old"], r["ssimulacra"][0],
-                    r["ssimulacra"][1], r["butteraugli"][0], r["butteraugli"][1]))
-        for look, target in LOOKS.items():
-            for group, members in (("real", rows[:len(photos)]), ("12 MP", rows[len(photos):])):
-                print("median new / old at the quality-%d look, %d %s photos: ssimulacra %.3f, "
-                      "butteraugli %.3f (target <= %.2f)" % (
-                          look, len(members), group,
-                          statistics.median(r[look]["ssimulacra"][1] for r in members),
-                          statistics.median(r[look]["butteraugli"][1] for r in members), target))
-        sys.stdout.flush()
+        print("bytes at equal look against %s, by %s..." % (
+            ", ".join(anchor for anchor, _, _ in ANCHORS), ", ".join(JUDGES)), flush=True)
+        with ThreadPoolExecutor(JOBS) as pool:
+            list(pool.map(Photo.prepare, photos))
+            found = equal_looks(photos, pool)
+        print_equal_looks(photos, found)
+        print("(%.0f s so far)" % (time.monotonic() - began), flush=True)
 
         print("\nmozjpeg's files at quality 65, the program's scan script against cjpeg's scan "
               "search, fed the same pixels at the same sampling (bytes, encoding seconds):")
         differences = []
-        for source in photos + large:
+        for source in sources + large:
             pixels = os.path.join(folder, "pixels.pnm")
             run([CONVERT, source + "[0]", *LOOK, "-depth", "8", pixels])
             mine = os.path.join(folder, "mine.jpg")
@@ -220,7 +372,7 @@ def main():
 
         print("\nwith a size limit (quality 65 and a limit of 60 % of its file):")
         encodes = []
-        for source in photos + large:
+        for source in sources + large:
             mine = os.path.join(folder, "mine.jpg")
             limit = max(1, int(ours(source, mine, 65)["bytes"] * 0.6 / 1000))
             chosen = ours(source, mine, 65, limit)
@@ -237,6 +389,7 @@ def main():
                     new, old, new / old)
             print(line, flush=True)
         print("trial encodes per photo, mean: %.1f" % statistics.mean(encodes))
+        print("\nrun time %.0f s" % (time.monotonic() - began))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -102,12 +102,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.tamarellabs.com/brevand/")
 # libcurl is loaded only when the update check runs, so shlibdeps cannot see it; the
 # check needs the system's certificate store too.
-# colord-data holds the sRGB profile that photos are converted to. libjxl, the look's
-# model of the eye, is loaded when first needed too: Debian names its package after the
-# library's major and minor version.
-string(REGEX MATCH "^[0-9]+\\.[0-9]+" jxl_package_version "${JXL_VERSION}")
-set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS
-    "imagemagick, libjpeg-turbo-progs, colord-data, libjxl${jxl_package_version}")
+# colord-data holds the sRGB profile that photos are converted to.
+set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "imagemagick, libjpeg-turbo-progs, colord-data")
 set(CPACK_DEBIAN_GUI_PACKAGE_DEPENDS
     "brevand-cli (= ${PROJECT_VERSION}), libcurl4, ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -1,12 +1,15 @@
 # jpegli, libjxl's JPEG encoder, built from Debian 13's sources (cmake/FetchJpegli.cmake)
 # as its static library alone, with the highway it ships, and linked into the core as
-# the target jpegli::jpegli. Every symbol of both is hidden, so the highway of Debian 12
-# that the look's libjxl loads never meets this one.
+# the target jpegli::jpegli. Every symbol of both is hidden, so that no library the
+# process loads later meets them. The same build makes the look's judges' libraries too
+# (cmake/Ssimulacra2.cmake).
 include(ExternalProject)
 
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(JPEGLI_LCMS2 REQUIRED lcms2)      # libjxl's build looks for them,
-pkg_check_modules(JPEGLI_BROTLI REQUIRED libbrotlienc) # though jpegli uses neither
+# libjxl's build looks for both; jpegli uses neither, SSIMULACRA 2's colour conversion
+# links lcms2.
+pkg_check_modules(JPEGLI_LCMS2 REQUIRED lcms2)
+pkg_check_modules(JPEGLI_BROTLI REQUIRED libbrotlienc)
 
 if(BREVAND_ENCODERS_FROM)
     set(JPEGLI_SOURCE ${BREVAND_ENCODERS_FROM}/jpegli-build/source)
@@ -61,6 +64,8 @@ ExternalProject_Add(jpegli_build
                -DJPEGXL_ENABLE_SJPEG=OFF -DJPEGXL_ENABLE_OPENEXR=OFF
                -DJPEGXL_ENABLE_TCMALLOC=OFF -DJPEGXL_ENABLE_SKCMS=OFF
                -DJPEGXL_FORCE_SYSTEM_LCMS2=ON -DJPEGXL_FORCE_SYSTEM_BROTLI=ON
+               # SSIMULACRA 2's library, built by a step of its own (cmake/Ssimulacra2.cmake).
+               -DCMAKE_PROJECT_LIBJXL_INCLUDE=${PROJECT_SOURCE_DIR}/cmake/Ssimulacra2.cmake
     BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target jpegli-static -j2
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${JPEGLI_LIBRARY} ${JPEGLI_HWY_LIBRARY}

@@ -13,8 +13,10 @@ libgtest-dev libgmock-dev python3
 xvfb xauth xdotool x11-utils openbox wmctrl
 lintian desktop-file-utils appstream
 dbus at-spi2-core python3-gi gir1.2-atspi-2.0
-libjxl-dev libjxl-testdata libjxl-devtools libimage-exiftool-perl parallel
+libjxl-testdata libjxl-devtools libimage-exiftool-perl parallel
 liblcms2-dev libbrotli-dev"
+# The benchmarks' SSIMULACRA 2 (built from jpegli's source) reads JPEGs with Debian's libjpeg.
+PACKAGES="$PACKAGES libjpeg-dev"
 
 missing=""
 # The encoder's source comes from the npm registry; any npm will do.

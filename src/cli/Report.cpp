@@ -80,12 +80,12 @@ const char *BasisName(QualityBasis basis)
     return "quality";
 }
 
-std::string Distance(const std::optional<double> &distance)
+std::string Measured(const std::optional<double> &value)
 {
-    if (!distance)
+    if (!value)
         return "null";
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f", *distance);
+    std::snprintf(text, sizeof text, "%.3f", *value);
     return text;
 }
 
@@ -184,7 +184,8 @@ std::string ImageJson(const BatchResult &result)
         ", \"quality\": " + (chosen ? std::to_string(conversion.quality) : "null") +
         ", \"chosen_by\": " +
         (chosen ? "\"" + std::string(BasisName(conversion.basis)) + "\"" : std::string("null")) +
-        ", \"distance\": " + Distance(conversion.distance) + ", \"encoder\": " +
+        ", \"distance\": " + Measured(conversion.distance) +
+        ", \"score\": " + Measured(conversion.score) + ", \"encoder\": " +
         (conversion.encoder ? "\"" + std::string(EncoderName(*conversion.encoder)) + "\""
                             : std::string("null")) +
         ", \"larger\": " +

@@ -9,7 +9,9 @@
 #include "core/image/Conversion.h"
 #include "core/image/ConverterArguments.h"
 #include "core/image/LookDistance.h"
+#include "core/image/LookSearch.h"
 #include "core/image/PixelImage.h"
+#include "core/image/Ssimulacra2.h"
 #include "core/image/jpeg/JpegEncoder.h"
 #include "support/TestSupport.h"
 
@@ -19,7 +21,7 @@ namespace {
 
 const std::string kTestData = "/usr/share/libjxl-testdata/";
 
-ConversionOptions Look(int level)
+ConversionOptions ByLook(int level)
 {
     ConversionOptions options;
     options.chooseByLook = true;
@@ -34,6 +36,28 @@ double DistanceOfJpeg(const LookMeter &meter, const PixelImage &reference, const
         return -1;
     const auto powers = meter.Measure(reference, *decoded);
     return powers ? DistanceOf(*powers) : -1;
+}
+
+// A file's look by both judges, measured afresh on the whole picture.
+Look LookOfJpeg(const PixelImage &reference, const std::string &jpeg)
+{
+    const auto decoded = DecodeJpeg(jpeg);
+    if (!decoded)
+        return {-1e9, 1e9};
+    return {Ssimulacra2Score(reference, *decoded).value_or(-1e9),
+            DistanceOfJpeg(LookMeter(), reference, jpeg)};
+}
+
+bool Meets(const Look &look, const LookLevel &level)
+{
+    return *look.distance <= level.threshold && *look.score >= level.leastScore;
+}
+
+// The chroma sampling a file was written at.
+ChromaSampling SamplingOf(const std::string &jpeg)
+{
+    return Identify(jpeg, "%[jpeg:sampling-factor]").rfind("2x2", 0) == 0 ? ChromaSampling::Halved
+                                                                          : ChromaSampling::Full;
 }
 
 struct Picture {
@@ -89,7 +113,6 @@ class LookLevels : public testing::TestWithParam<Picture> {};
 TEST_P(LookLevels, EachLevelIsMetByTheSmallestQualityThatMeetsIt)
 {
     TempFolder folder;
-    const LookMeter meter;
     std::vector<int> encodes;
     Picture picture = GetParam();
     if (!picture.drawing.empty()) {
@@ -103,29 +126,27 @@ TEST_P(LookLevels, EachLevelIsMetByTheSmallestQualityThatMeetsIt)
         const std::string where = std::string(picture.name) + ", " + std::string(rule.name);
         const std::string output = folder / (std::to_string(level) + ".jpg");
         const ConversionResult result =
-            ConvertImage(picture.source, output, Look(level), RealConverterFolder());
+            ConvertImage(picture.source, output, ByLook(level), RealConverterFolder());
         ASSERT_TRUE(result.Optimized()) << where << ": " << result.reason;
         EXPECT_EQ(result.basis, QualityBasis::Look) << where;
         EXPECT_GE(result.quality, rule.floor) << where;
         EXPECT_LE(result.quality, rule.ceiling) << where;
-        // The distance reported is the file's own, as measured afresh.
-        const double reached = DistanceOfJpeg(meter, pixels.pixels, ReadFile(output));
-        ASSERT_TRUE(result.distance.has_value()) << where;
-        EXPECT_NEAR(*result.distance, reached, 1e-6) << where;
+        // The look reported is the file's own, as measured afresh.
+        const Look reached = LookOfJpeg(pixels.pixels, ReadFile(output));
+        ASSERT_TRUE(result.distance && result.score) << where;
+        EXPECT_NEAR(*result.distance, *reached.distance, 1e-6) << where;
+        EXPECT_NEAR(*result.score, *reached.score, 1e-6) << where;
         if (result.quality < rule.ceiling) {
-            EXPECT_LE(reached, rule.threshold) << where;
+            EXPECT_TRUE(Meets(reached, rule))
+                << where << ": distance " << *reached.distance << ", score " << *reached.score;
         }
-        // One step down, at the chroma sampling the file has and with that
-        // quality's encoder, would not have been close enough.
+        // One step down, at the chroma sampling the file has and with that quality's
+        // encoder, would not have been close enough by one judge or the other.
         if (result.quality > rule.floor) {
             const int below = result.quality - 1;
-            const ChromaSampling sampling =
-                Identify(output, "%[jpeg:sampling-factor]").rfind("2x2", 0) == 0
-                    ? ChromaSampling::Halved
-                    : ChromaSampling::Full;
             const EncodedJpeg lower =
-                EncodeJpeg(pixels.pixels, SettingsFor(pixels, below, {}, sampling));
-            EXPECT_GT(DistanceOfJpeg(meter, pixels.pixels, lower.bytes), rule.threshold)
+                EncodeJpeg(pixels.pixels, SettingsFor(pixels, below, {}, SamplingOf(output)));
+            EXPECT_FALSE(Meets(LookOfJpeg(pixels.pixels, lower.bytes), rule))
                 << where << " at " << below;
         }
         bytes.push_back(result.outputBytes);
@@ -143,16 +164,51 @@ INSTANTIATE_TEST_SUITE_P(WhatPeopleConvert, LookLevels, testing::ValuesIn(Pictur
                              return name;
                          });
 
+// Levelling one judge alone spreads the other: on each of these photos one judge would
+// have stopped a quality early, where the other still sees too much.
+TEST(LookChoice, AFileMeetsBothJudgesWhereEitherAloneWouldStopEarly)
+{
+    struct Case {
+        const char *photo;
+        int level;
+        bool scoreDecides; // else the distance
+    };
+    const Case cases[] = {
+        {"jxl/hdr_room.png", 0, true},
+        {"external/wesaturate/500px/tmshre_riaphotographs_srgb8.png", 2, false},
+    };
+    TempFolder folder;
+    for (const Case &test : cases) {
+        const LookLevel &rule = kLookLevels[static_cast<std::size_t>(test.level)];
+        const std::string where = std::string(test.photo) + ", " + std::string(rule.name);
+        const std::string output = folder / "look.jpg";
+        const ConversionResult result =
+            ConvertImage(kTestData + test.photo, output, ByLook(test.level), RealConverterFolder());
+        ASSERT_TRUE(result.Optimized()) << where << ": " << result.reason;
+        const ConvertedImage pixels = ConverterPixels(kTestData + test.photo);
+        EXPECT_TRUE(Meets(LookOfJpeg(pixels.pixels, ReadFile(output)), rule)) << where;
+        const Look below =
+            LookOfJpeg(pixels.pixels,
+                       EncodeJpeg(pixels.pixels,
+                                  SettingsFor(pixels, result.quality - 1, {}, SamplingOf(output)))
+                           .bytes);
+        const bool distanceMet = *below.distance <= rule.threshold;
+        const bool scoreMet = *below.score >= rule.leastScore;
+        EXPECT_EQ(distanceMet, test.scoreDecides) << where << ": distance " << *below.distance;
+        EXPECT_EQ(scoreMet, !test.scoreDecides) << where << ": score " << *below.score;
+    }
+}
+
 TEST(LookChoice, SizeLimitBesideTheLookTakesTheSmallerFile)
 {
     TempFolder folder;
     const std::string photo = kTestData + "external/wesaturate/500px/u76c0g_bliznaca_srgb8.png";
     const ConversionResult byLook =
-        ConvertImage(photo, folder / "look.jpg", Look(kDefaultLookLevel), RealConverterFolder());
+        ConvertImage(photo, folder / "look.jpg", ByLook(kDefaultLookLevel), RealConverterFolder());
     ASSERT_TRUE(byLook.Optimized()) << byLook.reason;
 
     // A limit the look's file is under changes nothing.
-    ConversionOptions roomy = Look(kDefaultLookLevel);
+    ConversionOptions roomy = ByLook(kDefaultLookLevel);
     roomy.limitFileSize = true;
     roomy.fileSizeLimitKb = static_cast<long long>(byLook.outputBytes / 1000 + 1);
     const ConversionResult under =
@@ -191,7 +247,7 @@ TEST(LookChoice, OffItIsTheFixedQualityAndOnItIgnoresTheQualitySet)
     EXPECT_EQ(ReadFile(folder / "off.jpg"), ReadFile(folder / "fixed.jpg"));
 
     for (long long quality : {5, 95}) {
-        ConversionOptions look = Look(kDefaultLookLevel);
+        ConversionOptions look = ByLook(kDefaultLookLevel);
         look.quality = quality;
         ASSERT_TRUE(ConvertImage(photo, folder / (std::to_string(quality) + ".jpg"), look,
                                  RealConverterFolder())
@@ -205,7 +261,7 @@ TEST(LookChoice, PictureTooSmallToMeasureTakesTheLevelsQuality)
     TempFolder folder;
     MakeImage(folder / "icon.png", {"-size", "6x6", "gradient:red-blue"});
     const ConversionResult result = ConvertImage(folder / "icon.png", folder / "icon.jpg",
-                                                 Look(kDefaultLookLevel), RealConverterFolder());
+                                                 ByLook(kDefaultLookLevel), RealConverterFolder());
     ASSERT_TRUE(result.Optimized()) << result.reason;
     EXPECT_EQ(result.quality, kLookLevels[kDefaultLookLevel].calibratedAt);
     EXPECT_FALSE(result.distance.has_value());

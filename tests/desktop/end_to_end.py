@@ -176,8 +176,17 @@ class Desktop(unittest.TestCase):
         for path in outputs:
             self.x.wait_for(lambda: os.path.exists(path) and
                             identify(path, "%m %wx%h") == "JPEG 90x60", path, seconds=60)
-        self.x.key("alt+d")
-        self.x.wait_for(lambda: read(opened).endswith(output + "\n"), "the output folder opened")
+        # The outputs are there a moment before the run has ended and the button can be
+        # pressed: until then the key does nothing.
+        def open_output_folder():
+            self.x.key("alt+d")
+            until = time.monotonic() + 1
+            while time.monotonic() < until:
+                if read(opened).endswith(output + "\n"):
+                    return True
+                time.sleep(0.05)
+            return False
+        self.x.wait_for(open_output_folder, "the output folder opened")
         self.x.key("Escape")
         self.x.window_gone(batch)
 

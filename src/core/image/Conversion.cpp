@@ -175,6 +175,7 @@ ConversionResult Convert(const std::string &inputText, const std::string &output
     result.encodes = chosen.encodes;
     result.basis = chosen.basis;
     result.distance = chosen.distance;
+    result.score = chosen.score;
     result.overLimit = chosen.overLimit;
     result.warnings = std::move(warnings);
     result.keptSource = keptSource;

@@ -40,8 +40,11 @@ struct ConversionResult {
     int quality = 0; // the quality the JPEG was written at
     int encodes = 0; // how many times it was encoded to find that quality
     QualityBasis basis = QualityBasis::Set;
-    std::optional<double> distance; // the look's distance at that quality, when asked for
-    bool overLimit = false;         // a size limit was set and even the smallest file is larger
+    // The look at that quality, when asked for: Butteraugli's distance, SSIMULACRA 2's
+    // score.
+    std::optional<double> distance;
+    std::optional<double> score;
+    bool overLimit = false; // a size limit was set and even the smallest file is larger
     std::vector<ConversionWarning> warnings; // converted, with these to tell
     bool keptSource = false; // the output is the source's own picture: the result was larger
     // The encoder that wrote the output; nothing when it is the source's own picture.

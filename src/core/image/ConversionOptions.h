@@ -32,18 +32,26 @@ inline constexpr std::array<std::string_view, 21> kFilterNames = {
 
 inline constexpr int kDefaultFilterIndex = 8;
 
-// How close a quality chosen by look must come to the converter's pixels, as
-// LookMeter's distance. The thresholds are fixed on the distance's own scale, where 1.0
-// is the model's "just noticeable" point, so that a better encoder only makes the files
-// smaller. The search starts at calibratedAt, the median quality that reaches the
-// threshold on Debian's libjxl-testdata photos (scripts/bench-look.sh --calibrate); the
-// floor, at least thirteen qualities below the lowest that any of them needed, and the
-// ceiling keep a blind spot of the model from giving a blocky file or a needless
-// quality 100.
+// SSIMULACRA 2's own marks for a compressed picture, as its authors fixed them on
+// people's ratings: 100 is the same pixels.
+inline constexpr double kVisuallyLossless = 90;
+inline constexpr double kVeryHighQuality = 80;
+inline constexpr double kHighQuality = 70;
+
+// How close a quality chosen by look must come to the converter's pixels, by two
+// judges: LookMeter's Butteraugli distance, on its own scale where 1.0 is the model's
+// "just noticeable" point, and SSIMULACRA 2's score. A file meets a level only when it
+// meets both: levelling one model's distance alone spreads the other's. The thresholds
+// are fixed on the judges' scales, so that a better encoder only makes the files
+// smaller. The search starts at calibratedAt, the median quality that meets both on
+// Debian's libjxl-testdata photos (scripts/bench-look.sh --calibrate); the floor, at
+// least thirteen qualities below the lowest that any of them needed, and the ceiling
+// keep a blind spot of the models from giving a blocky file or a needless quality 100.
 struct LookLevel {
     std::string_view caption; // as the Filters dialog lists it
     std::string_view name;    // as the command line takes it
-    double threshold;
+    double threshold;         // the most Butteraugli distance
+    double leastScore;        // the least SSIMULACRA 2 score
     int calibratedAt;
     int floor;
     int ceiling;
@@ -51,11 +59,11 @@ struct LookLevel {
 
 inline constexpr std::array<LookLevel, 3> kLookLevels = {{
     // Below the point where a careful viewer, looking side by side, sees any difference.
-    {"Indistinguishable", "indistinguishable", 0.65, 87, 68, 98},
+    {"Indistinguishable", "indistinguishable", 0.65, kVisuallyLossless, 92, 68, 98},
     // Just past it: a difference to be found by looking for it, not one that shows.
-    {"Very close", "very-close", 1.05, 75, 55, 95},
+    {"Very close", "very-close", 1.05, kVeryHighQuality, 76, 55, 95},
     // A difference seen side by side, in the fine detail only.
-    {"Close", "close", 1.35, 68, 45, 92},
+    {"Close", "close", 1.35, kHighQuality, 68, 45, 92},
 }};
 
 inline constexpr int kDefaultLookLevel = 1;

@@ -7,43 +7,7 @@
 #include <thread>
 #include <utility>
 
-#include <jxl/butteraugli.h>
-
-#include "core/platform/sharedlibrary.h"
-
-// libjxl, loaded when the look is first measured: most runs never ask for it, and the
-// window starts without it.
-class ButteraugliLibrary {
-public:
-    static const ButteraugliLibrary *Get()
-    {
-        static const ButteraugliLibrary model;
-        return model.loaded_ ? &model : nullptr;
-    }
-
-    JxlButteraugliApi *(*ApiCreate)(const JxlMemoryManager *);
-    void (*ApiDestroy)(JxlButteraugliApi *);
-    JxlButteraugliResult *(*Compute)(const JxlButteraugliApi *, uint32_t, uint32_t,
-                                     const JxlPixelFormat *, const void *, size_t,
-                                     const JxlPixelFormat *, const void *, size_t);
-    void (*ResultDestroy)(JxlButteraugliResult *);
-    void (*ResultGetDistmap)(const JxlButteraugliResult *, const float **, uint32_t *);
-    void (*SetIntensityTarget)(JxlButteraugliApi *, float);
-
-private:
-    ButteraugliLibrary() : library_(BREVAND_JXL_LIBRARY)
-    {
-        loaded_ = library_.Load(ApiCreate, "JxlButteraugliApiCreate") &&
-                  library_.Load(ApiDestroy, "JxlButteraugliApiDestroy") &&
-                  library_.Load(Compute, "JxlButteraugliCompute") &&
-                  library_.Load(ResultDestroy, "JxlButteraugliResultDestroy") &&
-                  library_.Load(ResultGetDistmap, "JxlButteraugliResultGetDistmap") &&
-                  library_.Load(SetIntensityTarget, "JxlButteraugliApiSetIntensityTarget");
-    }
-
-    SharedLibrary library_;
-    bool loaded_ = false;
-};
+#include "core/image/ButteraugliModel.h"
 
 namespace {
 
@@ -98,60 +62,29 @@ int TileStart(int index, int count, int side, int tile)
 
 } // namespace
 
-LookMeter::LookMeter()
-    : model_(ButteraugliLibrary::Get()), api_(model_ ? model_->ApiCreate(nullptr) : nullptr)
+LookReference::LookReference(const PixelImage &reference)
+    : channels_(reference.channels),
+      model_(reference.channels == 1   ? ButteraugliModel::Make(AsRgb(reference), kDisplayNits)
+             : reference.channels == 3 ? ButteraugliModel::Make(reference, kDisplayNits)
+                                       : nullptr)
 {
-    if (api_)
-        model_->SetIntensityTarget(api_, kDisplayNits);
 }
 
-LookMeter::~LookMeter()
+LookReference::~LookReference() = default;
+
+std::optional<std::vector<float>> LookReference::Map(const PixelImage &candidate) const
 {
-    if (api_)
-        model_->ApiDestroy(api_);
+    if (!model_ || candidate.channels != channels_)
+        return std::nullopt;
+    return channels_ == 1 ? model_->Map(AsRgb(candidate)) : model_->Map(candidate);
 }
 
-std::optional<std::vector<float>> LookMeter::Map(const PixelImage &reference,
-                                                 const PixelImage &candidate) const
+std::optional<LookPowers> LookReference::Measure(const PixelImage &candidate) const
 {
-    if (!api_ || reference.width != candidate.width || reference.height != candidate.height ||
-        reference.channels != candidate.channels || reference.width < kSmallestSide ||
-        reference.height < kSmallestSide)
-        return std::nullopt;
-    if (reference.channels == 1)
-        return Map(AsRgb(reference), AsRgb(candidate));
-    if (reference.channels != 3)
-        return std::nullopt;
-    const JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
-    const std::unique_ptr<JxlButteraugliResult, void (*)(JxlButteraugliResult *)> result(
-        model_->Compute(api_, static_cast<uint32_t>(reference.width),
-                        static_cast<uint32_t>(reference.height), &format, reference.samples.data(),
-                        reference.samples.size(), &format, candidate.samples.data(),
-                        candidate.samples.size()),
-        model_->ResultDestroy);
-    if (!result)
-        return std::nullopt;
-    const float *map = nullptr;
-    uint32_t stride = 0;
-    model_->ResultGetDistmap(result.get(), &map, &stride);
+    const auto map = Map(candidate);
     if (!map)
         return std::nullopt;
-    std::vector<float> values;
-    values.reserve(static_cast<std::size_t>(reference.width) * reference.height);
-    for (int y = 0; y < reference.height; ++y) {
-        const float *row = map + static_cast<std::size_t>(y) * stride;
-        values.insert(values.end(), row, row + reference.width);
-    }
-    return values;
-}
-
-std::optional<LookMeter::Powers> LookMeter::Measure(const PixelImage &reference,
-                                                    const PixelImage &candidate) const
-{
-    const auto map = Map(reference, candidate);
-    if (!map)
-        return std::nullopt;
-    Powers powers;
+    LookPowers powers;
     for (const float value : *map) {
         const double cube = static_cast<double>(value) * value * value;
         const double sixth = cube * cube;
@@ -159,11 +92,23 @@ std::optional<LookMeter::Powers> LookMeter::Measure(const PixelImage &reference,
         powers.sixths += sixth;
         powers.twelfths += sixth * sixth;
     }
-    powers.pixels = static_cast<double>(reference.width) * reference.height;
+    powers.pixels = static_cast<double>(candidate.width) * candidate.height;
     return powers;
 }
 
-void LookMeter::Powers::Add(const Powers &other)
+std::optional<LookPowers> LookMeter::Measure(const PixelImage &reference,
+                                             const PixelImage &candidate) const
+{
+    return LookReference(reference).Measure(candidate);
+}
+
+std::optional<std::vector<float>> LookMeter::Map(const PixelImage &reference,
+                                                 const PixelImage &candidate) const
+{
+    return LookReference(reference).Map(candidate);
+}
+
+void LookPowers::Add(const LookPowers &other)
 {
     cubes += other.cubes;
     sixths += other.sixths;
@@ -171,7 +116,7 @@ void LookMeter::Powers::Add(const Powers &other)
     pixels += other.pixels;
 }
 
-double DistanceOf(const LookMeter::Powers &powers)
+double DistanceOf(const LookPowers &powers)
 {
     if (powers.pixels <= 0)
         return 0.0;
@@ -217,13 +162,12 @@ LookSample SampleForLook(const PixelImage &pixels)
     return sample;
 }
 
-std::optional<double> SampleDistance(const LookMeter &meter, const LookSample &sample,
-                                     const PixelImage &decoded)
+std::optional<double> SampleDistance(const LookReference &reference, const PixelImage &decoded)
 {
     // The tiles side by side, as they were encoded, in one measure: a tile measured alone
     // has four edges of its own, where the model reads high and the high norms weigh
     // that; between tiles side by side, both pictures have the same seam.
-    const auto powers = meter.Measure(sample.pixels, decoded);
+    const auto powers = reference.Measure(decoded);
     return powers ? std::optional(DistanceOf(*powers)) : std::nullopt;
 }
 

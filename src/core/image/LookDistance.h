@@ -1,48 +1,59 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "core/image/PixelImage.h"
 
-struct JxlButteraugliApiStruct;
-class ButteraugliLibrary;
+class ButteraugliModel;
 
-// How different a JPEG looks from the pixels it was made of, by Butteraugli (libjxl's
-// model of the eye), as the field's own Butteraugli tool reads an sRGB picture: on
-// sRGB's reference display of 80 nits, about 1 where a careful viewer starts to see a
-// difference. A picture's distance is the tool's "3-norm" of its map, the mean of its
-// 3-, 6- and 12-norms, so that one bad spot counts for more than an even haze. Not
-// shared between threads.
-class LookMeter {
-public:
-    LookMeter();
-    ~LookMeter();
-    LookMeter(const LookMeter &) = delete;
-    LookMeter &operator=(const LookMeter &) = delete;
-
-    // The sums of the map's 3rd, 6th and 12th powers over the two pictures, and how many
-    // pixels they cover; nothing when they differ in size, are smaller than the model's
-    // 8 × 8 or the model fails. Tiles of one picture add up to its own.
-    struct Powers {
-        double cubes = 0;
-        double sixths = 0;
-        double twelfths = 0;
-        double pixels = 0;
-        void Add(const Powers &other);
-    };
-    std::optional<Powers> Measure(const PixelImage &reference, const PixelImage &candidate) const;
-    // The model's distance at each pixel, row after row; nothing as for Measure.
-    std::optional<std::vector<float>> Map(const PixelImage &reference,
-                                          const PixelImage &candidate) const;
-
-private:
-    const ButteraugliLibrary *model_; // null where libjxl could not be loaded
-    JxlButteraugliApiStruct *api_;
+// The sums of a Butteraugli map's 3rd, 6th and 12th powers, and how many pixels they
+// cover. Tiles of one picture add up to its own.
+struct LookPowers {
+    double cubes = 0;
+    double sixths = 0;
+    double twelfths = 0;
+    double pixels = 0;
+    void Add(const LookPowers &other);
 };
 
-double DistanceOf(const LookMeter::Powers &powers);
+// How different a picture looks from one reference, by Butteraugli (libjxl's model of
+// the eye), as the field's own Butteraugli tool reads an sRGB picture: on sRGB's
+// reference display of 80 nits, about 1 where a careful viewer starts to see a
+// difference. The reference's side of the model is made once, for every candidate
+// measured against it. Not shared between threads.
+class LookReference {
+public:
+    explicit LookReference(const PixelImage &reference);
+    ~LookReference();
+    LookReference(const LookReference &) = delete;
+    LookReference &operator=(const LookReference &) = delete;
+
+    // Nothing when the candidate differs in size or channels, the pictures are smaller
+    // than the model's 8 × 8, or the model fails.
+    std::optional<LookPowers> Measure(const PixelImage &candidate) const;
+    // The model's distance at each pixel, row after row; nothing as for Measure.
+    std::optional<std::vector<float>> Map(const PixelImage &candidate) const;
+
+private:
+    int channels_;
+    std::unique_ptr<ButteraugliModel> model_; // null where the model could not be made
+};
+
+// The same, for one pair of pictures at a time.
+class LookMeter {
+public:
+    using Powers = LookPowers;
+    std::optional<Powers> Measure(const PixelImage &reference, const PixelImage &candidate) const;
+    std::optional<std::vector<float>> Map(const PixelImage &reference,
+                                          const PixelImage &candidate) const;
+};
+
+// A picture's distance: the tool's "3-norm" of its map, the mean of its 3-, 6- and
+// 12-norms, so that one bad spot counts for more than an even haze.
+double DistanceOf(const LookPowers &powers);
 
 // Where a picture's look is measured. A large one is measured on tiles spread evenly
 // over it, each on whole blocks of the encoder, put side by side in a smaller picture
@@ -57,9 +68,9 @@ struct LookSample {
 
 LookSample SampleForLook(const PixelImage &picture);
 
-// The distance of a decoded JPEG of sample.pixels from sample.pixels, measured whole.
-std::optional<double> SampleDistance(const LookMeter &meter, const LookSample &sample,
-                                     const PixelImage &decoded);
+// The distance of a decoded JPEG of a sample's pixels from them, measured whole;
+// reference holds sample.pixels.
+std::optional<double> SampleDistance(const LookReference &reference, const PixelImage &decoded);
 
 // Where the eye would see a candidate differ from its reference, over the whole picture:
 // the model's distance, the largest in each cell of cell × cell pixels, cells row after

@@ -1,6 +1,9 @@
 #include "core/image/LookSearch.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "core/image/QualitySearch.h"
 
 namespace {
 
@@ -14,6 +17,12 @@ constexpr int kClimbForChroma = 5;
 // changes the sampling, tries both samplings, and so both encoders.
 constexpr int kHighLevel = kFullChromaFrom - kClimbForChroma;
 
+// How fast the shortfall's logarithm falls with the scale's, before two qualities are
+// known. Butteraugli's is 0.4 to 1.2 on the calibration photos from quality 50 to 92,
+// about 0.75 above 60 where the tables flatten; a guess that steep took fewer trials
+// but, on one photo, kept a quality two above the smallest that looked close enough.
+constexpr double kLookSlope = 0.5;
+
 const LookLevel &LevelOf(const ConversionOptions &options)
 {
     return kLookLevels[static_cast<std::size_t>(
@@ -22,11 +31,51 @@ const LookLevel &LevelOf(const ConversionOptions &options)
 
 } // namespace
 
+double ShortfallOf(const Look &look, const LookLevel &level)
+{
+    double shortfall = 0;
+    if (look.distance)
+        shortfall = *look.distance / level.threshold;
+    if (look.score)
+        shortfall = std::max(shortfall, (100 - *look.score) / (100 - level.leastScore));
+    return shortfall;
+}
+
+LookChoice SmallestQualityLooking(const LookLevel &level,
+                                  const std::function<std::optional<Look>(int quality)> &measure)
+{
+    LookChoice choice;
+    std::map<int, Look> looks;
+    QualitySearch search;
+    search.lowest = level.floor;
+    search.highest = level.ceiling;
+    search.start = level.calibratedAt;
+    search.slope = -kLookSlope;
+    search.leastSlope = 0.1;
+    search.roundUp = true;
+    // The shortfall as a logarithm, turned about: > 0 close enough.
+    const QualityCrossing crossing = FindQualityCrossing(search, [&](int quality) {
+        const std::optional<Look> look = measure(quality);
+        if (!look)
+            return std::optional<double>();
+        looks[quality] = *look;
+        return std::optional(-std::log(std::max(ShortfallOf(*look, level), 1e-6)));
+    });
+    if (crossing.failedAt) {
+        choice.quality = level.calibratedAt;
+        return choice;
+    }
+    choice.quality = std::min(crossing.above, level.ceiling);
+    choice.look = looks[choice.quality];
+    return choice;
+}
+
 LookSearch::LookSearch(const ConvertedImage &image, const ConversionOptions &options,
                        const std::vector<std::string> &details,
                        const std::function<bool()> &stopped)
     : image_(image), options_(options), details_(details), stopped_(stopped),
-      level_(LevelOf(options)), sample_(SampleForLook(image.pixels))
+      level_(LevelOf(options)), sample_(SampleForLook(image.pixels)),
+      scoreReference_(sample_.pixels), reference_(sample_.pixels)
 {
 }
 
@@ -58,13 +107,26 @@ EncodedJpeg LookSearch::EncodeWhole(int quality) const
     return EncodeJpeg(image_.pixels, Settings(quality, details_));
 }
 
-std::optional<double> LookSearch::DistanceOf(const EncodedJpeg &jpeg) const
+std::optional<Look> LookSearch::LookOf(const EncodedJpeg &jpeg, bool bothJudges) const
 {
     const auto decoded = jpeg.ok ? DecodeJpeg(jpeg.bytes) : std::nullopt;
-    return decoded ? SampleDistance(meter_, sample_, *decoded) : std::nullopt;
+    if (!decoded)
+        return std::nullopt;
+    // SSIMULACRA 2 first: it costs a fraction of Butteraugli, and most trials that miss
+    // the level miss it by both.
+    Look look;
+    look.score = scoreReference_.Score(*decoded);
+    if (!look.score)
+        return std::nullopt;
+    if (!bothJudges && *look.score < level_.leastScore)
+        return look;
+    look.distance = SampleDistance(reference_, *decoded);
+    if (!look.distance)
+        return std::nullopt;
+    return look;
 }
 
-std::optional<double> LookSearch::Measure(int quality)
+std::optional<Look> LookSearch::Measure(int quality)
 {
     const Try key{quality, SamplingAt(quality)};
     if (const auto known = measured_.find(key); known != measured_.end())
@@ -75,7 +137,7 @@ std::optional<double> LookSearch::Measure(int quality)
     EncodedJpeg jpeg =
         sample_.whole ? EncodeWhole(quality) : EncodeJpeg(sample_.pixels, Settings(quality, {}));
     sampleBytes_[key] = jpeg.bytes.size();
-    measured_[key] = DistanceOf(jpeg);
+    measured_[key] = LookOf(jpeg, false);
     if (sample_.whole)
         whole_[key] = std::move(jpeg);
     return measured_[key];
@@ -97,7 +159,7 @@ void LookSearch::TryOtherSampling(LookChoice &look)
 {
     const bool climbed = look.quality >= level_.calibratedAt + kClimbForChroma;
     const bool high = level_.calibratedAt >= kHighLevel;
-    if (image_.pixels.channels != 3 || !look.distance || !(climbed || high))
+    if (image_.pixels.channels != 3 || !look.look || !(climbed || high))
         return;
     const std::optional<ChromaSampling> searched = chroma_; // else the rule's
     std::optional<ChromaSampling> best = searched;          // while none is smaller
@@ -118,13 +180,13 @@ void LookSearch::TryOtherSampling(LookChoice &look)
         // takes more than the best, no quality this sampling could still use is smaller,
         // and the search is given up.
         const LookChoice other = SmallestQualityLooking(from, [&](int quality) {
-            const std::optional<double> distance = Measure(quality);
-            if (distance && *distance > level_.threshold &&
+            const std::optional<Look> seen = Measure(quality);
+            if (seen && ShortfallOf(*seen, level_) > 1 &&
                 sampleBytes_[{quality, forced}] >= bestBytes)
-                return std::optional<double>();
-            return distance;
+                return std::optional<Look>();
+            return seen;
         });
-        const bool meets = other.distance && *other.distance <= level_.threshold;
+        const bool meets = other.look && ShortfallOf(*other.look, level_) <= 1;
         if (meets && sampleBytes_[{other.quality, forced}] < bestBytes) {
             bestBytes = sampleBytes_[{other.quality, forced}];
             best = forced;
@@ -138,10 +200,13 @@ ChosenJpeg LookSearch::Finish(const LookChoice &look)
 {
     ChosenJpeg chosen;
     chosen.quality = look.quality;
-    chosen.distance = look.distance;
+    if (look.look) {
+        chosen.distance = look.look->distance;
+        chosen.score = look.look->score;
+    }
     // Unmeasured, the quality is the level's own, not the look's choice.
-    chosen.unmeasured = !look.distance;
-    chosen.basis = look.distance ? QualityBasis::Look : QualityBasis::Set;
+    chosen.unmeasured = !look.look;
+    chosen.basis = look.look ? QualityBasis::Look : QualityBasis::Set;
     if (const auto kept = whole_.find({look.quality, SamplingAt(look.quality)});
         kept != whole_.end()) {
         chosen.jpeg = std::move(kept->second);
@@ -163,7 +228,17 @@ ChosenJpeg LookSearch::CapBySizeLimit(ChosenJpeg chosen, const LookChoice &look)
     capped.basis = QualityBasis::SizeLimit;
     capped.unmeasured = chosen.unmeasured;
     // A picture measured whole is measured on the file itself.
-    capped.distance = sample_.whole ? DistanceOf(capped.jpeg) : Measure(capped.quality);
+    std::optional<Look> seen;
+    if (sample_.whole) {
+        seen = LookOf(capped.jpeg, true);
+    } else {
+        ++encodes_;
+        seen = LookOf(EncodeJpeg(sample_.pixels, Settings(capped.quality, {})), true);
+    }
+    if (seen) {
+        capped.distance = seen->distance;
+        capped.score = seen->score;
+    }
     capped.encodes = encodes_;
     return capped;
 }

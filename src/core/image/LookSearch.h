@@ -12,6 +12,30 @@
 #include "core/image/LookDistance.h"
 #include "core/image/PixelImage.h"
 #include "core/image/QualityChoice.h"
+#include "core/image/Ssimulacra2.h"
+
+// How a trial looks, by each judge; a judge's figure is missing where the other had
+// already found the file short of the level.
+struct Look {
+    std::optional<double> score;    // SSIMULACRA 2's: the higher, the closer
+    std::optional<double> distance; // Butteraugli's: the lower, the closer
+};
+
+// How far a look is from a level, by the judge that finds it farther: its distance over
+// the threshold, or what its score lacks of 100 over what the level's least score does.
+// At most 1 meets the level.
+double ShortfallOf(const Look &look, const LookLevel &level);
+
+// The smallest quality in [level.floor, level.ceiling] whose look meets the level,
+// starting at level.calibratedAt and going by the secant on the logarithm of the
+// shortfall; the ceiling when none is. Each quality is measured at most once; a look
+// that cannot be measured ends the search at level.calibratedAt.
+struct LookChoice {
+    int quality = 0;
+    std::optional<Look> look; // at quality
+};
+LookChoice SmallestQualityLooking(const LookLevel &level,
+                                  const std::function<std::optional<Look>(int quality)> &measure);
 
 // The smallest JPEG that looks close enough at the options' level, encoded whole; then,
 // when that is over the size limit, the largest within it. A large picture is measured
@@ -41,8 +65,10 @@ private:
 
     // One trial: a quality encoded and measured once at each sampling, whichever search
     // asks.
-    std::optional<double> Measure(int quality);
-    std::optional<double> DistanceOf(const EncodedJpeg &jpeg) const;
+    std::optional<Look> Measure(int quality);
+    // Both judges' look of a file of the sample, each measured whole; Butteraugli only
+    // where SSIMULACRA 2 finds the level met, or when both are asked for anyway.
+    std::optional<Look> LookOf(const EncodedJpeg &jpeg, bool bothJudges) const;
     ChromaSampling SamplingAt(int quality) const;
     JpegSettings Settings(int quality, const std::vector<std::string> &details) const;
     EncodedJpeg EncodeWhole(int quality) const;
@@ -53,12 +79,14 @@ private:
     const std::function<bool()> &stopped_;
     const LookLevel &level_;
     const LookSample sample_;
-    const LookMeter meter_;
+    // The sample as each judge holds it, once for every trial.
+    const Ssimulacra2Reference scoreReference_;
+    const LookReference reference_;
     std::optional<ChromaSampling> chroma_; // else the converter's rule
     // A picture measured whole keeps its encodes, so the one chosen is not made again;
     // a sample's sizes stand for the whole picture's when the two samplings are weighed.
     std::map<Try, EncodedJpeg> whole_;
     std::map<Try, std::size_t> sampleBytes_;
-    std::map<Try, std::optional<double>> measured_;
+    std::map<Try, std::optional<Look>> measured_;
     int encodes_ = 0;
 };

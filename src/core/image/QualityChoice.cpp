@@ -9,12 +9,6 @@
 
 namespace {
 
-// How fast the distance's logarithm grows with the scale's, before two qualities are
-// known. It is 0.4 to 1.2 on the calibration photos from quality 50 to 92, about 0.75
-// above 60 where the tables flatten; a guess that steep took fewer trials but, on one
-// photo, kept a quality two above the smallest that looked close enough.
-constexpr double kLookSlope = 0.5;
-
 int Clamp(long long value, const NumberRule &rule)
 {
     return static_cast<int>(std::clamp(value, rule.minimum, rule.maximum));
@@ -58,35 +52,6 @@ ChosenJpeg LargestQualityWithin(int ceiling, std::uintmax_t limitBytes,
     chosen.overLimit = !crossing.failedAt && crossing.atOrBelow < 1;
     chosen.jpeg = std::move(tried[chosen.quality]);
     return chosen;
-}
-
-LookChoice SmallestQualityLooking(const LookLevel &level,
-                                  const std::function<std::optional<double>(int quality)> &measure)
-{
-    LookChoice choice;
-    std::map<int, double> distance;
-    QualitySearch search;
-    search.lowest = level.floor;
-    search.highest = level.ceiling;
-    search.start = level.calibratedAt;
-    search.slope = -kLookSlope;
-    search.leastSlope = 0.1;
-    search.roundUp = true;
-    // The threshold over the distance, as a logarithm: > 0 close enough.
-    const QualityCrossing crossing = FindQualityCrossing(search, [&](int quality) {
-        const std::optional<double> measured = measure(quality);
-        if (!measured)
-            return std::optional<double>();
-        distance[quality] = *measured;
-        return std::optional(-std::log(std::max(*measured, 1e-6) / level.threshold));
-    });
-    if (crossing.failedAt) {
-        choice.quality = level.calibratedAt;
-        return choice;
-    }
-    choice.quality = std::min(crossing.above, level.ceiling);
-    choice.distance = distance[choice.quality];
-    return choice;
 }
 
 ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions &options,

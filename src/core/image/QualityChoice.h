@@ -25,9 +25,10 @@ struct ChosenJpeg {
     int encodes = 0;        // trial encodes it took, of the whole picture or of its sample
     bool overLimit = false; // even quality 1 was larger than the size limit
     QualityBasis basis = QualityBasis::Set;
-    // When the look was asked for: its distance at that quality, as measured (on the
-    // sample of a large picture).
+    // When the look was asked for: its Butteraugli distance and SSIMULACRA 2 score at
+    // that quality, as measured (on the sample of a large picture).
     std::optional<double> distance;
+    std::optional<double> score;
     bool unmeasured = false; // the look was asked for and could not be measured
 };
 
@@ -58,15 +59,3 @@ ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions
 // logarithm of the size, each quality encoded at most once.
 ChosenJpeg LargestQualityWithin(int ceiling, std::uintmax_t limitBytes,
                                 const std::function<EncodedJpeg(int quality)> &encode);
-
-// The search behind the look: the smallest quality in [level.floor, level.ceiling]
-// whose distance is at most level.threshold, starting at level.calibratedAt and going
-// by the secant on the logarithm of the distance; the ceiling when none is. Each
-// quality is measured at most once; a distance that cannot be measured ends the search
-// at level.calibratedAt.
-struct LookChoice {
-    int quality = 0;
-    std::optional<double> distance; // at quality
-};
-LookChoice SmallestQualityLooking(const LookLevel &level,
-                                  const std::function<std::optional<double>(int quality)> &measure);

@@ -1,0 +1,98 @@
+#include "core/image/ButteraugliModel.h"
+
+#include <array>
+#include <cstddef>
+#include <exception>
+#include <utility>
+
+#include "core/image/LinearLight.h"
+#include "lib/jxl/butteraugli/butteraugli.h"
+#include "lib/jxl/image.h"
+#include "tools/no_memory_manager.h"
+
+namespace {
+
+// The model reads at least this many pixels each way.
+constexpr int kSmallest = 8;
+
+std::optional<jxl::Image3F> LinearPlanes(const PixelImage &picture)
+{
+    if (picture.channels != 3 || picture.width < kSmallest || picture.height < kSmallest ||
+        picture.samples.size() != static_cast<std::size_t>(picture.width) * picture.height * 3)
+        return std::nullopt;
+    auto planes = jxl::Image3F::Create(jpegxl::tools::NoMemoryManager(),
+                                       static_cast<std::size_t>(picture.width),
+                                       static_cast<std::size_t>(picture.height));
+    if (!planes.ok())
+        return std::nullopt;
+    jxl::Image3F image = std::move(planes).value_();
+    const std::array<float, 256> &linear = LinearLevels();
+    const auto *samples = reinterpret_cast<const unsigned char *>(picture.samples.data());
+    for (std::size_t y = 0; y < image.ysize(); ++y) {
+        const unsigned char *row = samples + y * image.xsize() * 3;
+        for (std::size_t c = 0; c < 3; ++c) {
+            float *plane = image.PlaneRow(c, y);
+            for (std::size_t x = 0; x < image.xsize(); ++x)
+                plane[x] = linear[row[x * 3 + c]];
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+struct ButteraugliModel::Held {
+    std::size_t width = 0;
+    std::size_t height = 0;
+    std::unique_ptr<jxl::ButteraugliComparator> comparator;
+};
+
+ButteraugliModel::ButteraugliModel(std::unique_ptr<Held> held) : held_(std::move(held)) {}
+
+ButteraugliModel::~ButteraugliModel() = default;
+
+std::unique_ptr<ButteraugliModel> ButteraugliModel::Make(const PixelImage &reference, float nits)
+{
+    try {
+        const std::optional<jxl::Image3F> planes = LinearPlanes(reference);
+        if (!planes)
+            return nullptr;
+        jxl::ButteraugliParams params;
+        params.intensity_target = nits;
+        auto comparator = jxl::ButteraugliComparator::Make(*planes, params);
+        if (!comparator.ok())
+            return nullptr;
+        auto held = std::make_unique<Held>();
+        held->width = planes->xsize();
+        held->height = planes->ysize();
+        held->comparator = std::move(comparator).value_();
+        return std::unique_ptr<ButteraugliModel>(new ButteraugliModel(std::move(held)));
+    } catch (const std::exception &) {
+        // Out of memory for a large picture: no model rather than no program.
+        return nullptr;
+    }
+}
+
+std::optional<std::vector<float>> ButteraugliModel::Map(const PixelImage &candidate) const
+{
+    if (static_cast<std::size_t>(candidate.width) != held_->width ||
+        static_cast<std::size_t>(candidate.height) != held_->height)
+        return std::nullopt;
+    try {
+        const std::optional<jxl::Image3F> planes = LinearPlanes(candidate);
+        if (!planes)
+            return std::nullopt;
+        jxl::ImageF map;
+        if (!held_->comparator->Diffmap(*planes, map))
+            return std::nullopt;
+        std::vector<float> values;
+        values.reserve(held_->width * held_->height);
+        for (std::size_t y = 0; y < held_->height; ++y) {
+            const float *row = map.ConstRow(y);
+            values.insert(values.end(), row, row + held_->width);
+        }
+        return values;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
