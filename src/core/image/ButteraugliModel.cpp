@@ -6,22 +6,21 @@
 #include <utility>
 
 #include "core/image/LinearLight.h"
+#include "core/image/PlanePool.h"
 #include "lib/jxl/butteraugli/butteraugli.h"
 #include "lib/jxl/image.h"
-#include "tools/no_memory_manager.h"
 
 namespace {
 
 // The model reads at least this many pixels each way.
 constexpr int kSmallest = 8;
 
-std::optional<jxl::Image3F> LinearPlanes(const PixelImage &picture)
+std::optional<jxl::Image3F> LinearPlanes(const PixelImage &picture, JxlMemoryManager *memory)
 {
     if (picture.channels != 3 || picture.width < kSmallest || picture.height < kSmallest ||
         picture.samples.size() != static_cast<std::size_t>(picture.width) * picture.height * 3)
         return std::nullopt;
-    auto planes = jxl::Image3F::Create(jpegxl::tools::NoMemoryManager(),
-                                       static_cast<std::size_t>(picture.width),
+    auto planes = jxl::Image3F::Create(memory, static_cast<std::size_t>(picture.width),
                                        static_cast<std::size_t>(picture.height));
     if (!planes.ok())
         return std::nullopt;
@@ -42,6 +41,7 @@ std::optional<jxl::Image3F> LinearPlanes(const PixelImage &picture)
 } // namespace
 
 struct ButteraugliModel::Held {
+    PlanePool pool; // the comparator's planes, all of them: it makes each from the reference's
     std::size_t width = 0;
     std::size_t height = 0;
     std::unique_ptr<jxl::ButteraugliComparator> comparator;
@@ -54,7 +54,8 @@ ButteraugliModel::~ButteraugliModel() = default;
 std::unique_ptr<ButteraugliModel> ButteraugliModel::Make(const PixelImage &reference, float nits)
 {
     try {
-        const std::optional<jxl::Image3F> planes = LinearPlanes(reference);
+        auto held = std::make_unique<Held>();
+        const std::optional<jxl::Image3F> planes = LinearPlanes(reference, held->pool.Manager());
         if (!planes)
             return nullptr;
         jxl::ButteraugliParams params;
@@ -62,7 +63,6 @@ std::unique_ptr<ButteraugliModel> ButteraugliModel::Make(const PixelImage &refer
         auto comparator = jxl::ButteraugliComparator::Make(*planes, params);
         if (!comparator.ok())
             return nullptr;
-        auto held = std::make_unique<Held>();
         held->width = planes->xsize();
         held->height = planes->ysize();
         held->comparator = std::move(comparator).value_();
@@ -79,7 +79,7 @@ std::optional<std::vector<float>> ButteraugliModel::Map(const PixelImage &candid
         static_cast<std::size_t>(candidate.height) != held_->height)
         return std::nullopt;
     try {
-        const std::optional<jxl::Image3F> planes = LinearPlanes(candidate);
+        const std::optional<jxl::Image3F> planes = LinearPlanes(candidate, held_->pool.Manager());
         if (!planes)
             return std::nullopt;
         jxl::ImageF map;

@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "core/image/LinearLight.h"
+#include "core/image/PlanePool.h"
 #include "lib/jxl/color_encoding_internal.h"
 #include "lib/jxl/image.h"
 #include "lib/jxl/image_bundle.h"
 #include "lib/jxl/image_metadata.h"
 #include "lib/jxl/luminance.h"
-#include "tools/no_memory_manager.h"
 #include "tools/ssimulacra2.h"
 
 namespace {
@@ -46,9 +46,9 @@ jxl::ImageMetadata LinearMetadata()
 // The pixels as the model holds them: linear floats of 0 to 1, three planes.
 bool Fill(const PixelImage &image, jxl::ImageBundle *bundle)
 {
-    auto created = jxl::Image3F::Create(jpegxl::tools::NoMemoryManager(),
-                                        static_cast<std::size_t>(image.width),
-                                        static_cast<std::size_t>(image.height));
+    auto created =
+        jxl::Image3F::Create(bundle->memory_manager(), static_cast<std::size_t>(image.width),
+                             static_cast<std::size_t>(image.height));
     if (!created.ok())
         return false;
     jxl::Image3F planes = std::move(created).value_();
@@ -71,11 +71,12 @@ bool Fill(const PixelImage &image, jxl::ImageBundle *bundle)
 } // namespace
 
 struct Ssimulacra2Reference::Held {
+    PlanePool pool; // the planes made from the two pictures, trial after trial
     int width = 0;
     int height = 0;
     int channels = 0;
     jxl::ImageMetadata metadata = LinearMetadata(); // the bundles point at it
-    jxl::ImageBundle bundle{jpegxl::tools::NoMemoryManager(), &metadata};
+    jxl::ImageBundle bundle{pool.Manager(), &metadata};
 };
 
 Ssimulacra2Reference::Ssimulacra2Reference(const PixelImage &reference)
@@ -103,7 +104,7 @@ std::optional<double> Ssimulacra2Reference::Score(const PixelImage &candidate) c
         candidate.height != held_->height || candidate.channels != held_->channels)
         return std::nullopt;
     try {
-        jxl::ImageBundle second(jpegxl::tools::NoMemoryManager(), &held_->metadata);
+        jxl::ImageBundle second(held_->pool.Manager(), &held_->metadata);
         if (!Fill(candidate, &second))
             return std::nullopt;
         jxl::StatusOr<Msssim> scales = ComputeSSIMULACRA2(held_->bundle, second);
