@@ -166,8 +166,9 @@ TEST(Ssimulacra2, NothingForPicturesTheModelCannotRead)
 
 TEST(Ssimulacra2, NoneOfItsLibjxlLeavesThePrograms)
 {
-    // Another libjxl in the same process, Debian's, would bind to any of its names that a
-    // program exported, and run this one's code in its place.
+    // Another libjxl in the same process (one that a library loaded later brings) would
+    // bind to any of its names that a program exported, and run this one's code in its
+    // place.
     for (const std::string program : {"brevand-cli", BREVAND_TEST_PROGRAM}) {
         auto [status, symbols] = Capture(
             "/usr/bin/nm", {"-D", "--defined-only", std::string(BREVAND_TEST_BIN) + "/" + program});
