@@ -176,15 +176,9 @@ void LookSearch::TryOtherSampling(LookChoice &look)
                 : SamplingFor(image_, first) == forced && SamplingFor(image_, first - 1) == forced)
             continue;
         chroma_ = forced;
-        // Bytes grow with the quality: once a quality that is not close enough already
-        // takes more than the best, no quality this sampling could still use is smaller,
-        // and the search is given up.
         const LookChoice other = SmallestQualityLooking(from, [&](int quality) {
             const std::optional<Look> seen = Measure(quality);
-            if (seen && ShortfallOf(*seen, level_) > 1 &&
-                sampleBytes_[{quality, forced}] >= bestBytes)
-                return std::optional<Look>();
-            return seen;
+            return seen && CannotWin(quality, *seen, bestBytes) ? std::nullopt : seen;
         });
         const bool meets = other.look && ShortfallOf(*other.look, level_) <= 1;
         if (meets && sampleBytes_[{other.quality, forced}] < bestBytes) {
@@ -194,6 +188,14 @@ void LookSearch::TryOtherSampling(LookChoice &look)
         }
     }
     chroma_ = best;
+}
+
+// Bytes grow with the quality: once a quality that is not close enough already takes
+// more than the best, no quality this sampling could still use is smaller.
+bool LookSearch::CannotWin(int quality, const Look &look, std::size_t bestBytes)
+{
+    return ShortfallOf(look, level_) > 1 &&
+           sampleBytes_[{quality, SamplingAt(quality)}] >= bestBytes;
 }
 
 ChosenJpeg LookSearch::Finish(const LookChoice &look)

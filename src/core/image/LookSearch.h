@@ -58,6 +58,9 @@ private:
     LookChoice Start();
     // The sampling the first search did not try, where it may be the smaller file.
     void TryOtherSampling(LookChoice &look);
+    // The stop of a search at another sampling: the look at quality misses the level
+    // and its file is already no smaller than the best.
+    bool CannotWin(int quality, const Look &look, std::size_t bestBytes);
     // The file of the quality chosen, whole, as it is written.
     ChosenJpeg Finish(const LookChoice &look);
     // The largest quality within the size limit, below the look's.
