@@ -96,9 +96,7 @@ TEST(Ssimulacra2, ScoresTheConvertersJpegsAsLibjxlsToolDoes)
         for (std::size_t at = 0; at < kQualities.size(); ++at) {
             const auto score = Ssimulacra2Score(converted.reference, converted.candidates[at]);
             ASSERT_TRUE(score.has_value()) << "quality " << kQualities[at];
-            // The tool takes sRGB to linear light through its colour management's tables,
-            // the program by sRGB's own formula: the two differ by a tenth at most.
-            EXPECT_NEAR(*score, photo.toolScores[at], 0.15) << "quality " << kQualities[at];
+            EXPECT_NEAR(*score, photo.toolScores[at], 1e-7) << "quality " << kQualities[at];
             // Gray is scored as its three equal channels would be.
             if (photo.channels == 1) {
                 const auto rgb =

@@ -1,11 +1,11 @@
 #include "core/image/ButteraugliModel.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <exception>
 #include <utility>
 
-#include "core/image/LinearLight.h"
 #include "core/image/PlanePool.h"
 #include "lib/jxl/butteraugli/butteraugli.h"
 #include "lib/jxl/image.h"
@@ -14,6 +14,22 @@ namespace {
 
 // The model reads at least this many pixels each way.
 constexpr int kSmallest = 8;
+
+// sRGB's transfer function undone, for each 8-bit level: the model reads linear light,
+// 1.0 the display's white.
+const std::array<float, 256> &LinearLevels()
+{
+    static const std::array<float, 256> levels = [] {
+        std::array<float, 256> linear{};
+        for (std::size_t level = 0; level < linear.size(); ++level) {
+            const double value = static_cast<double>(level) / 255.0;
+            linear[level] = static_cast<float>(
+                value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4));
+        }
+        return linear;
+    }();
+    return levels;
+}
 
 std::optional<jxl::Image3F> LinearPlanes(const PixelImage &picture, JxlMemoryManager *memory)
 {

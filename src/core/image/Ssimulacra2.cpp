@@ -1,13 +1,17 @@
 #include "core/image/Ssimulacra2.h"
 
-#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <utility>
 
-#include "core/image/LinearLight.h"
+#include <jxl/cms.h>
+#include <jxl/types.h>
+
 #include "core/image/PlanePool.h"
+#include "lib/jxl/base/span.h"
 #include "lib/jxl/color_encoding_internal.h"
+#include "lib/jxl/enc_external_image.h"
 #include "lib/jxl/image.h"
 #include "lib/jxl/image_bundle.h"
 #include "lib/jxl/image_metadata.h"
@@ -31,41 +35,32 @@ bool Readable(const PixelImage &image)
                                        static_cast<std::size_t>(image.channels);
 }
 
-// The facts the tool's reader gives an 8-bit sRGB picture, already in linear light (the
-// model's first step), and the default brightness of a picture that is not HDR. A gray
-// picture is read as its three equal channels, which scores the same.
-jxl::ImageMetadata LinearMetadata()
+// The facts the tool's reader gives an 8-bit PNM: sRGB (gray for one channel), 8 bits
+// a sample, and the default brightness of a picture that is not HDR.
+jxl::ImageMetadata MetadataFor(int channels)
 {
     jxl::ImageMetadata metadata;
     metadata.SetUintSamples(8);
-    metadata.color_encoding = jxl::ColorEncoding::LinearSRGB(false);
+    metadata.color_encoding = jxl::ColorEncoding::SRGB(channels == 1);
     jxl::SetIntensityTarget(&metadata);
     return metadata;
 }
 
-// The pixels as the model holds them: linear floats of 0 to 1, three planes.
+// The pixels as the tool holds them, floats of 0 to 1, taken to linear light as its
+// first step takes them, by the same colour management: done here, the reference's is
+// done once, and the tool's own step finds nothing left to do.
 bool Fill(const PixelImage &image, jxl::ImageBundle *bundle)
 {
-    auto created =
-        jxl::Image3F::Create(bundle->memory_manager(), static_cast<std::size_t>(image.width),
-                             static_cast<std::size_t>(image.height));
-    if (!created.ok())
+    const JxlPixelFormat format = {static_cast<std::uint32_t>(image.channels), JXL_TYPE_UINT8,
+                                   JXL_NATIVE_ENDIAN, 0};
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(image.samples.data());
+    if (!jxl::ConvertFromExternal(jxl::Span<const std::uint8_t>(bytes, image.samples.size()),
+                                  static_cast<std::size_t>(image.width),
+                                  static_cast<std::size_t>(image.height),
+                                  bundle->metadata()->color_encoding, 8, format, nullptr, bundle))
         return false;
-    jxl::Image3F planes = std::move(created).value_();
-    const std::array<float, 256> &linear = LinearLevels();
-    const auto *samples = reinterpret_cast<const unsigned char *>(image.samples.data());
-    const std::size_t step = static_cast<std::size_t>(image.channels);
-    for (std::size_t y = 0; y < planes.ysize(); ++y) {
-        const unsigned char *row = samples + y * planes.xsize() * step;
-        for (std::size_t c = 0; c < 3; ++c) {
-            float *plane = planes.PlaneRow(c, y);
-            const std::size_t channel = step == 1 ? 0 : c;
-            for (std::size_t x = 0; x < planes.xsize(); ++x)
-                plane[x] = linear[row[x * step + channel]];
-        }
-    }
     return static_cast<bool>(
-        bundle->SetFromImage(std::move(planes), jxl::ColorEncoding::LinearSRGB(false)));
+        bundle->TransformTo(jxl::ColorEncoding::LinearSRGB(bundle->IsGray()), *JxlGetDefaultCms()));
 }
 
 } // namespace
@@ -75,7 +70,7 @@ struct Ssimulacra2Reference::Held {
     int width = 0;
     int height = 0;
     int channels = 0;
-    jxl::ImageMetadata metadata = LinearMetadata(); // the bundles point at it
+    jxl::ImageMetadata metadata; // the bundles point at it
     jxl::ImageBundle bundle{pool.Manager(), &metadata};
 };
 
@@ -86,6 +81,7 @@ Ssimulacra2Reference::Ssimulacra2Reference(const PixelImage &reference)
         return;
     try {
         auto held = std::make_unique<Held>();
+        held->metadata = MetadataFor(reference.channels);
         held->width = reference.width;
         held->height = reference.height;
         held->channels = reference.channels;
