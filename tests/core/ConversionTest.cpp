@@ -57,6 +57,28 @@ TEST(Conversion, HigherQualityGivesALargerFile)
     EXPECT_LT(sizes[1], sizes[2]);
 }
 
+// A JPEG source keeps its chroma sampling, 4:2:2 as many cameras write it too, on both
+// sides of the quality where the rule's own changes.
+TEST(Conversion, AJpegSourceKeepsItsChromaSampling)
+{
+    TempFolder folder;
+    for (const std::string factors : {"2x2", "2x1", "1x1"}) {
+        const std::string source = folder / ("source-" + factors + ".jpg");
+        ASSERT_TRUE(
+            RunRealConverter({kPhoto, "-sampling-factor", factors, "-quality", "95", source}));
+        const std::string sampling = Identify(source, "%[jpeg:sampling-factor]");
+        ASSERT_EQ(sampling, factors + ",1x1,1x1");
+        for (const int quality : {60, 95}) {
+            const std::string output = folder / (factors + "-q" + std::to_string(quality) + ".jpg");
+            const ConversionResult result =
+                ConvertImage(source, output, Quality(quality), RealConverterFolder());
+            ASSERT_TRUE(result.Optimized()) << result.reason;
+            EXPECT_EQ(Identify(output, "%[jpeg:sampling-factor]"), sampling)
+                << factors << " at quality " << quality;
+        }
+    }
+}
+
 TEST(Conversion, SizeLimitTakesTheLargestQualityThatFits)
 {
     TempFolder folder;

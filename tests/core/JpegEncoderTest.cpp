@@ -184,11 +184,13 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"halved_q20", 3, ChromaSampling::Halved, 20},
         ScanCase{"halved_q65", 3, ChromaSampling::Halved, 65},
         ScanCase{"halved_q90", 3, ChromaSampling::Halved, 90},
+        ScanCase{"across_q65", 3, ChromaSampling::HalvedAcross, 65},
         ScanCase{"full_q65", 3, ChromaSampling::Full, 65},
         ScanCase{"full_q90", 3, ChromaSampling::Full, 90},
         ScanCase{"full_q100", 3, ChromaSampling::Full, 100},
         ScanCase{"jpegli_gray_q95", 1, ChromaSampling::Full, 95, JpegEncoderKind::Jpegli},
         ScanCase{"jpegli_halved_q90", 3, ChromaSampling::Halved, 90, JpegEncoderKind::Jpegli},
+        ScanCase{"jpegli_across_q90", 3, ChromaSampling::HalvedAcross, 90, JpegEncoderKind::Jpegli},
         ScanCase{"jpegli_full_q90", 3, ChromaSampling::Full, 90, JpegEncoderKind::Jpegli},
         ScanCase{"jpegli_full_q100", 3, ChromaSampling::Full, 100, JpegEncoderKind::Jpegli}),
     [](const testing::TestParamInfo<ScanCase> &info) { return info.param.name; });

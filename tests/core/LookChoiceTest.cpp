@@ -56,8 +56,10 @@ bool Meets(const Look &look, const LookLevel &level)
 // The chroma sampling a file was written at.
 ChromaSampling SamplingOf(const std::string &jpeg)
 {
-    return Identify(jpeg, "%[jpeg:sampling-factor]").rfind("2x2", 0) == 0 ? ChromaSampling::Halved
-                                                                          : ChromaSampling::Full;
+    const std::string factors = Identify(jpeg, "%[jpeg:sampling-factor]");
+    if (factors.rfind("2x2", 0) == 0)
+        return ChromaSampling::Halved;
+    return factors.rfind("2x1", 0) == 0 ? ChromaSampling::HalvedAcross : ChromaSampling::Full;
 }
 
 struct Picture {

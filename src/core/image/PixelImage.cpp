@@ -58,11 +58,15 @@ std::optional<ChromaSampling> ReadSampling(std::string_view facts)
         return std::nullopt;
     std::string_view value = facts.substr(at + key.size());
     value = value.substr(0, value.find_first_of("\r\n"));
-    // The luma's factors, then each chroma component's: 1x1 throughout is full.
     if (value.empty())
         return std::nullopt;
-    const bool full = value.find_first_not_of("1x,") == std::string_view::npos;
-    return full ? ChromaSampling::Full : ChromaSampling::Halved;
+    // The luma's factors, then each chroma component's: 1x1 throughout is full, the luma's
+    // 2x1 over chroma of 1x1 4:2:2 (half the columns, every row), anything else halved.
+    if (value.find_first_not_of("1x,") == std::string_view::npos)
+        return ChromaSampling::Full;
+    if (value.starts_with("2x1,1x1"))
+        return ChromaSampling::HalvedAcross;
+    return ChromaSampling::Halved;
 }
 
 } // namespace

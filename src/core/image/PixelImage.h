@@ -19,8 +19,9 @@ PixelImage Crop(const PixelImage &image, int left, int top, int width, int heigh
 
 // How the converter would have sampled the chroma of the JPEG it wrote.
 enum class ChromaSampling {
-    Halved, // 4:2:0, the converter's choice below quality 90
-    Full,   // 4:4:4
+    Halved,       // 4:2:0, the converter's choice below quality 90
+    Full,         // 4:4:4
+    HalvedAcross, // 4:2:2, half the columns on every row: as many cameras write
 };
 
 // The colours a JPEG source decodes to, numbered as the converter prints them (libjpeg's

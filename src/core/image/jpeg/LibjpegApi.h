@@ -118,6 +118,13 @@ private:
 
 template <typename Argument> Argument ArgumentOf(void (*)(Argument));
 
+// The luma's sampling factors, over the chroma's 1x1 that the defaults set.
+template <typename Component> void SetLumaFactors(Component &luma, ChromaSampling sampling)
+{
+    luma.h_samp_factor = sampling == ChromaSampling::Full ? 1 : 2;
+    luma.v_samp_factor = sampling == ChromaSampling::Halved ? 2 : 1;
+}
+
 // The calls of one library's compressor, in the order its encoder lists them.
 template <typename Info> struct CompressorCalls {
     using Compress = Info *;
@@ -172,11 +179,8 @@ bool CompressWith(const CompressorCalls<Info> &calls, const PixelImage &image,
     info.input_components = image.channels;
     info.in_color_space = image.channels == 1 ? Calls::kGray : Calls::kRgb;
     calls.setDefaults(&info);
-    if (image.channels == 3) {
-        const int factor = settings.sampling == ChromaSampling::Full ? 1 : 2;
-        info.comp_info[0].h_samp_factor = factor;
-        info.comp_info[0].v_samp_factor = factor;
-    }
+    if (image.channels == 3)
+        SetLumaFactors(info.comp_info[0], settings.sampling);
     configure(&info);
     calls.start(&info, true);
     constexpr int kApp1 = 0xE1; // where EXIF and XMP go
