@@ -112,8 +112,7 @@ std::optional<Look> LookSearch::LookOf(const EncodedJpeg &jpeg, bool bothJudges)
     const auto decoded = jpeg.ok ? DecodeJpeg(jpeg.bytes) : std::nullopt;
     if (!decoded)
         return std::nullopt;
-    // SSIMULACRA 2 first: it costs a fraction of Butteraugli, and most trials that miss
-    // the level miss it by both.
+    // SSIMULACRA 2 first: a file it finds short of the level needs no second judge.
     Look look;
     look.score = scoreReference_.Score(*decoded);
     if (!look.score)
@@ -229,10 +228,14 @@ ChosenJpeg LookSearch::CapBySizeLimit(ChosenJpeg chosen, const LookChoice &look)
     encodes_ += capped.encodes - 1;
     capped.basis = QualityBasis::SizeLimit;
     capped.unmeasured = chosen.unmeasured;
-    // A picture measured whole is measured on the file itself.
+    // A picture measured whole is measured on the file itself, a sampled one on its
+    // trial at that quality where both judges read it already.
     std::optional<Look> seen;
+    const auto known = measured_.find({capped.quality, SamplingAt(capped.quality)});
     if (sample_.whole) {
         seen = LookOf(capped.jpeg, true);
+    } else if (known != measured_.end() && known->second && known->second->distance) {
+        seen = known->second;
     } else {
         ++encodes_;
         seen = LookOf(EncodeJpeg(sample_.pixels, Settings(capped.quality, {})), true);
