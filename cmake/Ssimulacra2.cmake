@@ -1,9 +1,11 @@
-# SSIMULACRA 2, the second judge of how a JPEG looks: libjxl's own tool code
-# (tools/ssimulacra2.cc, the blur it runs on and its allocator), built in jpegli's libjxl
-# build (cmake/Jpegli.cmake) from the same checked source, with the two libjxl libraries
-# it calls, jxl-internal and jxl_cms, and jpegli's highway. All are static and every
+# SSIMULACRA 2, the second judge of how a JPEG looks: libjxl's own tool code. The blur
+# it runs on and its allocator are built in jpegli's libjxl build (cmake/Jpegli.cmake)
+# from the same checked source, with the two libjxl libraries it calls, jxl-internal and
+# jxl_cms, and jpegli's highway. All are static and every
 # symbol is hidden, as jpegli's: a library the process loads later (the details reader's
-# Exiv2, libcurl) never meets them. The core links the target jxl::ssimulacra2.
+# Exiv2, libcurl) never meets them. The core links the target jxl::ssimulacra2; the
+# tool's own tools/ssimulacra2.cc is compiled into the judges' library, whose
+# Ssimulacra2Scales takes its steps apart.
 #
 # The file plays two parts. Given to libjxl's configure as its project's include, it
 # adds the tool's library to libjxl's targets, compiled as libjxl compiles its own tools.
@@ -11,7 +13,7 @@ if(PROJECT_NAME STREQUAL "LIBJXL")
     # Once libjxl's CMakeLists.txt has made the targets the tool links.
     function(brevand_ssimulacra2_library)
         add_library(ssimulacra2-static STATIC EXCLUDE_FROM_ALL
-            tools/ssimulacra2.cc tools/gauss_blur.cc tools/no_memory_manager.cc)
+            tools/gauss_blur.cc tools/no_memory_manager.cc)
         target_link_libraries(ssimulacra2-static PUBLIC jxl-internal hwy)
         # libjxl marks its C interface for export unless it is told that it is linked
         # statically: hidden like the rest, as in jpegli and highway.

@@ -9,6 +9,7 @@
 #include <jxl/types.h>
 
 #include "core/image/PlanePool.h"
+#include "core/image/Ssimulacra2Scales.h"
 #include "lib/jxl/base/span.h"
 #include "lib/jxl/color_encoding_internal.h"
 #include "lib/jxl/enc_external_image.h"
@@ -16,7 +17,6 @@
 #include "lib/jxl/image_bundle.h"
 #include "lib/jxl/image_metadata.h"
 #include "lib/jxl/luminance.h"
-#include "tools/ssimulacra2.h"
 
 namespace {
 
@@ -47,8 +47,7 @@ jxl::ImageMetadata MetadataFor(int channels)
 }
 
 // The pixels as the tool holds them, floats of 0 to 1, taken to linear light as its
-// first step takes them, by the same colour management: done here, the reference's is
-// done once, and the tool's own step finds nothing left to do.
+// first step takes them, by the same colour management.
 bool Fill(const PixelImage &image, jxl::ImageBundle *bundle)
 {
     const JxlPixelFormat format = {static_cast<std::uint32_t>(image.channels), JXL_TYPE_UINT8,
@@ -71,7 +70,7 @@ struct Ssimulacra2Reference::Held {
     int height = 0;
     int channels = 0;
     jxl::ImageMetadata metadata; // the bundles point at it
-    jxl::ImageBundle bundle{pool.Manager(), &metadata};
+    std::optional<Ssimulacra2Scales> scales;
 };
 
 Ssimulacra2Reference::Ssimulacra2Reference(const PixelImage &reference)
@@ -85,8 +84,15 @@ Ssimulacra2Reference::Ssimulacra2Reference(const PixelImage &reference)
         held->width = reference.width;
         held->height = reference.height;
         held->channels = reference.channels;
-        if (Fill(reference, &held->bundle))
-            held_ = std::move(held);
+        jxl::ImageBundle linear(held->pool.Manager(), &held->metadata);
+        if (!Fill(reference, &linear))
+            return;
+        // Its scales are made from it in place; the bundle goes with them.
+        jxl::StatusOr<Ssimulacra2Scales> scales = Ssimulacra2Scales::Make(linear);
+        if (!scales.ok())
+            return;
+        held->scales.emplace(std::move(scales).value_());
+        held_ = std::move(held);
     } catch (const std::exception &) {
         // Out of memory for a large picture: no score rather than no program.
     }
@@ -103,7 +109,7 @@ std::optional<double> Ssimulacra2Reference::Score(const PixelImage &candidate) c
         jxl::ImageBundle second(held_->pool.Manager(), &held_->metadata);
         if (!Fill(candidate, &second))
             return std::nullopt;
-        jxl::StatusOr<Msssim> scales = ComputeSSIMULACRA2(held_->bundle, second);
+        jxl::StatusOr<Msssim> scales = held_->scales->Compare(second);
         if (!scales.ok())
             return std::nullopt;
         return std::move(scales).value_().Score();
