@@ -95,6 +95,12 @@ ChromaSampling LookSearch::SamplingAt(int quality) const
     return chroma_ ? *chroma_ : SamplingFor(image_, quality);
 }
 
+std::size_t LookSearch::BytesAt(int quality) const
+{
+    const auto trial = trials_.find({quality, SamplingAt(quality)});
+    return trial == trials_.end() ? 0 : trial->second.jpeg.bytes.size();
+}
+
 JpegSettings LookSearch::Settings(int quality, const std::vector<std::string> &details) const
 {
     JpegSettings settings = SettingsFor(image_, quality, details, SamplingAt(quality));
@@ -107,39 +113,93 @@ EncodedJpeg LookSearch::EncodeWhole(int quality) const
     return EncodeJpeg(image_.pixels, Settings(quality, details_));
 }
 
-std::optional<Look> LookSearch::LookOf(const EncodedJpeg &jpeg, bool bothJudges) const
+bool LookSearch::Knows(const Look &look, Judges judges)
 {
-    const auto decoded = jpeg.ok ? DecodeJpeg(jpeg.bytes) : std::nullopt;
-    if (!decoded)
-        return std::nullopt;
-    // SSIMULACRA 2 first: a file it finds short of the level needs no second judge.
-    Look look;
-    look.score = scoreReference_.Score(*decoded);
-    if (!look.score)
-        return std::nullopt;
-    if (!bothJudges && *look.score < level_.leastScore)
-        return look;
-    look.distance = SampleDistance(reference_, *decoded);
-    if (!look.distance)
-        return std::nullopt;
-    return look;
+    switch (judges) {
+    case Judges::Score:
+        return look.score.has_value();
+    case Judges::Distance:
+        return look.distance.has_value();
+    case Judges::Both:
+        break;
+    }
+    return look.score && look.distance;
 }
 
-std::optional<Look> LookSearch::Measure(int quality)
+bool LookSearch::Read(const EncodedJpeg &jpeg, Judges judges, Look &look) const
+{
+    if (Knows(look, judges))
+        return true;
+    const auto decoded = jpeg.ok ? DecodeJpeg(jpeg.bytes) : std::nullopt;
+    if (!decoded)
+        return false;
+    if (judges != Judges::Distance && !look.score &&
+        !(look.score = scoreReference_.Score(*decoded)))
+        return false;
+    if (judges != Judges::Score && !look.distance &&
+        !(look.distance = SampleDistance(reference_, *decoded)))
+        return false;
+    return true;
+}
+
+std::optional<Look> LookSearch::Measure(int quality, Judges judges)
 {
     const Try key{quality, SamplingAt(quality)};
-    if (const auto known = measured_.find(key); known != measured_.end())
-        return known->second;
+    auto trial = trials_.find(key);
+    if (trial != trials_.end() && (trial->second.unreadable || Knows(trial->second.look, judges)))
+        return trial->second.unreadable ? std::nullopt : std::optional(trial->second.look);
     if (stopped_ && stopped_())
         return std::nullopt;
-    ++encodes_;
-    EncodedJpeg jpeg =
-        sample_.whole ? EncodeWhole(quality) : EncodeJpeg(sample_.pixels, Settings(quality, {}));
-    sampleBytes_[key] = jpeg.bytes.size();
-    measured_[key] = LookOf(jpeg, false);
-    if (sample_.whole)
-        whole_[key] = std::move(jpeg);
-    return measured_[key];
+    if (trial == trials_.end()) {
+        ++encodes_;
+        Trial made;
+        made.jpeg = sample_.whole ? EncodeWhole(quality)
+                                  : EncodeJpeg(sample_.pixels, Settings(quality, {}));
+        trial = trials_.emplace(key, std::move(made)).first;
+    }
+    Trial &known = trial->second;
+    known.unreadable = !Read(known.jpeg, judges, known.look);
+    return known.unreadable ? std::nullopt : std::optional(known.look);
+}
+
+// One judge leads the search, the other reads only the quality it finds, and where that
+// judge finds it short the search climbs on by both: each judge's look only gets better
+// as the quality climbs, so the smallest quality both find close enough is the larger of
+// the two judges' own. SSIMULACRA 2 leads unless, at the start, Butteraugli is the
+// farther from the level: one judge usually decides a level for a photo, and a quality
+// on the way there needs only that judge's figure.
+LookChoice LookSearch::Search(const LookLevel &from, std::optional<std::size_t> toBeat)
+{
+    const auto guarded = [&](Judges judges) {
+        return [this, judges, toBeat](int quality) {
+            const std::optional<Look> seen = Measure(quality, judges);
+            return seen && toBeat && CannotWin(quality, *seen, *toBeat) ? std::nullopt : seen;
+        };
+    };
+    Judges lead = Judges::Score;
+    if (const auto start = Measure(from.calibratedAt, Judges::Score);
+        start && ShortfallOf(*start, level_) <= 1) {
+        const auto both = Measure(from.calibratedAt, Judges::Both);
+        if (both && *both->distance / level_.threshold > ShortfallOf({both->score, {}}, level_))
+            lead = Judges::Distance;
+    }
+    const LookChoice led = SmallestQualityLooking(from, guarded(lead));
+    if (!led.look)
+        return led;
+    // A file the other sampling already beats needs no second judge, nor a higher quality.
+    if (toBeat && BytesAt(led.quality) >= *toBeat)
+        return {from.calibratedAt, std::nullopt};
+    const LookChoice both{led.quality, Measure(led.quality, Judges::Both)};
+    if (!both.look)
+        return {level_.calibratedAt, std::nullopt};
+    if (ShortfallOf(*both.look, level_) <= 1 || both.quality >= from.ceiling)
+        return both;
+    // The other judge sees too much there: on up by both, from that quality known short.
+    LookLevel above = from;
+    above.floor = both.quality;
+    above.calibratedAt = both.quality;
+    const LookChoice byBoth = SmallestQualityLooking(above, guarded(Judges::Both));
+    return byBoth.look ? byBoth : LookChoice{level_.calibratedAt, std::nullopt};
 }
 
 // A high level tries each sampling at every quality, full chroma first: most photos
@@ -148,7 +208,7 @@ LookChoice LookSearch::Start()
 {
     if (image_.pixels.channels == 3 && level_.calibratedAt >= kHighLevel)
         chroma_ = ChromaSampling::Full;
-    return SmallestQualityLooking(level_, [&](int quality) { return Measure(quality); });
+    return Search(level_, std::nullopt);
 }
 
 // A search that climbed, or a high level, tries the other sampling too. The rule changes
@@ -162,7 +222,7 @@ void LookSearch::TryOtherSampling(LookChoice &look)
         return;
     const std::optional<ChromaSampling> searched = chroma_; // else the rule's
     std::optional<ChromaSampling> best = searched;          // while none is smaller
-    std::size_t bestBytes = sampleBytes_[{look.quality, SamplingAt(look.quality)}];
+    std::size_t bestBytes = BytesAt(look.quality);
     // Each starts where the first search ended, the nearest guess there is.
     const int first = look.quality;
     LookLevel from = level_;
@@ -175,13 +235,10 @@ void LookSearch::TryOtherSampling(LookChoice &look)
                 : SamplingFor(image_, first) == forced && SamplingFor(image_, first - 1) == forced)
             continue;
         chroma_ = forced;
-        const LookChoice other = SmallestQualityLooking(from, [&](int quality) {
-            const std::optional<Look> seen = Measure(quality);
-            return seen && CannotWin(quality, *seen, bestBytes) ? std::nullopt : seen;
-        });
+        const LookChoice other = Search(from, bestBytes);
         const bool meets = other.look && ShortfallOf(*other.look, level_) <= 1;
-        if (meets && sampleBytes_[{other.quality, forced}] < bestBytes) {
-            bestBytes = sampleBytes_[{other.quality, forced}];
+        if (meets && BytesAt(other.quality) < bestBytes) {
+            bestBytes = BytesAt(other.quality);
             best = forced;
             look = other;
         }
@@ -193,8 +250,7 @@ void LookSearch::TryOtherSampling(LookChoice &look)
 // more than the best, no quality this sampling could still use is smaller.
 bool LookSearch::CannotWin(int quality, const Look &look, std::size_t bestBytes)
 {
-    return ShortfallOf(look, level_) > 1 &&
-           sampleBytes_[{quality, SamplingAt(quality)}] >= bestBytes;
+    return ShortfallOf(look, level_) > 1 && BytesAt(quality) >= bestBytes;
 }
 
 ChosenJpeg LookSearch::Finish(const LookChoice &look)
@@ -208,9 +264,10 @@ ChosenJpeg LookSearch::Finish(const LookChoice &look)
     // Unmeasured, the quality is the level's own, not the look's choice.
     chosen.unmeasured = !look.look;
     chosen.basis = look.look ? QualityBasis::Look : QualityBasis::Set;
-    if (const auto kept = whole_.find({look.quality, SamplingAt(look.quality)});
-        kept != whole_.end()) {
-        chosen.jpeg = std::move(kept->second);
+    if (const auto kept = trials_.find({look.quality, SamplingAt(look.quality)});
+        sample_.whole && kept != trials_.end()) {
+        chosen.jpeg = std::move(kept->second.jpeg);
+        trials_.erase(kept);
     } else {
         chosen.jpeg = EncodeJpeg(image_.pixels, AsFinalFile(Settings(look.quality, details_)));
         ++encodes_;
@@ -229,20 +286,22 @@ ChosenJpeg LookSearch::CapBySizeLimit(ChosenJpeg chosen, const LookChoice &look)
     capped.basis = QualityBasis::SizeLimit;
     capped.unmeasured = chosen.unmeasured;
     // A picture measured whole is measured on the file itself, a sampled one on its
-    // trial at that quality where both judges read it already.
-    std::optional<Look> seen;
-    const auto known = measured_.find({capped.quality, SamplingAt(capped.quality)});
+    // trial at that quality, which a judge may have read already.
+    Look seen;
+    bool read = false;
     if (sample_.whole) {
-        seen = LookOf(capped.jpeg, true);
-    } else if (known != measured_.end() && known->second && known->second->distance) {
-        seen = known->second;
+        read = Read(capped.jpeg, Judges::Both, seen);
+    } else if (const auto known = trials_.find({capped.quality, SamplingAt(capped.quality)});
+               known != trials_.end()) {
+        seen = known->second.look;
+        read = !known->second.unreadable && Read(known->second.jpeg, Judges::Both, seen);
     } else {
         ++encodes_;
-        seen = LookOf(EncodeJpeg(sample_.pixels, Settings(capped.quality, {})), true);
+        read = Read(EncodeJpeg(sample_.pixels, Settings(capped.quality, {})), Judges::Both, seen);
     }
-    if (seen) {
-        capped.distance = seen->distance;
-        capped.score = seen->score;
+    if (read) {
+        capped.distance = seen.distance;
+        capped.score = seen.score;
     }
     capped.encodes = encodes_;
     return capped;

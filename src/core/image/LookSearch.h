@@ -53,11 +53,24 @@ public:
 private:
     using Try = std::pair<int, ChromaSampling>;
 
+    // A quality encoded once at a sampling, and what each judge read of it.
+    struct Trial {
+        EncodedJpeg jpeg; // the sample's, or the picture's own when it is measured whole
+        Look look;
+        bool unreadable = false;
+    };
+    enum class Judges { Score, Distance, Both };
+
     // The first search: from the level's start, at full chroma for a high level, else at
     // the converter's rule.
     LookChoice Start();
     // The sampling the first search did not try, where it may be the smaller file.
     void TryOtherSampling(LookChoice &look);
+    // The smallest quality from the level's start that meets it by both judges, at the
+    // sampling in force: by the judge that leads alone, then the other at the quality
+    // found and, where it finds that short, on up by both. A search that only a file
+    // smaller than toBeat bytes could win stops once it cannot.
+    LookChoice Search(const LookLevel &from, std::optional<std::size_t> toBeat);
     // The stop of a search at another sampling: the look at quality misses the level
     // and its file is already no smaller than the best.
     bool CannotWin(int quality, const Look &look, std::size_t bestBytes);
@@ -66,12 +79,14 @@ private:
     // The largest quality within the size limit, below the look's.
     ChosenJpeg CapBySizeLimit(ChosenJpeg chosen, const LookChoice &look);
 
-    // One trial: a quality encoded and measured once at each sampling, whichever search
-    // asks.
-    std::optional<Look> Measure(int quality);
-    // Both judges' look of a file of the sample, each measured whole; Butteraugli only
-    // where SSIMULACRA 2 finds the level met, or when both are asked for anyway.
-    std::optional<Look> LookOf(const EncodedJpeg &jpeg, bool bothJudges) const;
+    // One trial: a quality encoded once at each sampling, whichever search asks, each
+    // judge reading it once when first asked.
+    std::optional<Look> Measure(int quality, Judges judges);
+    // Adds to look what the judges asked have not read of a file of the sample yet;
+    // false where one cannot read it.
+    bool Read(const EncodedJpeg &jpeg, Judges judges, Look &look) const;
+    static bool Knows(const Look &look, Judges judges);
+    std::size_t BytesAt(int quality) const;
     ChromaSampling SamplingAt(int quality) const;
     JpegSettings Settings(int quality, const std::vector<std::string> &details) const;
     EncodedJpeg EncodeWhole(int quality) const;
@@ -86,10 +101,9 @@ private:
     const Ssimulacra2Reference scoreReference_;
     const LookReference reference_;
     std::optional<ChromaSampling> chroma_; // else the converter's rule
-    // A picture measured whole keeps its encodes, so the one chosen is not made again;
-    // a sample's sizes stand for the whole picture's when the two samplings are weighed.
-    std::map<Try, EncodedJpeg> whole_;
-    std::map<Try, std::size_t> sampleBytes_;
-    std::map<Try, std::optional<Look>> measured_;
+    // Each trial keeps its file: a judge asked later reads it again, a picture measured
+    // whole keeps the one chosen from being made again, and a sample's sizes stand for
+    // the whole picture's when the two samplings are weighed.
+    std::map<Try, Trial> trials_;
     int encodes_ = 0;
 };

@@ -41,9 +41,10 @@ FindQualityCrossing(const QualitySearch &search,
         double root;
         if (low >= search.lowest && high <= search.highest) {
             const double xl = ScaleOf(low), xh = ScaleOf(high);
-            const double dl = measured[low], dh = measured[high];
-            root = sameSide >= 2 ? low + (high - low) / 2.0
-                                 : QualityOf(xl + (xh - xl) * dl / (dl - dh));
+            double dl = measured[low], dh = measured[high];
+            if (sameSide >= 2)
+                (side < 0 ? dh : dl) /= 2;
+            root = QualityOf(xl + (xh - xl) * dl / (dl - dh));
         } else {
             // Every quality measured is on one side, the last nearest the crossing.
             double slope = search.slope;

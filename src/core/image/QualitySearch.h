@@ -8,11 +8,12 @@
 // the threshold over the distance, each as a logarithm.
 //
 // It brackets the crossing, then closes in by the secant through the bracket's ends on
-// the logarithm of libjpeg's table scale, on which both measures run nearly straight;
-// it halves instead when one end has moved twice in a row without the other. Before
-// both ends are known it follows the slope through the last two qualities tried, where
-// that runs the right way and steeply enough, else the slope it was given. Each
-// quality is measured at most once.
+// the logarithm of libjpeg's table scale, on which both measures run nearly straight.
+// When one end has moved twice in a row without the other, the other's measure counts
+// half, which draws the next guess across; halving the bracket instead took a trial
+// more on photos whose measure bends. Before both ends are known it follows the slope
+// through the last two qualities tried, where that runs the right way and steeply
+// enough, else the slope it was given. Each quality is measured at most once.
 struct QualitySearch {
     int lowest = 1;
     int highest = 100;
