@@ -12,7 +12,8 @@
 //
 //   encode_pixels distances SOURCE QUALITY...
 //       prints a JSON line per quality, encoded as a conversion would: the bytes, the
-//       look's distance of the whole picture and that of its sample
+//       look's distance and SSIMULACRA 2 score of the whole picture and those of its
+//       sample
 //   encode_pixels compare SOURCE JPEG
 //       prints the look's distance of a JPEG from the source's pixels, whole
 
@@ -29,6 +30,7 @@
 #include "core/image/Conversion.h"
 #include "core/image/LookDistance.h"
 #include "core/image/PixelImage.h"
+#include "core/image/Ssimulacra2.h"
 #include "core/image/jpeg/JpegEncoder.h"
 #include "core/platform/files.h"
 #include "support/TestSupport.h"
@@ -127,9 +129,12 @@ int Distances(int argc, char **argv)
         const auto decodedPart = DecodeJpeg(part.bytes);
         if (!decoded || !decodedPart)
             return 1;
-        std::printf("{\"quality\": %d, \"bytes\": %zu, \"whole\": %.4f, \"sample\": %.4f}\n",
+        std::printf("{\"quality\": %d, \"bytes\": %zu, \"whole\": %.4f, \"sample\": %.4f, "
+                    "\"score_whole\": %.4f, \"score_sample\": %.4f}\n",
                     quality, jpeg.bytes.size(), WholeDistance(meter, image.pixels, *decoded),
-                    SampleDistance(LookReference(sample.pixels), *decodedPart).value_or(-1));
+                    SampleDistance(LookReference(sample.pixels), *decodedPart).value_or(-1),
+                    Ssimulacra2Score(image.pixels, *decoded).value_or(-1000),
+                    Ssimulacra2Score(sample.pixels, *decodedPart).value_or(-1000));
         std::fflush(stdout);
     }
     return 0;

@@ -310,6 +310,14 @@ def main():
                   for q in (60, 70, 80, 90)]
         print("  mean %+.1f %%, worst %+.1f %%" % (100 * statistics.mean(errors),
                                                  100 * max(errors, key=abs)))
+        print("and its SSIMULACRA 2 score (sample - whole, in points):")
+        for name, row in sampled:
+            print("  %-34s %s" % (name, ", ".join(
+                "q%d %+.2f (%.2f)" % (q, row[q]["score_sample"] - row[q]["score_whole"],
+                                      row[q]["score_whole"]) for q in (60, 70, 80, 90))))
+        gaps = [row[q]["score_sample"] - row[q]["score_whole"] for _, row in sampled
+                for q in (60, 70, 80, 90)]
+        print("  mean %+.2f, worst %+.2f" % (statistics.mean(gaps), max(gaps, key=abs)))
 
         # The times, one conversion at a time, with nothing else running: the photos of
         # up to a megapixel, and the 12-megapixel one.
