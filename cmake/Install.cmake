@@ -90,11 +90,13 @@ set(CPACK_DEBIAN_GUI_PACKAGE_NAME brevand)
 set(CPACK_DEBIAN_CLI_PACKAGE_NAME brevand-cli)
 # The first line is the summary; CPack indents the rest.
 set(CPACK_COMPONENT_GUI_DESCRIPTION "Makes image files smaller
-Re-encodes PNG, JPEG, GIF and BMP images as smaller JPEG files, with a choice
-of quality, size limit, width and resampling filter, in one window.")
+Re-encodes PNG, JPEG, GIF, BMP, HEIC/HEIF, AVIF, WebP and TIFF images as
+smaller JPEG files, with a choice of quality, size limit, width and resampling
+filter, in one window.")
 set(CPACK_COMPONENT_CLI_DESCRIPTION "Makes image files smaller, from the command line
-Re-encodes PNG, JPEG, GIF and BMP images, or whole folders of them, as smaller
-JPEG files, with a choice of quality, size limit, width and resampling filter.
+Re-encodes PNG, JPEG, GIF, BMP, HEIC/HEIF, AVIF, WebP and TIFF images, or
+whole folders of them, as smaller JPEG files, with a choice of quality, size
+limit, width and resampling filter.
 For servers and build machines: it needs no window toolkit.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

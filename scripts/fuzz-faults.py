@@ -69,7 +69,8 @@ class Round:
     def close(self):
         shutil.rmtree(self.folder, True)
 
-    def photos(self, folder, count, kinds=("png", "png", "jpg", "gif", "bmp")):
+    def photos(self, folder, count,
+               kinds=("png", "png", "jpg", "gif", "bmp", "heic", "avif", "webp", "tif")):
         os.makedirs(folder, exist_ok=True)
         for i in range(count):
             kind = self.rng.choice(kinds)
@@ -132,7 +133,7 @@ class Round:
     def note(self):
         folder = os.path.join(self.folder, "photos")
         # No JPEG sources: every JPEG in the folder is then an output.
-        self.photos(folder, self.rng.randint(2, 6), ("png", "gif", "bmp"))
+        self.photos(folder, self.rng.randint(2, 6), ("png", "gif", "bmp", "webp", "tif"))
         self.run(folder, "-o", folder)
         # The user's photos from now on: whatever this round does to an output makes it one.
         users = {}

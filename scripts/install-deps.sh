@@ -17,6 +17,8 @@ libjxl-testdata libjxl-devtools libimage-exiftool-perl parallel
 liblcms2-dev libbrotli-dev"
 # The benchmarks' SSIMULACRA 2 (built from jpegli's source) reads JPEGs with Debian's libjpeg.
 PACKAGES="$PACKAGES libjpeg-dev"
+# The tests' CMYK and gray colour profiles (Ghostscript's ICC profiles, data only).
+PACKAGES="$PACKAGES libgs-common"
 
 missing=""
 # The encoder's source comes from the npm registry; any npm will do.

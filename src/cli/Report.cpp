@@ -159,6 +159,8 @@ std::string ImageText(const BatchResult &result, Say say, std::optional<long lon
     if (converted)
         for (const ConversionWarning &warning : conversion.warnings)
             lines += "warning: " + result.source + ": " + warning.text + "\n";
+    if (converted && conversion.firstPictureOnly && say != Say::Quiet)
+        lines += "note: " + result.source + ": " + kFirstPictureOnly + "\n";
     if (converted && say == Say::Verbose)
         lines +=
             "converted: " + result.source + " \u2192 " + result.output + ": " + sizeChange + ", " +
@@ -191,6 +193,8 @@ std::string ImageJson(const BatchResult &result)
         ", \"larger\": " +
         (converted && conversion.outputBytes > conversion.sourceBytes ? "true" : "false") +
         ", \"over_limit\": " + (converted && conversion.overLimit ? "true" : "false") +
+        ", \"first_picture_only\": " +
+        (converted && conversion.firstPictureOnly ? "true" : "false") +
         ", \"warning\": " + JsonTextOrNull(converted ? conversion.WarningText() : "") +
         ", \"warnings\": " + JsonWarnings(converted ? conversion.warnings : kNoWarnings) + "}\n");
 }

@@ -197,8 +197,8 @@ int main(int argc, char **argv)
 {
     // Before the first picture: what each job of a batch frees goes back, however large.
     ReturnFreedMemory();
-    CLI::App app{"Makes image files smaller: converts PNG, JPEG, GIF and BMP images, or folders "
-                 "of them, to JPEG files in one folder.",
+    CLI::App app{"Makes image files smaller: converts PNG, JPEG, GIF, BMP, HEIC/HEIF, AVIF, WebP "
+                 "and TIFF images, or folders of them, to JPEG files in one folder.",
                  "brevand-cli"};
     app.set_version_flag("--version", "brevand-cli " + GetFileVersionText(ExecutablePath()));
 

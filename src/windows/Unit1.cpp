@@ -169,7 +169,7 @@ void TForm1::Button4Click()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("Select image file...");
-    request.filter = QStringLiteral("Image File|*.jpg;*.jpeg;*.png;*.bmp;*.gif;");
+    request.filter = QString::fromUtf16(kSourceImageFilter);
     ChooseFile(request, LastSourceFolder, ui->edInputFile);
 }
 
@@ -266,6 +266,8 @@ void TForm1::Button5Click()
             // Chosen by look, the quality is news: it differs from image to image.
             if (options.chooseByLook)
                 line += " (" + DescribeQualityChoice(result.quality, result.basis) + ")";
+            if (result.firstPictureOnly)
+                line += ", the first of several pictures";
             sizeChange = QString::fromStdString(line);
             lastRun_ = CompareSubject();
             lastRun_.source = result.pixels;
@@ -284,6 +286,8 @@ void TForm1::Button5Click()
         QString text = QStringLiteral("Image file optimized successfully.");
         for (const ConversionWarning &warning : result.warnings)
             text += QStringLiteral("\n") + Sentence(warning.text);
+        if (result.firstPictureOnly)
+            text += QStringLiteral("\n") + Sentence(kFirstPictureOnly);
         ui->btnCompare->setEnabled(lastRun_.source != nullptr);
         ShowNotice(text, NoticeKind::Information);
         // From the keyboard, the next step is to look at the result.

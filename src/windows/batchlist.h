@@ -66,6 +66,9 @@ public:
             for (const ConversionWarning &warning : conversion.warnings)
                 if (warning.kind == ConversionWarning::Kind::OutputRenamed)
                     row->reason = QString::fromStdString(warning.text);
+            if (conversion.firstPictureOnly)
+                row->reason += (row->reason.isEmpty() ? QString() : QStringLiteral("; ")) +
+                               QString::fromUtf8(kFirstPictureOnly);
             break;
         case BatchResult::Outcome::Skipped:
             row->state = conversion.keptSource ? State::KeptSource

@@ -18,5 +18,9 @@ struct FileDialogRequest {
 // only a file that exists; a save dialog asks before it names an existing file.
 QString RunFileDialog(const FileDialogRequest &request);
 
+// The source images' filter of the open dialogs, the main window's and the batch's.
+inline constexpr char16_t kSourceImageFilter[] =
+    u"Image File|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.heic;*.heif;*.avif;*.webp;*.tif;*.tiff;";
+
 // "Image File|*.jpg;*.png;" becomes "Image File (*.jpg *.png)".
 QString ToToolkitFilter(const QString &filter);

@@ -280,10 +280,10 @@ void TFrmBatch::TakeRows(std::vector<BatchListModel::Row> rows, int images)
 
 void TFrmBatch::AddFilesClick()
 {
-    const QStringList chosen = QFileDialog::getOpenFileNames(
-        this, QStringLiteral("Add files"), rememberedFolder_,
-        ToToolkitFilter(QStringLiteral("Image File|*.jpg;*.jpeg;*.png;*.bmp;*.gif;")), nullptr,
-        QFileDialog::DontUseNativeDialog);
+    const QStringList chosen =
+        QFileDialog::getOpenFileNames(this, QStringLiteral("Add files"), rememberedFolder_,
+                                      ToToolkitFilter(QString::fromUtf16(kSourceImageFilter)),
+                                      nullptr, QFileDialog::DontUseNativeDialog);
     if (chosen.isEmpty())
         return;
     rememberedFolder_ = ParentFolder(chosen.front());

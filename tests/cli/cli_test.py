@@ -140,6 +140,42 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(identify(os.path.join(output, "kept.jpg"), "%m %[jpeg:sampling-factor]"),
                          "JPEG 1x1,1x1,1x1")
 
+    def test_a_folder_of_phone_and_web_pictures(self):
+        photos = self.path("phone")
+        os.makedirs(photos)
+        picture = ("-size", "64x48", "gradient:red-blue")
+        # Made under a plain name in the format its prefix says (HEIF is HEIC's).
+        for name, coder in (("IMG_0001.HEIC", "HEIC"), ("b.heif", "HEIC"), ("c.avif", "AVIF"),
+                            ("d.webp", "WEBP"), ("e.tif", "TIFF"), ("F.TIFF", "TIFF"),
+                            ("tiff-named.jpg", "TIFF")):
+            plain = os.path.join(photos, "plain")
+            subprocess.run([CONVERT, *picture, coder + ":" + plain], check=True)
+            os.rename(plain, os.path.join(photos, name))
+        make_image(os.path.join(photos, "pages.tiff"), *picture, "-size", "16x16", "xc:blue")
+        make_image(os.path.join(photos, "frames.webp"), *picture, "-size", "16x16", "xc:blue")
+        with open(os.path.join(photos, "notes.txt"), "w") as out:
+            out.write("not an image")
+        output = self.path("small")
+        result = self.run_cli("--json", "--allow-larger", photos, "-o", output)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = {os.path.basename(line["source"]): line for line in image_lines(result.stdout)}
+        several = {"pages.tiff", "frames.webp"}
+        self.assertEqual(sorted(lines), sorted(["IMG_0001.HEIC", "b.heif", "c.avif", "d.webp",
+                                                "e.tif", "F.TIFF", "tiff-named.jpg", *several]))
+        for name, line in lines.items():
+            self.assertEqual(line["outcome"], "converted", name)
+            self.assertEqual(line["warnings"], [], name)
+            self.assertEqual(line["first_picture_only"], name in several, name)
+            self.assertEqual(identify(line["output"], "%m %wx%h"), "JPEG 64x48", name)
+            said = "note: %s: the source holds several pictures: only the first was converted" % (
+                line["source"])
+            self.assertEqual(said in result.stderr, name in several, result.stderr)
+        self.assertIn("; 1 file that is not an image left out", result.stderr)
+        self.assertEqual(os.listdir(self.runtime), [])
+        # Told as news, not as trouble: quiet leaves it out.
+        quiet = self.run_cli("-q", "--overwrite", os.path.join(photos, "pages.tiff"), "-o", output)
+        self.assertEqual((quiet.returncode, quiet.stderr), (0, ""))
+
     def test_options_match_the_filters_dialog(self):
         make_image(self.path("photo.png"), "-size", "400x300", "plasma:fractal")
         cases = [
@@ -707,8 +743,13 @@ class Failures(unittest.TestCase):
         self.assertEqual(os.listdir(output), ["broken.jpg"])
 
     def test_each_cause_is_named(self):
-        sources = {"empty.png": b"", "text.jpg": b"hello\n",
-                   "drawing.png": b'<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"/>'}
+        make_image(self.path("whole.webp"), "-size", "64x48", "gradient:")
+        with open(self.path("whole.webp"), "rb") as whole:
+            webp = whole.read()
+        svg = b'<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"/>'
+        sources = {"empty.png": b"", "text.jpg": b"hello\n", "drawing.png": svg,
+                   "drawing.heic": svg, "text.heic": b"hello\n", "text.tiff": b"hello\n",
+                   "cut.webp": webp[:30]}
         for name, content in sources.items():
             with open(self.path(name), "wb") as source:
                 source.write(content)
@@ -720,7 +761,13 @@ class Failures(unittest.TestCase):
             "empty.png": "the file is empty",
             "text.jpg": "the image is damaged (insufficient image data in file)",
             "drawing.png": "the converter's policy does not take this kind of file (attempt to "
-                           "perform an operation not allowed by the security policy)"})
+                           "perform an operation not allowed by the security policy)",
+            "drawing.heic": "the converter's policy does not take this kind of file (attempt to "
+                            "perform an operation not allowed by the security policy)",
+            "text.heic": "the file is not an image the converter reads (Invalid input: No "
+                         "'ftyp' box)",
+            "text.tiff": "the file is not an image the converter reads (Cannot read TIFF header)",
+            "cut.webp": "the image is damaged (insufficient image data in file)"})
 
     def test_a_closed_pipe_stops_the_batch_and_leaves_nothing(self):
         photos = self.photos(8)

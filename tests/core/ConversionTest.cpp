@@ -3,9 +3,11 @@
 #include "core/image/Conversion.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numeric>
 #include <string_view>
 
@@ -20,6 +22,7 @@
 #include "core/image/QualityChoice.h"
 #include "core/image/jpeg/JpegEncoder.h"
 #include "core/platform/files.h"
+#include "support/HeifEdit.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -198,6 +201,193 @@ TEST(Conversion, SourcesPeopleHaveComeOutAsTheyLook)
     }
 }
 
+namespace {
+
+constexpr char kColord[] = "/usr/share/color/icc/colord/";
+
+// A picture whose four quarters tell every turn and mirror apart: what the user sees.
+struct Quarter {
+    int x, y;    // its middle
+    int r, g, b; // its colour, in sRGB
+};
+constexpr Quarter kQuarters[] = {
+    {16, 12, 200, 60, 50}, {48, 12, 60, 170, 80}, {16, 36, 50, 80, 190}, {48, 36, 220, 200, 60}};
+
+std::string ColourName(const Quarter &q, const std::string &alpha = "")
+{
+    return (alpha.empty() ? "rgb(" : "rgba(") + std::to_string(q.r) + "," + std::to_string(q.g) +
+           "," + std::to_string(q.b) + (alpha.empty() ? "" : "," + alpha) + ")";
+}
+
+// The quarters on their own; a transparent one leaves the top left clear and the top
+// right half-covered.
+std::vector<std::string> Quarters(bool transparent = false)
+{
+    std::vector<std::string> drawing = {"-size", "64x48",
+                                        transparent ? "xc:none" : "xc:" + ColourName(kQuarters[0])};
+    const char *const places[] = {"", "rectangle 32,0 63,23", "rectangle 0,24 31,47",
+                                  "rectangle 32,24 63,47"};
+    for (int i = 1; i < 4; ++i)
+        drawing.insert(drawing.end(),
+                       {"-fill", ColourName(kQuarters[i], transparent && i == 1 ? "0.5" : ""),
+                        "-draw", places[i]});
+    return drawing;
+}
+
+// The drawing's numbers taken from sRGB into another profile, as a camera or a phone
+// writes them.
+std::vector<std::string> InProfile(std::vector<std::string> drawing, const std::string &icc)
+{
+    drawing.insert(drawing.end(), {"-profile", std::string(kColord) + "sRGB.icc", "-profile", icc});
+    return drawing;
+}
+
+// The colour at a place of the output, decoded.
+std::array<int, 3> ColourAt(const PixelImage &image, int x, int y)
+{
+    const std::size_t at = (static_cast<std::size_t>(y) * image.width + x) * image.channels;
+    std::array<int, 3> colour{};
+    for (int c = 0; c < 3; ++c)
+        colour[c] = static_cast<unsigned char>(image.samples[at + (image.channels == 3 ? c : 0)]);
+    return colour;
+}
+
+void SetOrientation(const std::string &path, int orientation)
+{
+    ASSERT_EQ(Capture("/usr/bin/exiftool", {"-q", "-overwrite_original",
+                                            "-Orientation#=" + std::to_string(orientation), path})
+                  .first,
+              0);
+}
+
+} // namespace
+
+// What phones, cameras, scanners and the web hand out comes out as a viewer shows it:
+// upright, its colours in sRGB, transparency on white.
+TEST(Conversion, PhotosOfPhonesScannersAndTheWebComeOutAsTheyLook)
+{
+    TempFolder folder;
+    const std::string wide = std::string(kColord) + "AdobeRGB1998.icc";
+    const std::string cmyk = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+    // Stored as the sensor saw it, a quarter turn anticlockwise of what the user saw.
+    std::vector<std::string> stored = InProfile(Quarters(), wide);
+    stored.insert(stored.end(), {"-rotate", "-90", "-quality", "95"});
+    // A phone's HEIF says its turn twice: in its own box, which the reader applies, and in
+    // its EXIF, which must not turn it again.
+    const auto asPhoneWrites = [&](const std::string &path) {
+        SetOrientation(path, 6);
+        WriteFile(path, WithHeifProperties(ReadFile(path),
+                                           {HeifTurn(3), HeifColourProfile(ReadFile(wide))}));
+    };
+    const auto turnedBy = [&](int orientation) {
+        return [orientation](const std::string &path) { SetOrientation(path, orientation); };
+    };
+    // Transparent top left, half-transparent top right.
+    std::vector<std::string> transparent = InProfile(Quarters(true), wide);
+    transparent.insert(transparent.end(), {"-define", "webp:lossless=true"});
+    struct Case {
+        const char *name;
+        std::vector<std::string> drawing;
+        std::function<void(const std::string &)> finish;
+        int tolerance;
+        // Where the colours are not the quarters' own: a PNG of what they should be.
+        std::vector<std::string> expected = {};
+        std::string madeAs = {}; // the name it is made as, where its own name is another format's
+    };
+    const Case cases[] = {
+        {"phone.heic", stored, asPhoneWrites, 12},
+        {"phone.avif", stored, asPhoneWrites, 12},
+        {"phone-named.jpg", stored, asPhoneWrites, 12, {}, "named.heic"},
+        {"scan.tiff", stored, turnedBy(6), 3},
+        {"logo.webp", transparent, {}, 3},
+        // 16 bits a channel.
+        {"deep.tiff",
+         [] {
+             std::vector<std::string> deep = Quarters();
+             deep.insert(deep.end(), {"-depth", "16"});
+             return deep;
+         }(),
+         {},
+         2},
+        // Printers' CMYK: through its profile, the colours it can print.
+        {"print.tiff", InProfile(Quarters(), cmyk), {}, 3, InProfile(Quarters(), cmyk)},
+        // CMYK without a profile, by the converter's formula as a CMYK JPEG; its drawing
+        // gave it a transparency channel too, which the black must outlast.
+        {"separated.tiff",
+         [] {
+             std::vector<std::string> separated = Quarters();
+             separated.insert(separated.end(), {"-colorspace", "CMYK"});
+             return separated;
+         }(),
+         {},
+         3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = folder / c.name;
+        const std::string made = c.madeAs.empty() ? source : folder / c.madeAs;
+        MakeImage(made, c.drawing);
+        if (c.finish)
+            c.finish(made);
+        fs::rename(made, source);
+        const std::string output = folder / (std::string(c.name) + ".jpg");
+        ConversionOptions options;
+        options.quality = 95;
+        const ConversionResult result =
+            ConvertImage(source, output, options, RealConverterFolder());
+        ASSERT_TRUE(result.Optimized()) << result.reason;
+        EXPECT_TRUE(result.warnings.empty()) << result.WarningText();
+        EXPECT_FALSE(result.firstPictureOnly);
+        const PixelImage pixels = ConverterPixels(output).pixels;
+        ASSERT_EQ(pixels.width, 64);
+        ASSERT_EQ(pixels.height, 48);
+        std::optional<PixelImage> reference;
+        if (!c.expected.empty()) {
+            std::vector<std::string> drawing = c.expected;
+            drawing.insert(drawing.end(), {"-profile", std::string(kColord) + "sRGB.icc"});
+            MakeImage(folder / "expected.png", drawing);
+            reference = ConverterPixels(folder / "expected.png").pixels;
+        }
+        for (std::size_t i = 0; i < std::size(kQuarters); ++i) {
+            const Quarter &q = kQuarters[i];
+            std::array<int, 3> expected = {q.r, q.g, q.b};
+            if (reference)
+                expected = ColourAt(*reference, q.x, q.y);
+            if (c.drawing == transparent && i < 2)
+                for (int &value : expected)
+                    value = i == 0 ? 255 : (value + 255) / 2;
+            const std::array<int, 3> got = ColourAt(pixels, q.x, q.y);
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(got[channel], expected[channel], c.tolerance)
+                    << "quarter " << i << " channel " << channel;
+        }
+    }
+}
+
+// Of a file of several pictures, the first (a HEIF's primary one) is converted, and the
+// result says so.
+TEST(Conversion, OfSeveralPicturesTheFirstIsConvertedAndThatIsSaid)
+{
+    TempFolder folder;
+    std::vector<std::string> two = Quarters();
+    two.insert(two.end(), {"-size", "30x20", "xc:black"});
+    for (const char *name : {"pages.tiff", "pictures.heic", "animation.webp", "one.tiff"}) {
+        SCOPED_TRACE(name);
+        const bool several = std::string_view(name) != "one.tiff";
+        MakeImage(folder / name, several ? two : Quarters());
+        const ConversionResult result =
+            ConvertImage(folder / name, folder / "out.jpg", Quality(95), RealConverterFolder());
+        ASSERT_TRUE(result.Optimized()) << result.reason;
+        EXPECT_EQ(result.firstPictureOnly, several);
+        EXPECT_TRUE(result.warnings.empty()) << result.WarningText();
+        const PixelImage pixels = ConverterPixels(folder / "out.jpg").pixels;
+        ASSERT_EQ(pixels.width, 64);
+        ASSERT_EQ(pixels.height, 48);
+        const std::array<int, 3> topRight = ColourAt(pixels, 48, 12);
+        EXPECT_NEAR(topRight[1], 170, 12);
+    }
+}
+
 TEST(Conversion, PixelsThatAreNoWholeImageFailWithNothingAtTheOutput)
 {
     struct Case {
@@ -271,6 +461,46 @@ std::string PngClaiming(std::uint32_t width, std::uint32_t height)
     return png;
 }
 
+// A real file of the converter's making, in the format its name says.
+std::string Made(const std::string &name, const std::vector<std::string> &drawing)
+{
+    TempFolder scratch;
+    MakeImage(scratch / name, drawing);
+    return ReadFile(scratch / name);
+}
+
+// A real 64 × 48 TIFF whose first directory claims another width (a SHORT).
+std::string TiffClaimingWidth(std::uint16_t width)
+{
+    std::string tiff = Made("small.tiff", {"-size", "64x48", "xc:gray"});
+    const auto little = [&](std::size_t at, int count) {
+        std::uint32_t value = 0;
+        for (int i = count - 1; i >= 0; --i)
+            value = value << 8 | static_cast<unsigned char>(tiff[at + i]);
+        return value;
+    };
+    const std::uint32_t directory = little(4, 4);
+    for (std::uint32_t i = 0; i < little(directory, 2); ++i)
+        if (const std::size_t entry = directory + 2 + 12 * i; little(entry, 2) == 256) {
+            tiff[entry + 8] = static_cast<char>(width & 0xFF);
+            tiff[entry + 9] = static_cast<char>(width >> 8);
+        }
+    return tiff;
+}
+
+// A real 64 × 48 HEIC whose pictures claim another size: the grid's and its tile's.
+std::string HeicClaiming(std::uint32_t width, std::uint32_t height)
+{
+    std::string heic = Made("small.heic", {"-size", "64x48", "xc:gray"});
+    for (std::size_t at = heic.find("ispe"); at != std::string::npos;
+         at = heic.find("ispe", at + 1))
+        for (int i = 0; i < 4; ++i) {
+            heic[at + 8 + i] = static_cast<char>(width >> (24 - 8 * i));
+            heic[at + 12 + i] = static_cast<char>(height >> (24 - 8 * i));
+        }
+    return heic;
+}
+
 } // namespace
 
 TEST(Conversion, EveryFailureNamesItsCause)
@@ -302,6 +532,31 @@ TEST(Conversion, EveryFailureNamesItsCause)
          "the image is 16000 \u00d7 16000 pixels, larger than the converter allows (more than "
          "its 256MiB of memory and 1GiB of disk hold)"},
         {"short.png", PngClaiming(100, 200), "", "the image is damaged (Not enough image data)"},
+        // A name of a format the content is not: told by the content.
+        {"drawing.heic", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"9\" height=\"9\"/>", "",
+         "the converter's policy does not take this kind of file (attempt to perform an "
+         "operation not allowed by the security policy)"},
+        {"text.heic", "hello\n", "",
+         "the file is not an image the converter reads (Invalid input: No 'ftyp' box)"},
+        {"text.avif", "hello\n", "",
+         "the file is not an image the converter reads (Invalid input: No 'ftyp' box)"},
+        {"text.tiff", "hello\n", "",
+         "the file is not an image the converter reads (Cannot read TIFF header)"},
+        {"text.webp", "hello\n", "", "the image is damaged (insufficient image data in file)"},
+        // Cut short, as by an interrupted download.
+        {"cut.heic", Made("whole.heic", {"-size", "64x48", "xc:gray"}).substr(0, 300), "",
+         "the image is damaged (Invalid input: No 'meta' box)"},
+        // Its directory follows the pixels.
+        {"cut.tiff", Made("whole.tiff", {"-size", "64x48", "xc:gray"}).substr(0, 20), "",
+         "the image is damaged (Failed to read directory at offset 6152)"},
+        {"cut.webp", Made("whole.webp", {"-size", "64x48", "gradient:"}).substr(0, 30), "",
+         "the image is damaged (insufficient image data in file)"},
+        {"huge.tiff", TiffClaimingWidth(30000), "",
+         "the image is 30000 \u00d7 48 pixels, larger than the converter allows (at most "
+         "16000 \u00d7 16000 pixels)"},
+        {"huge.heic", HeicClaiming(30000, 30000), "",
+         "the image is 30000 \u00d7 30000 pixels, larger than the converter allows (at most "
+         "16000 \u00d7 16000 pixels)"},
         {"closed.png", "x",
          "echo \"convert: unable to open image \\`$1': Permission denied @ "
          "error/blob.c/OpenBlob/2924.\" >&2; exit 1",
@@ -415,6 +670,13 @@ TEST(Conversion, ConverterWarningsAreSortedByWhatTheyAreAbout)
          "tEXt: invalid keyword"},
         {"convert: iCCP: too short `s.png' @ warning/png.c/MagickPNGWarningHandler/1671.", "", ""},
         {"convert: unable to open image `x' @ error/blob.c/OpenBlob/2924.", "", ""},
+        // A maker's private TIFF tag is no trouble; a tag's broken value is the details'.
+        {"convert: Unknown field with tag 65000 (0xfde8) encountered. `TIFFReadDirectory' @ "
+         "warning/tiff.c/TIFFWarnings/981.",
+         "", ""},
+        {"convert: ASCII value for tag \"Artist\" does not end in null byte. "
+         "`TIFFFetchNormalTag' @ warning/tiff.c/TIFFWarnings/981.",
+         "", "ASCII value for tag \"Artist\" does not end in null byte"},
     };
     for (const auto &c : cases) {
         const ConverterWarnings said = ReadConverterWarnings(std::string(c.line) + "\n");

@@ -31,8 +31,9 @@ struct ArgumentCase {
 // The fixed arguments around the options.
 Arguments Around(Arguments options)
 {
-    Arguments full = {"SRC",   "-auto-orient", "-profile", kSrgbProfile, "-background",
-                      "white", "-alpha",       "remove",   "-alpha",     "off"};
+    Arguments full = {"SRC",         "-auto-orient", "-profile",    kSrgbProfile,
+                      "-colorspace", "sRGB",         "-background", "white",
+                      "-alpha",      "remove",       "-alpha",      "off"};
     full.insert(full.end(), options.begin(), options.end());
     full.insert(full.end(), {"-print", kConverterFacts, "-strip", "-depth", "8", "pnm:-"});
     return full;
@@ -57,9 +58,9 @@ TEST(ConverterArguments, FollowTheSwitchesInTheirOrder)
     const ArgumentCase cases[] = {
         {"defaults, in full",
          ConversionOptions{},
-         {"SRC", "-auto-orient", "-profile", "/usr/share/color/icc/colord/sRGB.icc", "-background",
-          "white", "-alpha", "remove", "-alpha", "off", "-print", "%Q;%[jpeg:*]\n", "-strip",
-          "-depth", "8", "pnm:-"}},
+         {"SRC", "-auto-orient", "-profile", "/usr/share/color/icc/colord/sRGB.icc", "-colorspace",
+          "sRGB", "-background", "white", "-alpha", "remove", "-alpha", "off", "-print",
+          "%Q;%[jpeg:*]\n", "-strip", "-depth", "8", "pnm:-"}},
         {"nothing on", AllOff(), Around({})},
         {"values of switched-off options", editedButOff, Around({})},
         // Quality and size limit are the encoder's, not the converter's.
@@ -69,4 +70,15 @@ TEST(ConverterArguments, FollowTheSwitchesInTheirOrder)
     };
     for (const auto &c : cases)
         EXPECT_EQ(BuildConverterArguments("SRC", c.options), c.expected) << c.name;
+}
+
+// A HEIF's own profile, which the converter's reader leaves out, is given to its RGB
+// pixels before anything else, so that the conversion to sRGB starts from it.
+TEST(ConverterArguments, ASourcesOwnProfileComesFirst)
+{
+    Arguments expected = Around({});
+    expected.insert(expected.begin() + 1, {"-colorspace", "sRGB", "-profile", "/run/x/p.icc"});
+    EXPECT_EQ(BuildConverterArguments("SRC", AllOff(), "/run/x/p.icc"), expected);
+    EXPECT_EQ(ConverterRequest("/lib", "/run/x/source.heic", AllOff(), "/run/x/p.icc").arguments,
+              BuildConverterArguments("/run/x/source.heic[0]", AllOff(), "/run/x/p.icc"));
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -16,11 +17,43 @@
 
 #include "core/image/Batch.h"
 #include "core/platform/memory.h"
+#include "support/HeifEdit.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+
+std::uint32_t Little(const std::string &bytes, std::size_t at, int count)
+{
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+void PutLittle(std::string &bytes, std::size_t at, int count, std::uint32_t value)
+{
+    for (int i = 0; i < count; ++i)
+        bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// Where the entry of a tag is in a little-endian TIFF's first directory.
+std::size_t TiffEntry(const std::string &tiff, std::uint32_t tag)
+{
+    const std::uint32_t directory = Little(tiff, 4, 4);
+    for (std::uint32_t i = 0; i < Little(tiff, directory, 2); ++i)
+        if (Little(tiff, directory + 2 + 12 * i, 2) == tag)
+            return directory + 2 + 12 * i;
+    return 0;
+}
+
+// Where a box of this type begins in a HEIF, from its size field.
+std::size_t BoxAt(const std::string &heif, const std::string &type, std::size_t from = 0)
+{
+    const std::size_t found = heif.find(type, from);
+    return found == std::string::npos ? found : found - 4;
+}
 
 TEST(MemoryBudget, PixelSizeComesFromEachFormatsHeader)
 {
@@ -30,11 +63,17 @@ TEST(MemoryBudget, PixelSizeComesFromEachFormatsHeader)
     // The frame header after a large segment (a comment of 60 KB) and after progressive
     // tables; the format told by content, not by name.
     const std::string comment(60000, 'c');
+    // libtiff writes a small width as a SHORT; a LONG of the same value is as good.
+    const auto longWidth = [](std::string tiff) {
+        PutLittle(tiff, TiffEntry(tiff, 256) + 2, 2, 4);
+        return tiff;
+    };
     const struct {
         const char *name;
         std::vector<std::string> drawing;
         const char *coder; // the converter's prefix of the output's name, where it is chosen
         std::uint32_t width, height;
+        std::function<std::string(std::string)> edit = {};
     } cases[] = {
         {"plain.png", {"-size", "641x479", "gradient:"}, "", 641, 479},
         {"palette.png", {"-size", "16000x3", "xc:red"}, "PNG8:", 16000, 3},
@@ -51,6 +90,31 @@ TEST(MemoryBudget, PixelSizeComesFromEachFormatsHeader)
         {"version3.bmp", {"-size", "5x9", "gradient:"}, "BMP3:", 5, 9},
         {"os2.bmp", {"-size", "4000x2", "xc:gray"}, "BMP2:", 4000, 2},
         {"jpeg-named.png", {"-size", "12x34", "gradient:"}, "JPEG:", 12, 34},
+        // A HEIC as the converter writes it is a grid of tiles, each with a size of its own.
+        {"phone.heic", {"-size", "641x479", "gradient:"}, "HEIC:", 641, 479},
+        {"web.avif", {"-size", "333x222", "gradient:"}, "AVIF:", 333, 222},
+        {"heic-named.jpg", {"-size", "70x90", "gradient:"}, "HEIC:", 70, 90},
+        {"lossy.webp", {"-size", "300x201", "gradient:"}, "WEBP:", 300, 201},
+        {"lossless.webp",
+         {"-size", "301x17", "gradient:", "-define", "webp:lossless=true"},
+         "WEBP:",
+         301,
+         17},
+        {"extended.webp",
+         {"-size", "40x30", "xc:none", "-fill", "red", "-draw", "point 3,3"},
+         "WEBP:",
+         40,
+         30},
+        {"little.tiff", {"-size", "513x7", "gradient:"}, "TIFF:", 513, 7},
+        {"big-endian.tif",
+         {"-size", "7x513", "gradient:", "-define", "tiff:endian=msb"},
+         "TIFF:",
+         7,
+         513},
+        {"bigtiff.tif", {"-size", "15999x3", "xc:gray"}, "TIFF64:", 15999, 3},
+        {"deep.tiff", {"-size", "64x48", "gradient:", "-depth", "16"}, "TIFF:", 64, 48},
+        {"long-width.tiff", {"-size", "1000x2", "xc:gray"}, "TIFF:", 1000, 2, longWidth},
+        {"tiff-named.webp", {"-size", "31x32", "gradient:"}, "TIFF:", 31, 32},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -58,6 +122,8 @@ TEST(MemoryBudget, PixelSizeComesFromEachFormatsHeader)
         std::vector<std::string> drawing = row.drawing;
         drawing.push_back(row.coder + path);
         ASSERT_TRUE(RunRealConverter(drawing));
+        if (row.edit)
+            WriteFile(path, row.edit(ReadFile(path)));
         // The first frame's size, as the converter reads it.
         const std::string identified = Identify(path, "%w %h,");
         ASSERT_EQ(identified.substr(0, identified.find(',')),
@@ -76,6 +142,22 @@ TEST(MemoryBudget, SizeUnknownWithoutAWholeHeader)
     MakeImage(png, {"-size", "64x48", "gradient:"});
     MakeImage(jpeg, {"-size", "64x48", "gradient:", "-set", "comment", std::string(3000, 'c')});
     const std::string pngBytes = ReadFile(png), jpegBytes = ReadFile(jpeg);
+    const std::string heic = folder / "whole.heic", webp = folder / "whole.webp",
+                      tiff = folder / "whole.tiff";
+    MakeImage(heic, {"-size", "64x48", "gradient:"});
+    MakeImage(webp, {"-size", "64x48", "gradient:"});
+    MakeImage(tiff, {"-size", "64x48", "gradient:"});
+    const std::string heicBytes = ReadFile(heic), webpBytes = ReadFile(webp),
+                      tiffBytes = ReadFile(tiff);
+    const std::size_t meta = BoxAt(heicBytes, "meta");
+    const auto edited = [](std::string bytes, std::size_t at, const std::string &with) {
+        return bytes.replace(at, with.size(), with);
+    };
+    // The converter's HEIC is a grid: its tile's size comes first, the grid's (the
+    // primary picture's) second.
+    const std::size_t tileSize = BoxAt(heicBytes, "ispe");
+    const std::size_t gridSize = BoxAt(heicBytes, "ispe", tileSize + 5);
+    const std::size_t width = TiffEntry(tiffBytes, 256);
     const struct {
         const char *name;
         std::string bytes;
@@ -87,6 +169,28 @@ TEST(MemoryBudget, SizeUnknownWithoutAWholeHeader)
         {"zero-wide.gif", std::string("GIF89a\0\0\x10\0", 10)},
         {"no-frame.jpg", std::string("\xFF\xD8\xFF\xDA\0\x02\xFF\xD9", 8)},
         {"garbage-after-segment.jpg", std::string("\xFF\xD8\xFF\xE0\0\x04xxAB", 10)},
+        {"cut-in-file-type.heic", heicBytes.substr(0, 20)},
+        {"cut-before-meta.heic", heicBytes.substr(0, meta)},
+        {"cut-in-meta.heic", heicBytes.substr(0, meta + 100)},
+        {"file-type-of-4-gb.heic", edited(heicBytes, 0, "\xFF\xFF\xFF\xFF")},
+        {"meta-of-4-gb.heic", edited(heicBytes, meta, "\xFF\xFF\xFF\xFF")},
+        {"meta-of-64-bits.heic",
+         edited(heicBytes, meta,
+                std::string("\0\0\0\x01meta\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 16))},
+        {"box-smaller-than-its-header.heic", edited(heicBytes, meta, std::string("\0\0\0\x04", 4))},
+        {"video.mp4", edited(edited(heicBytes, 8, "isom"), 16, "isomiso2mp41")},
+        {"no-size-property.heic", edited(heicBytes, gridSize + 4, "xspe")},
+        {"zero-wide.heic", edited(heicBytes, gridSize + 12, std::string(4, '\0'))},
+        {"cut-in-chunk.webp", webpBytes.substr(0, 24)},
+        {"no-start-code.webp", edited(webpBytes, 23, "xyz")},
+        {"riff-of-another-kind.webp", edited(webpBytes, 8, "AVI ")},
+        {"cut-before-directory.tiff", tiffBytes.substr(0, 8)},
+        {"directory-past-the-end.tiff", edited(tiffBytes, 4, "\xF0\xFF\xFF\xFF")},
+        {"directory-at-zero.tiff", edited(tiffBytes, 4, std::string(4, '\0'))},
+        {"entries-past-the-end.tiff",
+         std::string("II*\0\x08\0\0\0\xFF\xFF", 10) + std::string(100, '\0')},
+        {"width-as-text.tiff", edited(tiffBytes, width + 2, std::string("\x02\0", 2))},
+        {"bigtiff-of-odd-offsets.tif", std::string("II+\0\x04\0\0\0", 8) + tiffBytes.substr(8)},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -99,6 +203,81 @@ TEST(MemoryBudget, SizeUnknownWithoutAWholeHeader)
     // A size not known counts as more than a small picture, less than a large one.
     EXPECT_GT(ConversionMemory(std::nullopt), ConversionMemory(1000 * 1000));
     EXPECT_LT(ConversionMemory(std::nullopt), ConversionMemory(40'000'000));
+}
+
+// Beside the size: whether the converter reads only one of the file's pictures, and a
+// HEIF's colour profile, which the converter's reader leaves out.
+TEST(MemoryBudget, AHeaderTellsOfMorePicturesAndOfAHeifsProfile)
+{
+    TempFolder folder;
+    const std::vector<std::string> two = {"-size", "64x48", "xc:red", "-size", "32x16", "xc:blue"};
+    const std::vector<std::string> one = {"-size", "64x48", "xc:red"};
+    MakeImage(folder / "one.tiff", one);
+    MakeImage(folder / "one.heic", one);
+    MakeImage(folder / "one.avif", one);
+    const std::string tiff = ReadFile(folder / "one.tiff"), heic = ReadFile(folder / "one.heic"),
+                      avif = ReadFile(folder / "one.avif");
+    const std::size_t next = Little(tiff, 4, 4) + 2 + 12 * Little(tiff, Little(tiff, 4, 4), 2);
+    const auto nextDirectory = [&](std::uint32_t offset) {
+        std::string bytes = tiff;
+        PutLittle(bytes, next, 4, offset);
+        return bytes;
+    };
+    const std::string wide = ReadFile("/usr/share/color/icc/colord/AdobeRGB1998.icc");
+    const std::string gray = ReadFile("/usr/share/color/icc/ghostscript/sgray.icc");
+    std::string shortOfItsSize = wide;
+    shortOfItsSize.resize(wide.size() - 1);
+    const struct {
+        const char *name;
+        std::vector<std::string> drawing; // or the bytes
+        std::string bytes;
+        bool several;
+        std::string profile;
+    } cases[] = {
+        {"pages.tiff", two, "", true, ""},
+        {"one.tiff", {}, tiff, false, ""},
+        // A next directory that is the first again, or outside the file, is no page.
+        {"looping.tiff", {}, nextDirectory(Little(tiff, 4, 4)), false, ""},
+        {"pointing-past-the-end.tiff", {}, nextDirectory(0xFFFFFF00), false, ""},
+        {"pictures.heic", two, "", true, ""},
+        {"pictures.avif", two, "", true, ""},
+        {"one.heic", {}, heic, false, ""},
+        {"animation.webp", two, "", true, ""},
+        {"still.webp", one, "", false, ""},
+        {"profiled.heic", {}, WithHeifProperties(heic, {HeifColourProfile(wide)}), false, wide},
+        // AVIF's colours are given by numbers first ("nclx"); the profile follows.
+        {"profiled.avif", {}, WithHeifProperties(avif, {HeifColourProfile(wide)}), false, wide},
+        {"turned.heic",
+         {},
+         WithHeifProperties(heic, {HeifTurn(1), HeifColourProfile(wide)}),
+         false,
+         wide},
+        {"gray-profile.heic", {}, WithHeifProperties(heic, {HeifColourProfile(gray)}), false, ""},
+        {"profile-short-of-its-size.heic",
+         {},
+         WithHeifProperties(heic, {HeifColourProfile(shortOfItsSize)}),
+         false,
+         ""},
+        {"profile-of-nonsense.heic",
+         {},
+         WithHeifProperties(heic, {HeifColourProfile(std::string(300, 'x'))}),
+         false,
+         ""},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string path = folder / row.name;
+        if (row.bytes.empty())
+            MakeImage(path, row.drawing);
+        else
+            WriteFile(path, row.bytes);
+        const PictureHeader header = ReadPictureHeader(path);
+        ASSERT_TRUE(header.size);
+        EXPECT_EQ(header.size->width, 64u);
+        EXPECT_EQ(header.size->height, 48u);
+        EXPECT_EQ(header.severalPictures, row.several);
+        EXPECT_TRUE(header.colourProfile == row.profile) << header.colourProfile.size();
+    }
 }
 
 TEST(MemoryBudget, ABatchTakesAShareOfTheMemoryAvailable)

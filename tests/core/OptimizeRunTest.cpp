@@ -12,6 +12,7 @@
 #include "core/image/ConverterArguments.h"
 #include "core/image/ConverterRunner.h"
 #include "core/platform/files.h"
+#include "support/HeifEdit.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -268,6 +269,44 @@ TEST(OptimizeRun, ProgramEndedFromOutsideLeavesNoPrivateFolder)
         WriteFile(converter + "/go", "");
         EXPECT_EQ(folder.Entries(), (Names{"in.png", "library"})) << signal;
         EXPECT_EQ(runtime.Entries(), Names{}) << signal;
+    }
+}
+
+// A HEIF's own colour profile, which the converter's reader leaves out, is handed to it
+// as a file of the run's private folder, and goes with the folder however the run ends.
+TEST(OptimizeRun, AHeifsOwnProfileIsHandedOverAndGoesWithTheRun)
+{
+    const std::string icc = ReadFile("/usr/share/color/icc/colord/AdobeRGB1998.icc");
+    for (const bool ended : {false, true}) {
+        SCOPED_TRACE(ended ? "ended from outside" : "whole");
+        TempFolder folder, runtime;
+        ScopedEnvironment environment;
+        environment.Set("XDG_RUNTIME_DIR", runtime.Path().string());
+        MakeImage(folder / "made.heic", kPicture);
+        WriteFile(folder / "phone.heic",
+                  WithHeifProperties(ReadFile(folder / "made.heic"), {HeifColourProfile(icc)}));
+        const std::string converter = folder / "library";
+        MakeFakeConverter(converter, "printf '%s\\0' \"$@\" > \"$HERE/arguments\"\n"
+                                     "cp \"$5\" \"$HERE/profile\"\n"
+                                     "touch \"$HERE/started\"\n" +
+                                         std::string(ended ? kWaitForGo : ""));
+        ChildProcess program =
+            ChildProcess::Start({BREVAND_TEST_BIN "/optimize_once",
+                                 {converter, folder / "phone.heic", folder / "out.jpg"},
+                                 {},
+                                 {}});
+        ASSERT_TRUE(WaitForFile(converter + "/started", 10));
+        if (ended)
+            ::kill(static_cast<pid_t>(program.Id()), SIGTERM);
+        program.Wait();
+        WriteFile(converter + "/go", "");
+        const Names arguments = RecordedArguments(converter);
+        ASSERT_GE(arguments.size(), 5u);
+        EXPECT_EQ(Names(arguments.begin() + 1, arguments.begin() + 4),
+                  (Names{"-colorspace", "sRGB", "-profile"}));
+        EXPECT_EQ(fs::path(arguments[4]).parent_path(), fs::path(arguments[0]).parent_path());
+        EXPECT_TRUE(ReadFile(converter + "/profile") == icc);
+        EXPECT_EQ(runtime.Entries(), Names{});
     }
 }
 

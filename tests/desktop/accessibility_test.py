@@ -105,7 +105,8 @@ class Accessibility(unittest.TestCase):
         expected = [
             ("image", "Brevand logo"),
             ("link", "Follow us on Facebook"),
-            ("text", "Select the source image file (PNG, JPEG, JPG, GIF, BMP):"),
+            ("text", "Select the source image file (PNG, JPEG, JPG, GIF, BMP, HEIC, HEIF, AVIF, "
+                     "WebP, TIFF):"),
             ("push button", "Browse for the source image file"),
             ("text", "Select the output image file (JPEG):"),
             ("push button", "Browse for the output image file"),

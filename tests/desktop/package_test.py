@@ -88,7 +88,8 @@ class Package(unittest.TestCase):
         self.assertIn("Categories=Graphics;", text)
         self.assertIn("Icon=brevand", text)
         self.assertIn("Exec=brevand %f\n", text)
-        self.assertIn("MimeType=image/png;image/jpeg;image/gif;image/bmp;\n", text)
+        self.assertIn("MimeType=image/png;image/jpeg;image/gif;image/bmp;image/heic;image/heif;"
+                      "image/avif;image/webp;image/tiff;\n", text)
         subprocess.run(["desktop-file-validate", "/usr/share/applications/brevand.desktop"],
                        check=True)
         subprocess.run(["appstreamcli", "validate", "--no-net",

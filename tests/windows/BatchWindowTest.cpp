@@ -135,6 +135,35 @@ TEST_F(BatchWindow, ADropOfFilesAndAFolderListsTheirImages)
         << order.join(QStringLiteral(" | ")).toStdString();
 }
 
+// Phones' and the web's formats count as pictures of a folder, in any case; a file of
+// several pages says that only its first was converted.
+TEST_F(BatchWindow, AFolderOfPhoneAndWebPicturesIsConverted)
+{
+    fs::create_directories(folder / "phone");
+    const std::vector<std::string> one = {"-size", "16x12", "xc:red"};
+    for (const char *name : {"HEIC:phone/IMG_0001.HEIC", "HEIC:phone/b.heif", "phone/c.avif",
+                             "phone/d.webp", "phone/e.tif"})
+        MakeImage(std::string(name).starts_with("HEIC:") ? "HEIC:" + folder / (name + 5)
+                                                         : folder / name,
+                  one);
+    MakeImage(folder / "phone/pages.tiff", {"-size", "16x12", "xc:red", "-size", "8x8", "xc:blue"});
+    WriteFile(folder / "phone/notes.txt", "not an image");
+    Drop({folder / "phone"});
+    TFrmBatch *batch = Batch();
+    EXPECT_EQ(batch->Rows().size(), 6u);
+    Run();
+    const auto converted = QStringLiteral("converted");
+    EXPECT_EQ(Sorted(batch->Rows()),
+              (Rows{{QStringLiteral("phone/IMG_0001.HEIC"), converted},
+                    {QStringLiteral("phone/b.heif"), converted},
+                    {QStringLiteral("phone/c.avif"), converted},
+                    {QStringLiteral("phone/d.webp"), converted},
+                    {QStringLiteral("phone/e.tif"), converted},
+                    {QStringLiteral("phone/pages.tiff"),
+                     QStringLiteral("converted: the source holds several pictures: only the "
+                                    "first was converted")}}));
+}
+
 TEST_F(BatchWindow, TheListAfterARunIsWhatIsOnDiskAndASecondRunChangesNothing)
 {
     fs::create_directories(folder / "photos/locked");

@@ -168,7 +168,8 @@ TEST_F(FileChoice, SourceDialogRemembersItsFolderWhileItExists)
     SeenDialog first = Browse(windows.form1->ui->Button4, folder / "photos/one.png");
     EXPECT_EQ(first.title, QStringLiteral("Select image file..."));
     EXPECT_EQ(first.filters,
-              QStringList{QStringLiteral("Image File (*.jpg *.jpeg *.png *.bmp *.gif)")});
+              QStringList{QStringLiteral("Image File (*.jpg *.jpeg *.png *.bmp *.gif "
+                                         "*.heic *.heif *.avif *.webp *.tif *.tiff)")});
     EXPECT_EQ(first.folder, Q(folder / "home/Desktop"));
     EXPECT_EQ(first.mode, QFileDialog::ExistingFile);
     EXPECT_EQ(first.acceptMode, QFileDialog::AcceptOpen);
@@ -184,6 +185,40 @@ TEST_F(FileChoice, SourceDialogRemembersItsFolderWhileItExists)
 
     fs::remove_all(folder / "photos");
     EXPECT_EQ(Browse(windows.form1->ui->Button4, "").folder, Q(folder / "home/Desktop"));
+}
+
+// The formats the source label names are those the open dialogs show, in the main window
+// and in the window for many images, and a phone's file chosen there is taken.
+TEST_F(FileChoice, SourceDialogsShowEveryFormatTheLabelNames)
+{
+    fs::create_directory(folder / "phone");
+    MakeImage(folder / "phone/IMG_0001.HEIC", {"-size", "8x8", "xc:red"});
+    SeenDialog main = Browse(windows.form1->ui->Button4, folder / "phone/IMG_0001.HEIC");
+    EXPECT_EQ(windows.form1->ui->edInputFile->text(), Q(folder / "phone/IMG_0001.HEIC"));
+    ASSERT_EQ(main.filters.size(), 1);
+    const QString label = windows.form1->ui->Label5->text();
+    for (const char *format :
+         {"PNG", "JPEG", "GIF", "BMP", "HEIC", "HEIF", "AVIF", "WebP", "TIFF"}) {
+        SCOPED_TRACE(format);
+        EXPECT_TRUE(label.contains(QString::fromUtf8(format) + QStringLiteral(",")) ||
+                    label.contains(QString::fromUtf8(format) + QStringLiteral(")")));
+        const QString pattern = QStringLiteral("*.") + QString::fromUtf8(format).toLower();
+        EXPECT_TRUE(main.filters.front().contains(pattern + QStringLiteral(" ")) ||
+                    main.filters.front().contains(pattern + QStringLiteral(")")))
+            << main.filters.front().toStdString();
+    }
+
+    TFrmBatch *batch = windows.form1->FrmBatch();
+    windows.form1->ui->OptimizeMany1->trigger();
+    QPushButton *addFiles = nullptr;
+    for (QPushButton *button : batch->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Add &files..."))
+            addFiles = button;
+    ASSERT_TRUE(addFiles);
+    EXPECT_EQ(Browse(addFiles, folder / "phone/IMG_0001.HEIC").filters, main.filters);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !batch->IsListing(); }, 10000));
+    EXPECT_EQ(batch->Rows().size(), 1u);
+    batch->hide();
 }
 
 TEST_F(FileChoice, SaveDialogProposesANameAndAddsTheExtension)

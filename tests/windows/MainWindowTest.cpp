@@ -118,7 +118,11 @@ TEST_F(MainWindow, LayoutFollowsTheDesign)
     EXPECT_EQ(ui->imgFacebookLike->toolTip(), QStringLiteral("Follow us on Facebook"));
     EXPECT_EQ(ui->imgFacebookLike->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(ui->Label5->text(),
-              QStringLiteral("Select the source image file (PNG, JPEG, JPG, GIF, BMP):"));
+              QStringLiteral("Select the source image file (PNG, JPEG, JPG, GIF, BMP, HEIC, HEIF, "
+                             "AVIF, WebP, TIFF):"));
+    // It reads in one line, within the field's width.
+    EXPECT_LE(ui->Label5->fontMetrics().horizontalAdvance(ui->Label5->text()), ui->Label5->width());
+    EXPECT_LE(ui->Label5->width(), ui->edInputFile->width());
     EXPECT_EQ(ui->Label8->text(), QStringLiteral("Select the output image file (JPEG):"));
     EXPECT_EQ(ui->edInputFile->geometry(), QRect(24, 122, 521, 23));
     EXPECT_EQ(ui->edOutputFile->geometry(), QRect(24, 181, 521, 23));
@@ -181,7 +185,8 @@ TEST_F(MainWindow, DialogsAreWindowsOfTheirOwn)
 
 TEST_F(MainWindow, OptimizeWritesAProgressiveJpegFromEverySourceFormat)
 {
-    for (const char *name : {"Фото.png", "in.gif", "in.bmp", "in 1.jpg"}) {
+    for (const char *name : {"Фото.png", "in.gif", "in.bmp", "in 1.jpg", "IMG_0001.HEIC", "in.avif",
+                             "in.webp", "in.tif", "scan.tiff"}) {
         MakeImage(folder / name, kPicture);
         std::string output = folder / (std::string("out of ") + name + ".jpg");
         Optimize(folder / name, output);
@@ -194,6 +199,24 @@ TEST_F(MainWindow, OptimizeWritesAProgressiveJpegFromEverySourceFormat)
         EXPECT_TRUE(windows.form1->ui->Button5->isEnabled());
         notices.seen.clear();
     }
+}
+
+// A file of several pages or pictures gives its first, and the window says so.
+TEST_F(MainWindow, OfSeveralPicturesTheFirstIsConvertedAndThatIsSaid)
+{
+    MakeImage(folder / "pages.tiff", {"-size", "64x48", "xc:red", "-size", "32x16", "xc:blue"});
+    Optimize(folder / "pages.tiff", folder / "first.jpg");
+    EXPECT_EQ(LastNotice(), QStringLiteral("Image file optimized successfully.\nThe source holds "
+                                           "several pictures: only the first was converted."));
+    EXPECT_TRUE(windows.form1->ui->lblResult->text().endsWith(
+        QStringLiteral(", the first of several pictures")))
+        << windows.form1->ui->lblResult->text().toStdString();
+    EXPECT_EQ(Identify(folder / "first.jpg", "%wx%h"), "64x48");
+
+    MakeImage(folder / "one.tiff", {"-size", "64x48", "xc:red"});
+    Optimize(folder / "one.tiff", folder / "one.jpg");
+    EXPECT_EQ(LastNotice(), QStringLiteral("Image file optimized successfully."));
+    EXPECT_FALSE(windows.form1->ui->lblResult->text().contains(QStringLiteral("several")));
 }
 
 TEST_F(MainWindow, FieldsAreCheckedBeforeAnythingRuns)

@@ -1,10 +1,12 @@
 #include "core/image/Batch.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -128,9 +130,10 @@ void Collect(const fs::path &source, const fs::path &outputFolder, bool recursiv
 bool HasImageExtension(const std::string &path)
 {
     const std::string extension = LowerText(fs::path(path).extension().string());
-    return extension == ".png" || extension == ".jpg" || extension == ".jpeg" ||
-           extension == ".jpe" || extension == ".jfif" || extension == ".gif" ||
-           extension == ".bmp";
+    constexpr std::array<std::string_view, 13> kExtensions = {
+        ".png",  ".jpg",  ".jpeg", ".jpe",  ".jfif", ".gif", ".bmp",
+        ".heic", ".heif", ".avif", ".webp", ".tif",  ".tiff"};
+    return std::find(kExtensions.begin(), kExtensions.end(), extension) != kExtensions.end();
 }
 
 BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &outputFolder,

@@ -75,7 +75,8 @@ BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &
 // is there in its place ("/x is a file, not a folder").
 std::string MakeOutputFolder(const std::string &folder);
 
-// Whether a file in a folder counts as an image: by the extension of the four formats.
+// Whether a file in a folder counts as an image: by the extension of the formats taken
+// (PNG, JPEG, GIF, BMP, HEIC/HEIF, AVIF, WebP, TIFF), in any case.
 bool HasImageExtension(const std::string &path);
 
 // Converts one image through the window's own conversion, into a folder that is made

@@ -179,6 +179,7 @@ ConversionResult Convert(const std::string &inputText, const std::string &output
     result.overLimit = chosen.overLimit;
     result.warnings = std::move(warnings);
     result.keptSource = keptSource;
+    result.firstPictureOnly = run.SeveralPictures();
     if (!keptSource)
         result.encoder = chosen.jpeg.encoder;
     if (control.keepPixels)

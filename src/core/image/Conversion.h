@@ -47,6 +47,10 @@ struct ConversionResult {
     bool overLimit = false; // a size limit was set and even the smallest file is larger
     std::vector<ConversionWarning> warnings; // converted, with these to tell
     bool keptSource = false; // the output is the source's own picture: the result was larger
+    // The source holds several pictures (a TIFF's pages, a HEIF's pictures, an animated
+    // WebP's frames) and only the first, a HEIF's primary one, was converted: no fault,
+    // but news.
+    bool firstPictureOnly = false;
     // The encoder that wrote the output; nothing when it is the source's own picture.
     std::optional<JpegEncoderKind> encoder;
     // The converter's pixels, what the encoder was given, when the control asked to keep
@@ -59,6 +63,10 @@ struct ConversionResult {
     // The warnings' texts, one after the other: "…; …".
     std::string WarningText() const;
 };
+
+// What every front end says of a result whose source held several pictures.
+inline constexpr char kFirstPictureOnly[] =
+    "the source holds several pictures: only the first was converted";
 
 // How a conversion is run around its options.
 struct ConversionControl {

@@ -1,11 +1,15 @@
 #include "core/image/ConverterArguments.h"
 
 std::vector<std::string> BuildConverterArguments(const std::string &source,
-                                                 const ConversionOptions &options)
+                                                 const ConversionOptions &options,
+                                                 const std::string &sourceProfile)
 {
-    std::vector<std::string> arguments{source,        "-auto-orient", "-profile", kSrgbProfile,
-                                       "-background", "white",        "-alpha",   "remove",
-                                       "-alpha",      "off"};
+    std::vector<std::string> arguments{source};
+    if (!sourceProfile.empty())
+        arguments.insert(arguments.end(), {"-colorspace", "sRGB", "-profile", sourceProfile});
+    arguments.insert(arguments.end(),
+                     {"-auto-orient", "-profile", kSrgbProfile, "-colorspace", "sRGB",
+                      "-background", "white", "-alpha", "remove", "-alpha", "off"});
     if (options.customFilter) {
         arguments.emplace_back("-filter");
         arguments.push_back(options.filterName);
@@ -20,11 +24,11 @@ std::vector<std::string> BuildConverterArguments(const std::string &source,
 }
 
 SpawnRequest ConverterRequest(const std::string &converterFolder, const std::string &source,
-                              const ConversionOptions &options)
+                              const ConversionOptions &options, const std::string &sourceProfile)
 {
     SpawnRequest request;
     request.program = converterFolder + "/convert";
-    request.arguments = BuildConverterArguments(source + "[0]", options);
+    request.arguments = BuildConverterArguments(source + "[0]", options, sourceProfile);
     request.workingDirectory = converterFolder;
     request.outputApart = true;
     request.environment = {{"MAGICK_CONFIGURE_PATH", converterFolder}};

@@ -22,14 +22,22 @@ inline constexpr char kConverterFacts[] = "%Q;%[jpeg:*]\n";
 //
 // A camera's orientation is applied (before a resize, so the width is the width the
 // user sees); colours in another profile are converted to sRGB, since the output has
-// no profile and a viewer reads numbers without one as sRGB; transparency is laid on
-// white, as JPEG has none. The filter comes before the resize, since the converter
-// applies a filter only to a resize that follows it.
+// no profile and a viewer reads numbers without one as sRGB, and so are those of
+// another space without a profile (CMYK, Lab, linear RGB; gray stays gray);
+// transparency is laid on white, as JPEG has none, once the colours are sRGB's (laid
+// on CMYK, the converter loses the black). The filter comes before the resize, since
+// the converter applies a filter only to a resize that follows it.
+//
+// sourceProfile, where given, is a file holding the source's own colour profile, which
+// the converter's reader left out (a HEIF's): the pixels, made RGB, are given that
+// profile first, and so are converted from it.
 std::vector<std::string> BuildConverterArguments(const std::string &source,
-                                                 const ConversionOptions &options);
+                                                 const ConversionOptions &options,
+                                                 const std::string &sourceProfile = {});
 
-// The converter of converterFolder run with those arguments on the source's first frame,
-// its pixels apart from its messages, under the policy beside it (the four image
-// formats, no helpers).
+// The converter of converterFolder run with those arguments on the source's first frame
+// (a HEIF's primary picture), its pixels apart from its messages, under the policy
+// beside it (the image formats it reads, no helpers).
 SpawnRequest ConverterRequest(const std::string &converterFolder, const std::string &source,
-                              const ConversionOptions &options);
+                              const ConversionOptions &options,
+                              const std::string &sourceProfile = {});

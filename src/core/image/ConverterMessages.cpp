@@ -89,20 +89,38 @@ constexpr std::array kCauses = {
     Cause{"no decode delegate", "the file is not an image the converter reads"},
     Cause{"improper image header", "the file is not an image the converter reads"},
     Cause{"not a jpeg file", "the file is not an image the converter reads"},
+    Cause{"bad magic number", "the file is not an image the converter reads"}, // TIFF's
+    Cause{"cannot read tiff header", "the file is not an image the converter reads"},
+    Cause{"no 'ftyp' box", "the file is not an image the converter reads"}, // HEIF's
     Cause{"corrupt", "the image is damaged"},
     Cause{"insufficient image data", "the image is damaged"},
     Cause{"not enough image data", "the image is damaged"},
     Cause{"unexpected end", "the image is damaged"},
+    Cause{"invalid input", "the image is damaged"},
+    Cause{"failed to read directory", "the image is damaged"},
 };
 
-// Warnings that say nothing the user needs: the converter set the profile right itself.
-constexpr std::array<std::string_view, 2> kHarmless = {"srgb profile", "iccp"};
+// Warnings that say nothing the user needs: the converter set the profile right itself;
+// a TIFF carries a private tag of its maker's, as scanners and cameras write them.
+constexpr std::array<std::string_view, 3> kHarmless = {"srgb profile", "iccp",
+                                                       "unknown field with tag"};
 
 // Where a warning is of the metadata, not the picture: the converter's XML, profile and
-// property readers, and the words of the metadata's kinds, a PNG's text chunks among them.
-constexpr std::array<std::string_view, 10> kOfDetails = {
-    "xml-tree.c", "profile.c", "property.c", "parseerror", "xmp",
-    "exif",       "iptc",      "profile",    "text: ",     "txt: ",
+// property readers, and the words of the metadata's kinds, a PNG's text chunks among them,
+// a TIFF's tag values and its EXIF and GPS directories.
+constexpr std::array<std::string_view, 12> kOfDetails = {
+    "xml-tree.c",
+    "profile.c",
+    "property.c",
+    "parseerror",
+    "xmp",
+    "exif",
+    "iptc",
+    "profile",
+    "text: ",
+    "txt: ",
+    "tifffetchnormaltag",
+    "tiffreadcustomdirectory",
 };
 
 // The first cause whose words the converter used.

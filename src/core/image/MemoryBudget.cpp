@@ -1,5 +1,6 @@
 #include "core/image/MemoryBudget.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "core/image/ConverterRunner.h"
@@ -30,7 +31,10 @@ constexpr auto kStopLook = std::chrono::milliseconds(50);
 
 std::uint64_t ConversionMemory(std::optional<std::uint64_t> pixels)
 {
-    return kBytesPerConversion + kBytesPerPixel * pixels.value_or(kUnknownPixels);
+    // A header may claim 2³² × 2³² pixels; far past any memory, and no wrap-around.
+    constexpr std::uint64_t kMostPixels = std::uint64_t{1} << 48;
+    return kBytesPerConversion +
+           kBytesPerPixel * std::min(pixels.value_or(kUnknownPixels), kMostPixels);
 }
 
 std::uint64_t ConversionMemoryOf(const std::string &path)

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/image/ConverterArguments.h"
+#include "core/image/PictureHeader.h"
 #include "core/uFunctions.h"
 
 namespace fs = std::filesystem;
@@ -84,10 +85,21 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
         return;
     }
     plainSource_ = plainSource;
-    cleanup_ = std::make_unique<RemovedOnTermination>(
-        std::vector<std::string>{staged_, writing_->Path(), plainSource, reading_->Path()});
+    // A name no source's link takes: theirs have one extension at most.
+    const std::string profile = reading_->Path() + "/source.profile.icc";
+    cleanup_ = std::make_unique<RemovedOnTermination>(std::vector<std::string>{
+        staged_, writing_->Path(), plainSource, profile, reading_->Path()});
 
-    request_ = ConverterRequest(converterFolder, plainSource, options);
+    const PictureHeader header = ReadPictureHeader(plainSource);
+    severalPictures_ = header.severalPictures;
+    if (!header.colourProfile.empty()) {
+        if (std::string failed = WriteNewFile(profile, header.colourProfile); !failed.empty()) {
+            problem_ = "the runtime folder cannot be written: " + failed;
+            return;
+        }
+    }
+    request_ = ConverterRequest(converterFolder, plainSource, options,
+                                header.colourProfile.empty() ? std::string() : profile);
     request_.environment.emplace_back("MAGICK_TEMPORARY_PATH", reading_->Path());
     ready_ = true;
 }

@@ -22,7 +22,8 @@
 // run, also when the program is ended from outside.
 //
 // The source is held open from the start, and every reader reads that very file. The
-// converter's temporary files go into the run's own folder, and with it.
+// converter's temporary files go into the run's own folder, and with it, as does a
+// HEIF's colour profile, which the program reads from the file for the converter.
 class OptimizeRun {
 public:
     // Whether the last step may replace a file at the output's name: where it may not,
@@ -46,6 +47,8 @@ public:
     // The checked source, by its absolute path, and through its link of a plain name.
     const std::string &Source() const { return source_; }
     const std::string &PlainSource() const { return plainSource_; }
+    // The source holds more pictures than the one the converter reads.
+    bool SeveralPictures() const { return severalPictures_; }
 
     // Writes the JPEG and moves it onto the output path (or, when the output may not be
     // replaced and has been taken, the second name). Empty when this run wrote the
@@ -73,6 +76,7 @@ private:
     std::string problem_;
     std::string source_;
     std::string plainSource_;
+    bool severalPictures_ = false;
     bool keepFileDate_ = false;
     std::string staged_;
     SpawnRequest request_;

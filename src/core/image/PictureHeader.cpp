@@ -1,23 +1,29 @@
 #include "core/image/PictureHeader.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string_view>
+#include <vector>
 
 namespace {
 
-std::uint32_t BigEndian(const unsigned char *bytes, int count)
+using namespace std::string_view_literals;
+
+std::uint64_t BigEndian(const unsigned char *bytes, int count)
 {
-    std::uint32_t value = 0;
+    std::uint64_t value = 0;
     for (int i = 0; i < count; ++i)
         value = value << 8 | bytes[i];
     return value;
 }
 
-std::uint32_t LittleEndian(const unsigned char *bytes, int count)
+std::uint64_t LittleEndian(const unsigned char *bytes, int count)
 {
-    std::uint32_t value = 0;
+    std::uint64_t value = 0;
     for (int i = count - 1; i >= 0; --i)
         value = value << 8 | bytes[i];
     return value;
@@ -30,10 +36,43 @@ std::optional<PixelSize> Sized(std::uint64_t width, std::uint64_t height)
     return PixelSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
 }
 
+// The file, read only where asked and only within its size: a header's offsets and
+// lengths are the file's word, not ours.
+class FileBytes {
+public:
+    FileBytes(std::ifstream &file, std::uint64_t size) : file_(file), size_(size) {}
+
+    std::uint64_t Size() const { return size_; }
+
+    // count bytes at offset; none past the end or beyond what one read may take.
+    std::optional<std::string> Read(std::uint64_t offset, std::uint64_t count)
+    {
+        constexpr std::uint64_t kMostBytes = 4u << 20;
+        if (count > kMostBytes || offset > size_ || count > size_ - offset)
+            return std::nullopt;
+        std::string bytes(static_cast<std::size_t>(count), '\0');
+        file_.clear();
+        file_.seekg(static_cast<std::streamoff>(offset));
+        if (!file_.read(bytes.data(), static_cast<std::streamsize>(count)))
+            return std::nullopt;
+        return bytes;
+    }
+
+private:
+    std::ifstream &file_;
+    std::uint64_t size_;
+};
+
+const unsigned char *Bytes(std::string_view text)
+{
+    return reinterpret_cast<const unsigned char *>(text.data());
+}
+
 // A JPEG's frame header (SOF0 to SOF15, not DHT, JPG or DAC) comes before its first
 // scan, after segments that each say their length, which are passed over unread.
 std::optional<PixelSize> JpegSize(std::ifstream &file)
 {
+    file.clear();
     file.seekg(2);
     for (;;) {
         if (file.get() != 0xFF)
@@ -48,7 +87,7 @@ std::optional<PixelSize> JpegSize(std::ifstream &file)
         unsigned char field[7];
         if (!file.read(reinterpret_cast<char *>(field), 2))
             return std::nullopt;
-        const std::uint32_t length = BigEndian(field, 2);
+        const auto length = static_cast<std::uint32_t>(BigEndian(field, 2));
         if (length < 2)
             return std::nullopt;
         if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
@@ -61,39 +100,386 @@ std::optional<PixelSize> JpegSize(std::ifstream &file)
     }
 }
 
+// A WebP's first chunk: a lossy frame (VP8), a lossless one (VP8L), or the extended
+// header (VP8X) with the canvas's size and whether it is an animation.
+PictureHeader WebpHeader(std::string_view head)
+{
+    PictureHeader header;
+    const std::string_view chunk = head.substr(12, 4);
+    const std::size_t needed = chunk == "VP8L" ? 5 : 10;
+    if (head.size() < 20 + needed)
+        return header;
+    const unsigned char *data = Bytes(head) + 20;
+    if (chunk == "VP8 " && data[3] == 0x9D && data[4] == 0x01 && data[5] == 0x2A)
+        header.size = Sized(LittleEndian(data + 6, 2) & 0x3FFF, LittleEndian(data + 8, 2) & 0x3FFF);
+    else if (chunk == "VP8L" && data[0] == 0x2F) {
+        const std::uint64_t bits = LittleEndian(data + 1, 4);
+        header.size = Sized((bits & 0x3FFF) + 1, (bits >> 14 & 0x3FFF) + 1);
+    } else if (chunk == "VP8X") {
+        header.size = Sized(LittleEndian(data + 4, 3) + 1, LittleEndian(data + 7, 3) + 1);
+        header.severalPictures = (data[0] & 0x02) != 0;
+    }
+    return header;
+}
+
+// A TIFF's first directory: its ImageWidth and ImageLength (SHORT or LONG, LONG8 in a
+// BigTIFF) in either byte order, and whether a further directory, another page, follows.
+PictureHeader TiffHeader(FileBytes &file, std::string_view head)
+{
+    PictureHeader header;
+    const bool little = head[0] == 'I';
+    const bool big = Bytes(head)[little ? 2 : 3] == 43;
+    const auto number = [&](std::string_view bytes, std::size_t at, int count) {
+        return little ? LittleEndian(Bytes(bytes) + at, count)
+                      : BigEndian(Bytes(bytes) + at, count);
+    };
+    const int countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12, offsetBytes = big ? 8 : 4;
+    if (big && (number(head, 4, 2) != 8 || number(head, 6, 2) != 0))
+        return header;
+    const std::uint64_t first = number(head, 4 + (big ? 4 : 0), offsetBytes);
+    // The count is 16 bits in a TIFF; a BigTIFF's is held to the same.
+    constexpr std::uint64_t kMostEntries = 0xFFFF;
+    const auto entriesAt = [&](std::uint64_t offset) -> std::uint64_t {
+        const auto count = file.Read(offset, countBytes);
+        return count ? number(*count, 0, countBytes) : 0;
+    };
+    const std::uint64_t entries = first < 8 ? 0 : entriesAt(first);
+    if (entries == 0 || entries > kMostEntries)
+        return header;
+    const auto directory = file.Read(
+        first + countBytes, entries * entryBytes + static_cast<std::uint64_t>(offsetBytes));
+    if (!directory)
+        return header;
+    std::optional<std::uint64_t> width, height;
+    for (std::uint64_t i = 0; i < entries; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i) * entryBytes;
+        const std::uint64_t tag = number(*directory, at, 2), type = number(*directory, at + 2, 2);
+        const std::uint64_t count = number(*directory, at + 4, big ? 8 : 4);
+        const std::size_t value = at + (big ? 12 : 8);
+        if ((tag != 256 && tag != 257) || count != 1)
+            continue;
+        std::optional<std::uint64_t> read;
+        if (type == 3)
+            read = number(*directory, value, 2);
+        else if (type == 4)
+            read = number(*directory, value, 4);
+        else if (type == 16 && big)
+            read = number(*directory, value, 8);
+        (tag == 256 ? width : height) = read;
+    }
+    if (width && height)
+        header.size = Sized(*width, *height);
+    // A next directory that points back at the first is a loop, not a page.
+    const std::uint64_t next =
+        number(*directory, static_cast<std::size_t>(entries) * entryBytes, offsetBytes);
+    if (next >= 8 && next != first) {
+        const std::uint64_t more = entriesAt(next);
+        header.severalPictures = more > 0 && more <= kMostEntries &&
+                                 file.Read(next + countBytes, more * entryBytes).has_value();
+    }
+    return header;
+}
+
+// One box of an ISO base media file (HEIF's container): its type and what it holds.
+struct Box {
+    std::string_view type;
+    std::string_view body;
+};
+
+// Takes the next box off the front of a box's contents; false when what is left is not a
+// whole box.
+bool NextBox(std::string_view &rest, Box &box)
+{
+    if (rest.size() < 8)
+        return false;
+    std::uint64_t size = BigEndian(Bytes(rest), 4);
+    std::size_t headerBytes = 8;
+    if (size == 1) {
+        if (rest.size() < 16)
+            return false;
+        size = BigEndian(Bytes(rest) + 8, 8);
+        headerBytes = 16;
+    } else if (size == 0) {
+        size = rest.size();
+    }
+    if (size < headerBytes || size > rest.size())
+        return false;
+    box.type = rest.substr(4, 4);
+    box.body = rest.substr(headerBytes, static_cast<std::size_t>(size - headerBytes));
+    rest.remove_prefix(static_cast<std::size_t>(size));
+    return true;
+}
+
+// Reads numbers off the front of a box's body, each only while the body holds it.
+class BoxReader {
+public:
+    explicit BoxReader(std::string_view body) : rest_(body) {}
+
+    bool Take(std::size_t count, std::uint64_t &value)
+    {
+        if (rest_.size() < count)
+            return false;
+        value = BigEndian(Bytes(rest_), static_cast<int>(count));
+        rest_.remove_prefix(count);
+        return true;
+    }
+    bool Skip(std::size_t count)
+    {
+        if (rest_.size() < count)
+            return false;
+        rest_.remove_prefix(count);
+        return true;
+    }
+    std::string_view Rest() const { return rest_; }
+
+private:
+    std::string_view rest_;
+};
+
+// An ICC profile of RGB colours, as the converter can take it for the HEIF's pixels.
+bool IsRgbProfile(std::string_view profile)
+{
+    return profile.size() >= 132 && BigEndian(Bytes(profile), 4) == profile.size() &&
+           profile.substr(16, 4) == "RGB " && profile.substr(36, 4) == "acsp";
+}
+
+// A HEIF's meta box: its primary item, the item's properties (its size, "ispe", and
+// colour, "colr"), and the items that are pictures of their own.
+PictureHeader HeifMeta(std::string_view meta)
+{
+    PictureHeader header;
+    BoxReader full(meta);
+    if (!full.Skip(4))
+        return header;
+    std::string_view rest = full.Rest();
+    std::optional<std::uint64_t> primary;
+    std::vector<Box> properties;
+    std::map<std::uint64_t, std::vector<std::uint64_t>> associations; // item -> property indexes
+    struct Item {
+        std::string_view type;
+        bool hidden = false;
+    };
+    std::map<std::uint64_t, Item> items;
+    std::set<std::uint64_t> notPictures;                             // thumbnails, aux., tiles
+    std::map<std::uint64_t, std::vector<std::uint64_t>> derivedFrom; // a grid's tiles
+    const auto readIds = [](BoxReader &reader, std::size_t idBytes, std::uint64_t count,
+                            std::vector<std::uint64_t> &ids) {
+        for (std::uint64_t i = 0; i < count; ++i) {
+            std::uint64_t id = 0;
+            if (!reader.Take(idBytes, id))
+                return false;
+            ids.push_back(id);
+        }
+        return true;
+    };
+    for (Box box; NextBox(rest, box);) {
+        BoxReader reader(box.body);
+        std::uint64_t version = 0;
+        if (box.type == "pitm") {
+            std::uint64_t id = 0;
+            if (reader.Take(1, version) && reader.Skip(3) && reader.Take(version == 0 ? 2 : 4, id))
+                primary = id;
+        } else if (box.type == "iinf") {
+            std::uint64_t count = 0;
+            if (!reader.Take(1, version) || !reader.Skip(3) ||
+                !reader.Take(version == 0 ? 2 : 4, count))
+                continue;
+            std::string_view entries = reader.Rest();
+            for (Box entry; count > 0 && NextBox(entries, entry); --count) {
+                BoxReader infe(entry.body);
+                std::uint64_t infeVersion = 0, flags = 0, id = 0;
+                if (!infe.Take(1, infeVersion) || !infe.Take(3, flags) || infeVersion < 2 ||
+                    !infe.Take(infeVersion == 2 ? 2 : 4, id) || !infe.Skip(2) ||
+                    infe.Rest().size() < 4)
+                    continue;
+                items[id] = {infe.Rest().substr(0, 4), (flags & 1) != 0};
+            }
+        } else if (box.type == "iprp") {
+            std::string_view inside = box.body;
+            for (Box part; NextBox(inside, part);) {
+                if (part.type == "ipco") {
+                    std::string_view list = part.body;
+                    for (Box property; NextBox(list, property);)
+                        properties.push_back(property);
+                    continue;
+                }
+                if (part.type != "ipma")
+                    continue;
+                BoxReader ipma(part.body);
+                std::uint64_t flags = 0, count = 0;
+                if (!ipma.Take(1, version) || !ipma.Take(3, flags) || !ipma.Take(4, count))
+                    continue;
+                for (std::uint64_t i = 0; i < count; ++i) {
+                    std::uint64_t id = 0, associated = 0;
+                    if (!ipma.Take(version < 1 ? 2 : 4, id) || !ipma.Take(1, associated))
+                        break;
+                    for (std::uint64_t j = 0; j < associated; ++j) {
+                        std::uint64_t index = 0;
+                        if (!ipma.Take(flags & 1 ? 2 : 1, index))
+                            break;
+                        associations[id].push_back(index & (flags & 1 ? 0x7FFF : 0x7F));
+                    }
+                }
+            }
+        } else if (box.type == "iref") {
+            if (!reader.Take(1, version) || !reader.Skip(3))
+                continue;
+            const std::size_t idBytes = version == 0 ? 2 : 4;
+            std::string_view references = reader.Rest();
+            for (Box reference; NextBox(references, reference);) {
+                BoxReader from(reference.body);
+                std::uint64_t id = 0, count = 0;
+                std::vector<std::uint64_t> to;
+                if (!from.Take(idBytes, id) || !from.Take(2, count) ||
+                    !readIds(from, idBytes, count, to))
+                    continue;
+                if (reference.type == "thmb" || reference.type == "auxl")
+                    notPictures.insert(id);
+                else if (reference.type == "dimg") {
+                    notPictures.insert(to.begin(), to.end());
+                    derivedFrom[id] = to;
+                }
+            }
+        }
+    }
+    if (!primary)
+        return header;
+    // Property indexes count from 1; 0 is none.
+    const auto property = [&](std::uint64_t item, std::string_view type) -> const Box * {
+        const auto found = associations.find(item);
+        if (found == associations.end())
+            return nullptr;
+        for (const std::uint64_t index : found->second) {
+            if (index == 0 || index > properties.size())
+                continue;
+            const Box &box = properties[static_cast<std::size_t>(index - 1)];
+            if (box.type != type)
+                continue;
+            if (type != "colr")
+                return &box;
+            const std::string_view kind = box.body.substr(0, 4);
+            if ((kind == "prof" || kind == "rICC") && IsRgbProfile(box.body.substr(4)))
+                return &box;
+        }
+        return nullptr;
+    };
+    if (const Box *ispe = property(*primary, "ispe")) {
+        BoxReader size(ispe->body);
+        std::uint64_t width = 0, height = 0;
+        if (size.Skip(4) && size.Take(4, width) && size.Take(4, height))
+            header.size = Sized(width, height);
+    }
+    // A grid's colours may be told only with its tiles.
+    const Box *colour = property(*primary, "colr");
+    if (const auto tiles = derivedFrom.find(*primary);
+        !colour && tiles != derivedFrom.end() && !tiles->second.empty())
+        colour = property(tiles->second.front(), "colr");
+    if (colour)
+        header.colourProfile = std::string(colour->body.substr(4));
+    constexpr std::array<std::string_view, 7> kPictureTypes = {"hvc1", "av01", "grid", "iovl",
+                                                               "iden", "jpeg", "avc1"};
+    const auto pictures = std::count_if(items.begin(), items.end(), [&](const auto &entry) {
+        const auto &[id, item] = entry;
+        return !item.hidden && !notPictures.count(id) &&
+               std::find(kPictureTypes.begin(), kPictureTypes.end(), item.type) !=
+                   kPictureTypes.end();
+    });
+    header.severalPictures = pictures > 1;
+    return header;
+}
+
+// A HEIF (HEIC, AVIF) file: a file-type box naming one of the family's brands, then the
+// top-level boxes, one of which is the meta box.
+PictureHeader HeifHeader(FileBytes &file, std::string_view head)
+{
+    const std::uint64_t typeBytes = BigEndian(Bytes(head), 4);
+    if (typeBytes < 16 || typeBytes > 4096)
+        return {};
+    const auto type = file.Read(0, typeBytes);
+    if (!type)
+        return {};
+    constexpr std::array<std::string_view, 10> kBrands = {"heic", "heix", "heim", "heis", "hevc",
+                                                          "hevx", "mif1", "msf1", "avif", "avis"};
+    bool heif = false;
+    for (std::size_t at = 8; at + 4 <= type->size(); at += at == 8 ? 8 : 4)
+        heif = heif || std::find(kBrands.begin(), kBrands.end(),
+                                 std::string_view(*type).substr(at, 4)) != kBrands.end();
+    if (!heif)
+        return {};
+    std::uint64_t offset = typeBytes;
+    for (int boxes = 0; boxes < 1000 && offset < file.Size(); ++boxes) {
+        const auto top = file.Read(offset, std::min<std::uint64_t>(16, file.Size() - offset));
+        if (!top || top->size() < 8)
+            return {};
+        std::uint64_t size = BigEndian(Bytes(*top), 4);
+        std::uint64_t headerBytes = 8;
+        if (size == 1) {
+            if (top->size() < 16)
+                return {};
+            size = BigEndian(Bytes(*top) + 8, 8);
+            headerBytes = 16;
+        } else if (size == 0) {
+            size = file.Size() - offset;
+        }
+        if (size < headerBytes || size > file.Size() - offset)
+            return {};
+        if (top->substr(4, 4) == "meta") {
+            const auto meta = file.Read(offset + headerBytes, size - headerBytes);
+            return meta ? HeifMeta(*meta) : PictureHeader{};
+        }
+        offset += size;
+    }
+    return {};
+}
+
 } // namespace
 
-std::optional<PixelSize> ReadPixelSize(const std::string &path)
+PictureHeader ReadPictureHeader(const std::string &path)
 {
     // Opening a pipe in a file's place would wait for a writer.
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
-        return std::nullopt;
+        return {};
+    const std::uintmax_t fileSize = std::filesystem::file_size(path, error);
+    if (error)
+        return {};
     std::ifstream file(path, std::ios::binary);
-    std::array<unsigned char, 26> head{};
+    std::array<unsigned char, 30> head{};
     file.read(reinterpret_cast<char *>(head.data()), head.size());
     const auto got = static_cast<std::size_t>(file.gcount());
     const std::string_view text(reinterpret_cast<const char *>(head.data()), got);
-    file.clear();
+    FileBytes bytes(file, fileSize);
+    PictureHeader header;
     if (got >= 24 && text.starts_with("\x89PNG\r\n\x1a\n") && text.substr(12, 4) == "IHDR")
-        return Sized(BigEndian(&head[16], 4), BigEndian(&head[20], 4));
-    if (got >= 10 && (text.starts_with("GIF87a") || text.starts_with("GIF89a")))
-        return Sized(LittleEndian(&head[6], 2), LittleEndian(&head[8], 2));
-    if (got >= 22 && text.starts_with("BM")) {
+        header.size = Sized(BigEndian(&head[16], 4), BigEndian(&head[20], 4));
+    else if (got >= 10 && (text.starts_with("GIF87a") || text.starts_with("GIF89a")))
+        header.size = Sized(LittleEndian(&head[6], 2), LittleEndian(&head[8], 2));
+    else if (got >= 22 && text.starts_with("BM")) {
         // The old OS/2 header has 16-bit sizes; the others 32-bit, the height negative
         // for rows stored from the top.
         if (LittleEndian(&head[14], 4) == 12)
-            return Sized(LittleEndian(&head[18], 2), LittleEndian(&head[20], 2));
-        if (got < 26)
-            return std::nullopt;
-        const auto width = static_cast<std::int32_t>(LittleEndian(&head[18], 4));
-        const auto height = static_cast<std::int32_t>(LittleEndian(&head[22], 4));
-        if (width <= 0)
-            return std::nullopt;
-        return Sized(static_cast<std::uint64_t>(width),
-                     static_cast<std::uint64_t>(height < 0 ? -std::int64_t{height} : height));
-    }
-    if (got >= 2 && head[0] == 0xFF && head[1] == 0xD8)
-        return JpegSize(file);
-    return std::nullopt;
+            header.size = Sized(LittleEndian(&head[18], 2), LittleEndian(&head[20], 2));
+        else if (got >= 26) {
+            const auto width = static_cast<std::int32_t>(LittleEndian(&head[18], 4));
+            const auto height = static_cast<std::int32_t>(LittleEndian(&head[22], 4));
+            if (width > 0)
+                header.size =
+                    Sized(static_cast<std::uint64_t>(width),
+                          static_cast<std::uint64_t>(height < 0 ? -std::int64_t{height} : height));
+        }
+    } else if (got >= 2 && head[0] == 0xFF && head[1] == 0xD8)
+        header.size = JpegSize(file);
+    else if (got >= 16 && text.starts_with("RIFF") && text.substr(8, 4) == "WEBP")
+        header = WebpHeader(text);
+    else if (got >= 16 && (text.starts_with("II*\0"sv) || text.starts_with("MM\0*"sv) ||
+                           text.starts_with("II+\0"sv) || text.starts_with("MM\0+"sv)))
+        header = TiffHeader(bytes, text);
+    else if (got >= 16 && text.substr(4, 4) == "ftyp")
+        header = HeifHeader(bytes, text);
+    return header;
+}
+
+std::optional<PixelSize> ReadPixelSize(const std::string &path)
+{
+    return ReadPictureHeader(path).size;
 }
