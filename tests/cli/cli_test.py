@@ -313,15 +313,15 @@ class CommandLine(unittest.TestCase):
                          ("quality", None, 65))
 
     def test_the_encoder_of_each_file_is_named(self):
-        # jpegli writes colour at full chroma (the converter's from quality 90 up, and a
+        # jpegli writes colour at full chroma (the program's from quality 83 up, and a
         # JPEG source's own); mozjpeg the rest.
         colour, gray = (os.path.join(TESTDATA, "external/wesaturate/500px", name) for name in
                         ("u76c0g_bliznaca_srgb8.png", "cvo9xd_keong_macan_grayscale.png"))
         full = self.path("full.jpg")
         subprocess.run(["convert", colour, "-sampling-factor", "1x1", "-quality", "95", full],
                        check=True)
-        for quality, source, encoder in ((65, colour, "mozjpeg"), (89, colour, "mozjpeg"),
-                                         (90, colour, "jpegli"), (95, gray, "mozjpeg"),
+        for quality, source, encoder in ((65, colour, "mozjpeg"), (82, colour, "mozjpeg"),
+                                         (83, colour, "jpegli"), (95, gray, "mozjpeg"),
                                          (65, full, "jpegli")):
             output = self.path("q%d-%s" % (quality, os.path.basename(source)))
             result = self.run_cli("--json", "-v", "--quality", str(quality), "-o", output, source)

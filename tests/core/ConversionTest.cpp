@@ -18,8 +18,10 @@
 
 #include "core/image/ConverterArguments.h"
 #include "core/image/ConverterMessages.h"
+#include "core/image/LookDistance.h"
 #include "core/image/PixelImage.h"
 #include "core/image/QualityChoice.h"
+#include "core/image/QualityScale.h"
 #include "core/image/jpeg/JpegEncoder.h"
 #include "core/platform/files.h"
 #include "support/HeifEdit.h"
@@ -58,6 +60,37 @@ TEST(Conversion, HigherQualityGivesALargerFile)
     }
     EXPECT_LT(sizes[0], sizes[1]);
     EXPECT_LT(sizes[1], sizes[2]);
+}
+
+// The searches take a higher quality for a larger, closer file, and the scale turns from
+// mozjpeg at half chroma to jpegli at full on the way up: every quality from 75 to 95
+// writes a file no smaller than the one below's, that looks no worse by Butteraugli.
+TEST(Conversion, EachQualityAcrossTheEncodersTurnIsNoSmallerAndLooksNoWorse)
+{
+    const LookMeter meter;
+    for (const std::string &photo :
+         {kPhoto, std::string("/usr/share/libjxl-testdata/jxl/hdr_room.png")}) {
+        const ConvertedImage image = ConverterPixels(photo);
+        std::size_t below = 0;
+        double belowDistance = 1e9;
+        for (int quality = 75; quality <= 95; ++quality) {
+            const JpegSettings settings = SettingsFor(image, quality);
+            EXPECT_EQ(settings.encoder, quality >= kFullChromaFrom ? JpegEncoderKind::Jpegli
+                                                                   : JpegEncoderKind::Mozjpeg)
+                << quality;
+            const EncodedJpeg jpeg = EncodeJpeg(image.pixels, settings);
+            ASSERT_TRUE(jpeg.ok) << jpeg.error;
+            const auto decoded = DecodeJpeg(jpeg.bytes);
+            ASSERT_TRUE(decoded);
+            const auto powers = meter.Measure(image.pixels, *decoded);
+            ASSERT_TRUE(powers);
+            const double distance = DistanceOf(*powers);
+            EXPECT_GE(jpeg.bytes.size(), below) << photo << " at quality " << quality;
+            EXPECT_LE(distance, belowDistance) << photo << " at quality " << quality;
+            below = jpeg.bytes.size();
+            belowDistance = distance;
+        }
+    }
 }
 
 // A JPEG source keeps its chroma sampling, 4:2:2 as many cameras write it too, on both

@@ -9,7 +9,7 @@ namespace {
 
 // How far above its level's quality a search may climb before the other chroma
 // sampling is tried too: sharp colour edges (a red cup, a motorbike's paint) can need
-// the full chroma, which the converter's rule keeps for quality 90 and up, and a source
+// the full chroma, which the rule keeps from kFullChromaFrom up, and a source
 // that had it may look as close with half.
 constexpr int kClimbForChroma = 5;
 
@@ -212,7 +212,7 @@ LookChoice LookSearch::Start()
 }
 
 // A search that climbed, or a high level, tries the other sampling too. The rule changes
-// the sampling, and with it the encoder, at quality 90, and either side of it may be the
+// the sampling, and with it the encoder, at kFullChromaFrom, and either side of it may be the
 // smaller file that looks close enough.
 void LookSearch::TryOtherSampling(LookChoice &look)
 {

@@ -19,7 +19,7 @@ PixelImage Crop(const PixelImage &image, int left, int top, int width, int heigh
 
 // How the converter would have sampled the chroma of the JPEG it wrote.
 enum class ChromaSampling {
-    Halved,       // 4:2:0, the converter's choice below quality 90
+    Halved,       // 4:2:0, the rule's below kFullChromaFrom
     Full,         // 4:4:4
     HalvedAcross, // 4:2:2, half the columns on every row: as many cameras write
 };
@@ -51,9 +51,10 @@ std::optional<ConvertedImage> ReadConvertedImage(std::string &&stream);
 // picture too large to be held would have been.
 std::optional<PixelSize> PnmPictureSize(std::string_view stream);
 
-// The quality from which the converter keeps full chroma.
-inline constexpr int kFullChromaFrom = 90;
+// The quality from which a picture keeps full chroma, and so is written by jpegli: there
+// the scale turns from mozjpeg's files at half chroma without a step (QualityScale.cpp).
+inline constexpr int kFullChromaFrom = 83;
 
-// The chroma sampling the converter chose: the source's own for a JPEG, else full from
+// The chroma sampling for a quality: the source's own for a JPEG, else full from
 // kFullChromaFrom up.
 ChromaSampling SamplingFor(const ConvertedImage &image, int quality);

@@ -12,14 +12,42 @@ namespace {
 // of twelve photos at qualities 65 to 95).
 constexpr int kQualityAbove = 2;
 
-// The two shrink to none over the top qualities, so that each writes a file of its own:
-// jpegli's own 100 is near-lossless, far apart from its 99, and would otherwise be the
-// file of 98, 99 and 100 alike.
+// Where the scale turns to jpegli (kFullChromaFrom) it writes what jpegli's own quality
+// 90 writes, cjpegli's default: there mozjpeg's half-chroma file of the quality below
+// is the smaller and, on all but one of 14 photos, looks the worse by the field's three
+// tools. From there the distance falls evenly to that of the two above at kAheadFrom,
+// so the qualities from there up keep their looks; below the turn, where only a source
+// of full chroma takes jpegli, it rises evenly over kBlend qualities to the two above.
+constexpr int kOwnAtTurn = 90;
+constexpr int kAheadFrom = 90;
+constexpr int kBlend = 5;
+
+float OwnDistance(int ownQuality)
+{
+    return jpegli_quality_to_distance(std::min(ownQuality, 100));
+}
+
+// The distance at `quality` on the line through two qualities' distances.
+float Between(int quality, int low, float atLow, int high, float atHigh)
+{
+    return atLow + (atHigh - atLow) * static_cast<float>(quality - low) / (high - low);
+}
+
+// Over the top qualities the two ahead shrink to none, so that each writes a file of
+// its own: jpegli's own 100 is near-lossless, far apart from its 99, and would otherwise
+// be the file of 98, 99 and 100 alike.
 float DistanceFor(int quality)
 {
+    constexpr int kTurn = kFullChromaFrom;
     constexpr int kTop = 100 - 2 * kQualityAbove; // the last to take the whole two
-    if (quality <= kTop || quality >= 100)
-        return jpegli_quality_to_distance(std::min(quality + kQualityAbove, 100));
+    if (quality < kTurn - kBlend || (quality >= kAheadFrom && quality <= kTop) || quality >= 100)
+        return OwnDistance(quality + kQualityAbove);
+    if (quality < kTurn)
+        return Between(quality, kTurn - kBlend, OwnDistance(kTurn - kBlend + kQualityAbove), kTurn,
+                       OwnDistance(kOwnAtTurn));
+    if (quality < kAheadFrom)
+        return Between(quality, kTurn, OwnDistance(kOwnAtTurn), kAheadFrom,
+                       OwnDistance(kAheadFrom + kQualityAbove));
     // Halfway to 100 on jpegli's axis, where its distance falls linearly up to 99.
     const float own = (static_cast<float>(quality) + 100.0f) / 2.0f;
     const float at99 = jpegli_quality_to_distance(99);
