@@ -16,6 +16,10 @@
 //       sample
 //   encode_pixels compare SOURCE JPEG
 //       prints the look's distance of a JPEG from the source's pixels, whole
+//   encode_pixels format SOURCE OUTPUT FORMAT QUALITY [zlib|libdeflate]
+//       encodes the converter's pixels of the source (with their opacity where the format
+//       keeps it) in a format ("jpeg", "png", "webp", "avif") as a conversion writes its
+//       file, a PNG's deflate stream made as named; the seconds are the encode's alone
 
 #include <algorithm>
 #include <chrono>
@@ -28,8 +32,10 @@
 #include <sys/resource.h>
 
 #include "core/image/Conversion.h"
+#include "core/image/ConverterArguments.h"
 #include "core/image/LookDistance.h"
 #include "core/image/PixelImage.h"
+#include "core/image/QualityChoice.h"
 #include "core/image/Ssimulacra2.h"
 #include "core/image/jpeg/JpegEncoder.h"
 #include "core/platform/files.h"
@@ -153,6 +159,39 @@ int Compare(char **argv)
 
 } // namespace
 
+int Format(int argc, char **argv)
+{
+    const auto format = FormatNamed(argv[4]);
+    if (!format || *format == OutputFormat::SameAsSource)
+        return 2;
+    ConversionOptions options;
+    options.format = *format;
+    ConverterRun run = RunConverter(ConverterRequest(RealConverterFolder(), argv[2], options));
+    auto image = ReadConvertedImage(std::move(run.output));
+    if (!image) {
+        std::fprintf(stderr, "%s\n", run.messages.c_str());
+        return 1;
+    }
+    const std::string deflate = argc > 6 ? argv[6] : "libdeflate";
+    FormatSettings settings;
+    settings.quality = std::atoi(argv[5]);
+    const double start = Now();
+    const EncodedFile file =
+        *format != OutputFormat::Png
+            ? EncodeFile(*format, *image, settings)
+            : EncodePng(image->pixels, settings,
+                        deflate == "zlib" ? PngDeflate::Zlib : PngDeflate::Libdeflate);
+    const double seconds = Now() - start;
+    std::remove(argv[3]);
+    if (!file.ok || !WriteNewFile(argv[3], file.bytes).empty()) {
+        std::fprintf(stderr, "%s\n", file.error.c_str());
+        return 1;
+    }
+    std::printf("{\"bytes\": %zu, \"quality\": %d, \"channels\": %d, \"seconds\": %.4f}\n",
+                file.bytes.size(), settings.quality, image->pixels.channels, seconds);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
@@ -164,6 +203,8 @@ int main(int argc, char **argv)
         return Distances(argc, argv);
     if (mode == "compare" && argc == 4)
         return Compare(argv);
+    if (mode == "format" && argc >= 6)
+        return Format(argc, argv);
     std::fprintf(stderr, "usage: encode_pixels pixels|convert ...\n");
     return 2;
 }

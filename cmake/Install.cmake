@@ -104,8 +104,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.tamarellabs.com/brevand/")
 # libcurl is loaded only when the update check runs, so shlibdeps cannot see it; the
 # check needs the system's certificate store too.
-# colord-data holds the sRGB profile that photos are converted to.
-set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "imagemagick, libjpeg-turbo-progs, colord-data")
+# colord-data holds the sRGB profile that photos are converted to. The formats' libraries
+# are linked, and shlibdeps names them too; libavif encodes AV1 with libaom, which it
+# loads as its codec.
+set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS
+    "imagemagick, libjpeg-turbo-progs, colord-data, libpng16-16, libdeflate0, libwebp7, libwebpmux3, libavif15, libaom3")
 set(CPACK_DEBIAN_GUI_PACKAGE_DEPENDS
     "brevand-cli (= ${PROJECT_VERSION}), libcurl4, ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -17,6 +17,10 @@ libjxl-testdata libjxl-devtools libimage-exiftool-perl parallel
 liblcms2-dev libbrotli-dev"
 # The benchmarks' SSIMULACRA 2 (built from jpegli's source) reads JPEGs with Debian's libjpeg.
 PACKAGES="$PACKAGES libjpeg-dev"
+# The other output formats' libraries (PNG with libdeflate; WebP; AVIF with libaom), and
+# their tools for the tests and benchmarks.
+PACKAGES="$PACKAGES libpng-dev libdeflate-dev libwebp-dev libavif-dev"
+PACKAGES="$PACKAGES webp libavif-bin optipng"
 # The tests' CMYK and gray colour profiles (Ghostscript's ICC profiles, data only).
 PACKAGES="$PACKAGES libgs-common"
 

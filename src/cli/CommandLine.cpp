@@ -26,6 +26,15 @@ std::vector<std::string> LookNames()
     return names;
 }
 
+std::vector<std::string> FormatNames()
+{
+    std::vector<std::string> names;
+    for (const OutputFormatRule &rule : kOutputFormats)
+        names.emplace_back(rule.name);
+    names.emplace_back(kSameFormatName);
+    return names;
+}
+
 } // namespace
 
 void BindOptions(CLI::App &app, CommandLine &line)
@@ -36,7 +45,13 @@ void BindOptions(CLI::App &app, CommandLine &line)
                    "Take the sources from this file, one a line (- for standard input)");
     app.add_flag("-0,--null", line.nulSeparated,
                  "The names of --files-from end with NUL, as find -print0 writes them");
-    app.add_option("-o,--output", line.outputFolder, "The folder the JPEG files go to")->required();
+    app.add_option("-o,--output", line.outputFolder, "The folder the output files go to")
+        ->required();
+    app.add_option("--format", line.format,
+                   "What the outputs are written in: " + Alternatives(FormatNames()) +
+                       " (the source's own where it is one of the others, else jpeg); "
+                       "jpeg unless given")
+        ->transform(CLI::IsMember(FormatNames(), CLI::ignore_case));
     app.add_option("--quality", line.quality,
                    "The image quality (" + initialQuality + " unless given)")
         ->check(RangeOf(kQualityRule));
@@ -79,6 +94,9 @@ std::string ProblemOf(const CommandLine &line)
         return "--quiet and --verbose cannot go together";
     if (line.look && line.quality)
         return "--look and --quality cannot go together";
+    if (line.look && line.format && FormatNamed(*line.format) != OutputFormat::Jpeg)
+        return "--look chooses the quality of JPEG outputs only; it cannot go with --format " +
+               *line.format;
     if (line.outputFolder.empty())
         return "--output: the folder's name is empty";
     return {};
@@ -100,6 +118,8 @@ ConversionOptions OptionsOf(const CommandLine &line)
     options.keepFileDate = line.keepFileDate;
     options.keepSmallerSource = !line.allowLarger;
     options.chooseByLook = line.look.has_value();
+    if (line.format)
+        options.format = FormatNamed(*line.format).value_or(OutputFormat::Jpeg);
     for (std::size_t level = 0; level < kLookLevels.size(); ++level)
         if (line.look && kLookLevels[level].name == *line.look)
             options.lookLevel = static_cast<int>(level);

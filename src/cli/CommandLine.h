@@ -22,6 +22,7 @@ struct CommandLine {
     std::optional<long long> width;
     std::optional<std::string> filter; // as the list spells it, whatever case was typed
     std::optional<std::string> look;   // a level's name
+    std::optional<std::string> format; // a format's name, or "same"
     std::optional<int> jobs;
     bool keepDetails = false;
     bool keepFileDate = false;

@@ -108,6 +108,14 @@ const char *WarningKindName(ConversionWarning::Kind kind)
 
 const std::vector<ConversionWarning> kNoWarnings;
 
+// What wrote a converted file: a JPEG's encoder, another format's library.
+std::string WriterOf(const ConversionResult &conversion)
+{
+    if (conversion.encoder)
+        return EncoderName(*conversion.encoder);
+    return conversion.keptSource ? std::string() : std::string(RuleOf(conversion.format).library);
+}
+
 // [{"kind": "damaged picture", "text": "the source is damaged: …"}, …]
 std::string JsonWarnings(const std::vector<ConversionWarning> &warnings)
 {
@@ -164,9 +172,10 @@ std::string ImageText(const BatchResult &result, Say say, std::optional<long lon
     if (converted && say == Say::Verbose)
         lines +=
             "converted: " + result.source + " \u2192 " + result.output + ": " + sizeChange + ", " +
-            DescribeQualityChoice(conversion.quality, conversion.basis) +
-            (conversion.encoder ? std::string(", written by ") + EncoderName(*conversion.encoder)
-                                : std::string()) +
+            (conversion.quality > 0 ? DescribeQualityChoice(conversion.quality, conversion.basis)
+                                    : std::string("lossless")) +
+            (WriterOf(conversion).empty() ? std::string()
+                                          : ", written by " + WriterOf(conversion)) +
             "\n";
     return lines;
 }
@@ -187,9 +196,10 @@ std::string ImageJson(const BatchResult &result)
         ", \"chosen_by\": " +
         (chosen ? "\"" + std::string(BasisName(conversion.basis)) + "\"" : std::string("null")) +
         ", \"distance\": " + Measured(conversion.distance) +
-        ", \"score\": " + Measured(conversion.score) + ", \"encoder\": " +
-        (conversion.encoder ? "\"" + std::string(EncoderName(*conversion.encoder)) + "\""
-                            : std::string("null")) +
+        ", \"score\": " + Measured(conversion.score) + ", \"format\": \"" +
+        std::string(RuleOf(conversion.format).name) + "\", \"encoder\": " +
+        (converted && !WriterOf(conversion).empty() ? JsonText(WriterOf(conversion))
+                                                    : std::string("null")) +
         ", \"larger\": " +
         (converted && conversion.outputBytes > conversion.sourceBytes ? "true" : "false") +
         ", \"over_limit\": " + (converted && conversion.overLimit ? "true" : "false") +

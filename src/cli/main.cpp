@@ -198,7 +198,8 @@ int main(int argc, char **argv)
     // Before the first picture: what each job of a batch frees goes back, however large.
     ReturnFreedMemory();
     CLI::App app{"Makes image files smaller: converts PNG, JPEG, GIF, BMP, HEIC/HEIF, AVIF, WebP "
-                 "and TIFF images, or folders of them, to JPEG files in one folder.",
+                 "and TIFF images, or folders of them, to JPEG (or PNG, WebP or AVIF) files in one "
+                 "folder.",
                  "brevand-cli"};
     app.set_version_flag("--version", "brevand-cli " + GetFileVersionText(ExecutablePath()));
 
@@ -236,7 +237,8 @@ int main(int argc, char **argv)
     }
 
     if (line.dryRun) {
-        const BatchPlan plan = PlanBatch(sources, outputFolder, line.recursive, line.overwrite);
+        const BatchPlan plan =
+            PlanBatch(sources, outputFolder, line.recursive, line.overwrite, options.format);
         std::string text;
         for (const auto &item : plan.items)
             text += "convert: " + item.source + " \u2192 " + item.output + "\n";
@@ -256,7 +258,8 @@ int main(int argc, char **argv)
     }
 
     Interruption interruption(stop);
-    const BatchPlan plan = PlanBatch(sources, outputFolder, line.recursive, line.overwrite);
+    const BatchPlan plan =
+        PlanBatch(sources, outputFolder, line.recursive, line.overwrite, options.format);
     Reporter reporter(plan.items.size() + plan.turnedDown.size(), line.json,
                       line.quiet     ? Say::Quiet
                       : line.verbose ? Say::Verbose

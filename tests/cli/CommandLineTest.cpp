@@ -63,6 +63,14 @@ TEST(CommandLine, OptionsMeanWhatTheFiltersDialogWouldBeSetTo)
              o.keepFileDate = true;
              o.keepSmallerSource = false;
          })},
+        {"--format WebP -o out a.png",
+         options([](ConversionOptions &o) { o.format = OutputFormat::Webp; })},
+        {"--format same -o out a.png",
+         options([](ConversionOptions &o) { o.format = OutputFormat::SameAsSource; })},
+        {"--format jpeg --look close -o out a.png", options([](ConversionOptions &o) {
+             o.chooseByLook = true;
+             o.lookLevel = 2;
+         })},
     };
     for (const Case &c : cases) {
         const CommandLine line = Parsed(c.arguments);
@@ -72,10 +80,10 @@ TEST(CommandLine, OptionsMeanWhatTheFiltersDialogWouldBeSetTo)
         EXPECT_EQ(
             std::tie(o.changeQuality, o.quality, o.limitFileSize, o.fileSizeLimitKb, o.resizeWidth,
                      o.imageWidth, o.customFilter, o.filterName, o.chooseByLook, o.lookLevel,
-                     o.keepDetails, o.keepFileDate, o.keepSmallerSource),
+                     o.keepDetails, o.keepFileDate, o.keepSmallerSource, o.format),
             std::tie(e.changeQuality, e.quality, e.limitFileSize, e.fileSizeLimitKb, e.resizeWidth,
                      e.imageWidth, e.customFilter, e.filterName, e.chooseByLook, e.lookLevel,
-                     e.keepDetails, e.keepFileDate, e.keepSmallerSource))
+                     e.keepDetails, e.keepFileDate, e.keepSmallerSource, e.format))
             << c.arguments;
     }
 }
@@ -86,6 +94,8 @@ TEST(CommandLine, OptionsThatCannotBeUsedAreTurnedDown)
         {"-o out", "SOURCE is required (or --files-from)"},
         {"-q -v -o out a.png", "--quiet and --verbose cannot go together"},
         {"--look close --quality 70 -o out a.png", "--look and --quality cannot go together"},
+        {"--look close --format AVIF -o out a.png",
+         "--look chooses the quality of JPEG outputs only; it cannot go with --format avif"},
     };
     for (const auto &[arguments, problem] : problems)
         EXPECT_EQ(ProblemOf(Parsed(arguments)), problem) << arguments;
@@ -93,7 +103,7 @@ TEST(CommandLine, OptionsThatCannotBeUsedAreTurnedDown)
     for (const char *arguments :
          {"--quality 0 -o out a.png", "--quality 101 -o out a.png", "--max-size 0 -o out a.png",
           "--width 6001 -o out a.png", "--filter Nearest -o out a.png", "--look near -o out a.png",
-          "-j 0 -o out a.png", "a.png"})
+          "--format gif -o out a.png", "-j 0 -o out a.png", "a.png"})
         EXPECT_THROW(Parsed(arguments), CLI::ParseError) << arguments;
 }
 

@@ -335,6 +335,162 @@ class CommandLine(unittest.TestCase):
                                             check=True).stderr, b"")
 
 
+class Formats(unittest.TestCase):
+    """--format: what each output is written in, its name, and what --json says of it."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="brevand-cli-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.folder)
+
+    def path(self, *parts):
+        return os.path.join(self.folder, *parts)
+
+    def run_cli(self, *arguments):
+        return subprocess.run([CLI, *arguments], text=True, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, env=self.env)
+
+    def sources(self):
+        photos = self.path("photos")
+        os.makedirs(photos)
+        make_image(os.path.join(photos, "logo.png"), "-size", "48x32", "xc:none", "-fill", "red",
+                   "-draw", "circle 24,16 24,4")
+        make_image(os.path.join(photos, "photo.jpg"), "-size", "64x48", "plasma:")
+        make_image(os.path.join(photos, "anim.gif"), "-size", "16x16", "xc:blue")
+        subprocess.run([CONVERT, "-size", "40x30", "gradient:red-blue",
+                        "webp:" + os.path.join(photos, "shot.webp")], check=True)
+        return photos
+
+    def test_each_format_writes_its_own_files_under_its_extension(self):
+        photos = self.sources()
+        # The formats as identify names them (an AVIF reads as HEIC), and whether the
+        # logo's transparency is kept.
+        cases = [("jpeg", "JPEG", ".jpg", False), ("png", "PNG", ".png", True),
+                 ("webp", "WEBP", ".webp", True), ("avif", "HEIC", ".avif", None),
+                 ("PNG", "PNG", ".png", True)]
+        for name, coder, extension, transparent in cases:
+            output = self.path("out-" + name)
+            result = self.run_cli("--json", "-v", "--format", name, photos, "-o", output)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            lines = image_lines(result.stdout)
+            self.assertEqual(len(lines), 4, name)
+            for line in lines:
+                self.assertEqual(line["outcome"], "converted", line)
+                self.assertEqual(line["format"], name.lower(), line)
+                stem = os.path.splitext(os.path.basename(line["source"]))[0]
+                self.assertEqual(os.path.basename(line["output"]), stem + extension, line)
+                self.assertEqual(identify(line["output"], "%m"), coder, line)
+                self.assertEqual(line["encoder"] in ("mozjpeg", "jpegli"), name == "jpeg", line)
+            logo = os.path.join(output, "logo" + extension)
+            if transparent is not None:
+                self.assertEqual(identify(logo, "%A"), "True" if transparent else "False", name)
+            # A PNG has no quality: it is lossless.
+            png = name.lower() == "png"
+            self.assertEqual({line["quality"] for line in lines}, {None} if png else {65}, name)
+            self.assertIn(", lossless, written by libpng\n" if png else ", quality 65, written by ",
+                          result.stderr)
+        # The JPEG of --format jpeg is the default's, byte for byte.
+        default = self.path("out-default")
+        self.assertEqual(self.run_cli(photos, "-o", default).returncode, 0)
+        for name in os.listdir(default):
+            with open(os.path.join(default, name), "rb") as a, \
+                    open(self.path("out-jpeg", name), "rb") as b:
+                self.assertEqual(a.read(), b.read(), name)
+
+    def test_same_keeps_each_sources_format_where_it_is_one_of_them(self):
+        photos = self.sources()
+        result = self.run_cli("--json", "--format", "same", photos, "-o", self.path("out"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        made = {os.path.basename(line["source"]): (os.path.basename(line["output"]), line["format"])
+                for line in image_lines(result.stdout)}
+        self.assertEqual(made, {"logo.png": ("logo.png", "png"), "photo.jpg": ("photo.jpg", "jpeg"),
+                                "anim.gif": ("anim.jpg", "jpeg"),
+                                "shot.webp": ("shot.webp", "webp")})
+        self.assertEqual(identify(self.path("out", "shot.webp"), "%m"), "WEBP")
+        # Telling a source's format reads it: a pipe in a picture's place is no picture,
+        # and is not waited on.
+        pipe = self.path("pipe.png")
+        os.mkfifo(pipe)
+        result = subprocess.run([CLI, "--json", "--format", "same", pipe, "-o", self.path("p")],
+                                text=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                env=self.env, timeout=60 * TIME_SCALE)
+        [line] = image_lines(result.stdout)
+        self.assertEqual((line["outcome"], line["reason"]), ("failed", "not a regular file"))
+
+    def test_names_that_meet_and_second_runs_keep_working(self):
+        photos = self.path("photos")
+        os.makedirs(photos)
+        for name in ("a.png", "a.gif", "b.webp"):
+            make_image(os.path.join(photos, name), "-size", "16x16", "xc:red")
+        output = self.path("out")
+        first = self.run_cli("--json", "--format", "webp", photos, "-o", output)
+        self.assertEqual(first.returncode, 0, first.stderr)
+        self.assertEqual(sorted(os.listdir(output)), ["a.png.webp", "a.webp", "b.webp"])
+        again = self.run_cli("--json", "--format", "webp", photos, "-o", output)
+        self.assertEqual(again.returncode, 0, again.stderr)
+        self.assertEqual({line["outcome"] for line in image_lines(again.stdout)}, {"skipped"})
+        self.assertEqual({line["format"] for line in image_lines(again.stdout)}, {"webp"})
+        # In its own folder, a PNG's output would be the source itself, which is never
+        # replaced; another source's keeps its extension where it would meet a source,
+        # and the second run knows the first's outputs as outputs.
+        said = []
+        for _ in range(2):
+            mixed = self.run_cli("--json", "--format", "png", photos, "-o", photos)
+            self.assertEqual(mixed.returncode, 0, mixed.stderr)
+            said.append({os.path.basename(line["source"]): (line["outcome"], line["reason"])
+                         for line in image_lines(mixed.stdout)})
+        self.assertEqual(said[0], {"a.png": ("skipped", "the output is a source"),
+                                   "a.gif": ("converted", ""), "b.webp": ("converted", "")})
+        self.assertEqual({outcome for outcome, _ in said[1].values()}, {"skipped"})
+        self.assertEqual(sorted(os.listdir(photos)),
+                         ["a.gif", "a.gif.png", "a.png", "b.png", "b.webp"])
+
+    def test_a_larger_result_is_never_the_source_under_another_name(self):
+        source = self.path("small.jpg")
+        make_image(source, "-size", "64x48", "plasma:", "-quality", "20")
+        for name, extension, coder, outcome in (("jpeg", ".jpg", "JPEG", "skipped"),
+                                                ("png", ".png", "PNG", "converted"),
+                                                ("webp", ".webp", "WEBP", "converted")):
+            output = self.path("out-" + name)
+            result = self.run_cli("--json", "--format", name, "--quality", "100", source,
+                                  "-o", output)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            [line] = image_lines(result.stdout)
+            self.assertEqual(line["outcome"], outcome, line)
+            self.assertEqual(identify(os.path.join(output, "small" + extension), "%m"), coder)
+
+    def test_the_look_goes_with_jpeg_alone_and_a_png_can_only_be_over_the_limit(self):
+        make_image(self.path("photo.png"), "-size", "200x150", "plasma:")
+        for name in ("png", "webp", "avif", "same"):
+            result = self.run_cli("--look", "close", "--format", name, self.path("photo.png"),
+                                  "-o", self.path("out"))
+            self.assertEqual(result.returncode, 2, name)
+            self.assertIn("--look chooses the quality of JPEG outputs only; it cannot go with "
+                          "--format " + name, result.stderr)
+        self.assertFalse(os.path.exists(self.path("out")))
+        result = self.run_cli("--format", "jpeg", "--look", "close", self.path("photo.png"),
+                              "-o", self.path("out"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        bad = self.run_cli("--format", "gif", self.path("photo.png"), "-o", self.path("out"))
+        self.assertEqual(bad.returncode, 2)
+        self.assertIn("--format", bad.stderr)
+        over = self.run_cli("--json", "--format", "png", "--max-size", "1", self.path("photo.png"),
+                            "-o", self.path("png"))
+        self.assertEqual(over.returncode, 0, over.stderr)
+        [line] = image_lines(over.stdout)
+        self.assertEqual((line["over_limit"], line["quality"], line["chosen_by"]),
+                         (True, None, None), line)
+        self.assertIn("(\u221265 %, over the 1 KB limit)", over.stderr)
+        photo = os.path.join(TESTDATA, "external/wesaturate/500px/u76c0g_bliznaca_srgb8.png")
+        for name in ("webp", "avif"):
+            limited = self.run_cli("--json", "--format", name, "--max-size", "10", photo,
+                                   "-o", self.path(name))
+            [line] = image_lines(limited.stdout)
+            self.assertEqual(line["chosen_by"], "size limit", line)
+            self.assertLess(line["quality"], 65, line)
+            self.assertLessEqual(line["bytes_after"], 10000, line)
+
+
 class Details(unittest.TestCase):
     def test_details_and_file_date_are_kept_when_asked(self):
         folder = tempfile.mkdtemp(prefix="brevand-cli-")

@@ -55,6 +55,11 @@ TEST(ConverterArguments, FollowTheSwitchesInTheirOrder)
     onlyResize.resizeWidth = true;
     onlyResize.imageWidth = 1;
 
+    ConversionOptions png = AllOn();
+    png.format = OutputFormat::Png;
+    ConversionOptions avif = AllOff();
+    avif.format = OutputFormat::Avif;
+
     const ArgumentCase cases[] = {
         {"defaults, in full",
          ConversionOptions{},
@@ -67,6 +72,16 @@ TEST(ConverterArguments, FollowTheSwitchesInTheirOrder)
         {"everything on", AllOn(), Around({"-filter", "Lanczos2", "-resize", "800"})},
         {"edited values", edited, Around({"-filter", "Welch", "-resize", "6000"})},
         {"resize alone", onlyResize, Around({"-resize", "1"})},
+        // Formats that keep transparency get it, as a PAM; nothing is laid on white.
+        {"a PNG, everything on",
+         png,
+         {"SRC", "-auto-orient", "-profile", kSrgbProfile, "-colorspace", "sRGB", "-filter",
+          "Lanczos2", "-resize", "800", "-print", kConverterFacts, "-strip", "-depth", "8",
+          "pam:-"}},
+        {"an AVIF, nothing on",
+         avif,
+         {"SRC", "-auto-orient", "-profile", kSrgbProfile, "-colorspace", "sRGB", "-print",
+          kConverterFacts, "-strip", "-depth", "8", "pam:-"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(BuildConverterArguments("SRC", c.options), c.expected) << c.name;

@@ -221,3 +221,57 @@ TEST(Metadata, AnOversizedPacketIsLeftOutAndSaid)
         EXPECT_EQ(MetadataOf(folder / "out.jpg").count("XMP-dc:Rights"), 1u) << compress;
     }
 }
+
+TEST(Metadata, TheOtherFormatsKeepTheSameDetailsInTheirOwnPlaces)
+{
+    TempFolder folder;
+    ASSERT_TRUE(
+        RunRealConverter({"/usr/share/libjxl-testdata/jxl/flower/flower_cropped.jpg", "-crop",
+                          "640x400+0+0", "+repage", "-resize", "50%", folder / "phone.jpg"}));
+    Write(folder / "phone.jpg", kPhone);
+    // What a details block of any format holds, as exiftool groups it.
+    const auto details = [](const Tags &tags) {
+        Tags kept;
+        for (const auto &[key, value] : tags)
+            for (const char *group : {"IFD0:", "IFD1:", "ExifIFD:", "GPS:", "XMP-", "IPTC:"})
+                if (key.starts_with(group))
+                    kept[key] = value;
+        return kept;
+    };
+    for (const OutputFormat format : {OutputFormat::Png, OutputFormat::Webp, OutputFormat::Avif}) {
+        const std::string name(RuleOf(format).name);
+        ConversionOptions options;
+        options.format = format;
+        options.keepDetails = true;
+        const std::string output = folder / ("kept" + std::string(RuleOf(format).extension));
+        const ConversionResult kept =
+            ConvertImage(folder / "phone.jpg", output, options, RealConverterFolder());
+        ASSERT_TRUE(kept.Optimized()) << name << ": " << kept.reason;
+        EXPECT_TRUE(kept.warnings.empty()) << name << ": " << kept.WarningText();
+        const Tags tags = details(MetadataOf(output));
+        for (const auto &[key, value] : Tags{{"IFD0:Make", "Acme"},
+                                             {"IFD0:Copyright", "(c) Ann"},
+                                             {"ExifIFD:DateTimeOriginal", "2026:07:01 10:20:30"},
+                                             {"ExifIFD:OffsetTimeOriginal", "+02:00"},
+                                             {"ExifIFD:LensModel", "Wide"},
+                                             {"XMP-dc:Creator", "Ann"},
+                                             {"XMP-dc:Rights", "(c) Ann"}}) {
+            const auto found = tags.find(key);
+            EXPECT_TRUE(found != tags.end() && found->second == value) << name << ": " << key;
+        }
+        for (const auto &[key, value] : tags)
+            for (const char *never :
+                 {"GPS", "Serial", "Orientation", "History", "DocumentID", "Software", "Thumbnail"})
+                EXPECT_EQ(key.find(never), std::string::npos) << name << ": " << key;
+        // Turned upright in the pixels. (Debian 12's converter calls any WebP's XMP corrupt,
+        // webpmux's too, before it answers.)
+        EXPECT_TRUE(Identify(output, "%wx%h").ends_with("200x320")) << name;
+
+        options.keepDetails = false;
+        const std::string bare = folder / ("bare" + std::string(RuleOf(format).extension));
+        ASSERT_TRUE(
+            ConvertImage(folder / "phone.jpg", bare, options, RealConverterFolder()).Optimized());
+        EXPECT_EQ(details(MetadataOf(bare)), Tags{}) << name;
+        EXPECT_LT(fs::file_size(bare), fs::file_size(output)) << name;
+    }
+}

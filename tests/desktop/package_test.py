@@ -48,6 +48,8 @@ class Package(unittest.TestCase):
                                   stdout=subprocess.PIPE, check=True).stdout
         self.assertIn("imagemagick", cli_info)
         self.assertIn("libjpeg-turbo-progs", cli_info)
+        for library in ("libpng16-16", "libwebp7", "libwebpmux3", "libavif15", "libaom3"):
+            self.assertIn(library, cli_info)
         self.assertNotIn("qt", cli_info.lower())
 
         environment = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
@@ -71,6 +73,10 @@ class Package(unittest.TestCase):
         subprocess.run(["brevand-cli", os.path.join(self.folder, "alone.png"), "-o", alone],
                        check=True)
         self.assertTrue(os.path.exists(os.path.join(alone, "alone.jpg")))
+        for name in ("png", "webp", "avif"):
+            subprocess.run(["brevand-cli", "--format", name, os.path.join(self.folder, "alone.png"),
+                            "-o", alone + "-" + name], check=True)
+            self.assertTrue(os.path.exists(os.path.join(alone + "-" + name, "alone." + name)))
         complaints, report = lintian_complaints(cli_package)
         self.assertEqual(complaints, [], report)
 

@@ -33,6 +33,7 @@ BatchResult TurnedDown(const BatchItem &item, BatchResult::Outcome outcome, std:
     result.output = item.output;
     result.outcome = outcome;
     result.reason = std::move(reason);
+    result.conversion.format = item.format;
     std::error_code error;
     const auto size = fs::file_size(item.source, error);
     result.conversion.sourceBytes = error ? 0 : size;
@@ -43,7 +44,8 @@ BatchResult TurnedDown(const BatchItem &item, BatchResult::Outcome outcome, std:
 std::string SecondName(const BatchItem &item)
 {
     fs::path second = item.output;
-    second.replace_extension(fs::path(item.source).extension().string() + ".jpg");
+    second.replace_extension(fs::path(item.source).extension().string() +
+                             std::string(RuleOf(item.format).extension));
     return second.string();
 }
 
@@ -98,16 +100,19 @@ void CollectFolder(const fs::path &folder, const fs::path &outputFolder, bool re
 
 // The images of one source, each with its place below the output folder.
 void Collect(const fs::path &source, const fs::path &outputFolder, bool recursive,
-             std::vector<BatchItem> &found, BatchPlan &plan)
+             OutputFormat chosen, std::vector<BatchItem> &found, BatchPlan &plan)
 {
     std::error_code error;
-    const auto jpegOf = [&](const fs::path &relative) {
+    const auto itemOf = [&](const fs::path &file, const fs::path &relative) {
+        BatchItem item{file.string(), {}};
+        item.format = FormatFor(chosen, file.string());
         fs::path name = relative;
-        name.replace_extension(".jpg");
-        return (outputFolder / name).lexically_normal().string();
+        name.replace_extension(std::string(RuleOf(item.format).extension));
+        item.output = (outputFolder / name).lexically_normal().string();
+        return item;
     };
     if (!fs::is_directory(source, error)) {
-        BatchItem item{source.string(), jpegOf(source.filename())};
+        BatchItem item = itemOf(source, source.filename());
         if (!fs::exists(fs::symlink_status(source, error)))
             plan.turnedDown.push_back(
                 TurnedDown(item, BatchResult::Outcome::Failed, "no such file"));
@@ -122,7 +127,7 @@ void Collect(const fs::path &source, const fs::path &outputFolder, bool recursiv
     CollectFolder(source, outputFolder, recursive, files, plan);
     std::sort(files.begin(), files.end());
     for (const auto &file : files)
-        found.push_back({file.string(), jpegOf(file.lexically_relative(source))});
+        found.push_back(itemOf(file, file.lexically_relative(source)));
 }
 
 } // namespace
@@ -137,12 +142,12 @@ bool HasImageExtension(const std::string &path)
 }
 
 BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &outputFolder,
-                    bool recursive, bool overwrite)
+                    bool recursive, bool overwrite, OutputFormat format)
 {
     BatchPlan plan;
     std::vector<BatchItem> found;
     for (const auto &source : sources)
-        Collect(source, outputFolder, recursive, found, plan);
+        Collect(source, outputFolder, recursive, format, found, plan);
 
     // One file named twice (given twice, or as itself and inside its folder) is one image.
     std::set<std::string> sourceFiles;
@@ -244,7 +249,9 @@ BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &opt
     control.swept = true;
     control.replaceOutput = item.replace;
     control.secondOutput = item.secondOutput;
-    result.conversion = ConvertImage(item.source, item.output, options, converterFolder, control);
+    ConversionOptions told = options;
+    told.format = item.format;
+    result.conversion = ConvertImage(item.source, item.output, told, converterFolder, control);
     const ConversionResult &converted = result.conversion;
     result.reason = converted.reason;
     if (converted.outcome == ConversionResult::Outcome::Interrupted)
@@ -255,6 +262,7 @@ BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &opt
     }
     if (!converted.Optimized()) {
         result.conversion.sourceBytes = sourceBytes; // as for an image turned down
+        result.conversion.format = item.format;
         return result;
     }
     result.outcome = BatchResult::Outcome::Converted;

@@ -20,6 +20,8 @@ struct BatchItem {
     // name, where there is one.
     bool replace = false;
     std::string secondOutput = {};
+    // What it is written in, the source's own format told when the plan was made.
+    OutputFormat format = OutputFormat::Jpeg;
 };
 
 // What became of one image: the batch's outcome, and the conversion's own result (its
@@ -63,12 +65,14 @@ struct BatchPlan {
 };
 
 // Each source is an image file or a folder of images (with recursive, its sub-folders
-// too, mirrored below the output folder). An image becomes <output>/<name>.jpg, its
-// name without its extension; where an earlier source already makes that output, the
-// later one keeps its extension (<name>.gif.jpg). A file named twice is converted
-// once. An output that exists (unless overwrite) or that is a source is turned down.
+// too, mirrored below the output folder). An image becomes <output>/<name>.jpg (or the
+// extension of the format: <name>.png, <name>.webp, <name>.avif), its name without its
+// extension; where an earlier source already makes that output, the later one keeps its
+// extension (<name>.gif.jpg). A file named twice is converted once. An output that
+// exists (unless overwrite) or that is a source is turned down. For SameAsSource each
+// source's format is told by its content.
 BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &outputFolder,
-                    bool recursive, bool overwrite);
+                    bool recursive, bool overwrite, OutputFormat format = OutputFormat::Jpeg);
 
 // Makes a batch's output folder where it is missing: empty when it is there, else why it
 // cannot be, what stood in the way of making it ("/x: Read-only file system") or what

@@ -64,6 +64,10 @@ ConversionResult Convert(const std::string &inputText, const std::string &output
                                           : OptimizeRun::ExistingOutput::Keep);
     if (!run.Ready())
         return Failure(Outcome::Failed, run.Problem());
+    ConversionOptions told = options;
+    told.format = run.Format();
+    if (told.chooseByLook && told.format != OutputFormat::Jpeg)
+        return Failure(Outcome::Failed, "the quality is chosen by look for JPEG outputs only");
 
     ConverterRun converted = RunConverter(run.Request(), control.stop);
     if (stopped())
@@ -121,7 +125,7 @@ ConversionResult Convert(const std::string &inputText, const std::string &output
                                     (trouble.empty() ? std::string() : " (" + trouble + ")")});
         }
     }
-    ChosenJpeg chosen = EncodeForOptions(*image, options, details, stopped);
+    ChosenJpeg chosen = EncodeForOptions(*image, told, details, stopped);
     if (stopped())
         return Failure(Outcome::Interrupted, "interrupted");
     // libjpeg's words for an allocation that failed.
@@ -134,10 +138,11 @@ ConversionResult Convert(const std::string &inputText, const std::string &output
                                                        std::to_string(chosen.quality) +
                                                        " is the level's own"});
     // A JPEG source that would grow keeps its own picture, when that needs no turn the
-    // blocks cannot make and no colours of another space.
+    // blocks cannot make and no colours of another space; only where the output is a
+    // JPEG too, never under another format's name.
     bool keptSource = false;
     const JpegSourceColours colours = image->sourceColours;
-    if (options.keepSmallerSource && image->sourceSampling &&
+    if (options.keepSmallerSource && told.format == OutputFormat::Jpeg && image->sourceSampling &&
         chosen.jpeg.bytes.size() > run.SourceBytes() &&
         (colours == JpegSourceColours::Gray || colours == JpegSourceColours::Rgb)) {
         const SourceDetails &layout = sourceDetails();
@@ -180,7 +185,8 @@ ConversionResult Convert(const std::string &inputText, const std::string &output
     result.warnings = std::move(warnings);
     result.keptSource = keptSource;
     result.firstPictureOnly = run.SeveralPictures();
-    if (!keptSource)
+    result.format = told.format;
+    if (!keptSource && told.format == OutputFormat::Jpeg)
         result.encoder = chosen.jpeg.encoder;
     if (control.keepPixels)
         result.pixels = std::make_shared<const PixelImage>(std::move(image->pixels));

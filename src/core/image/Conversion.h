@@ -37,7 +37,7 @@ struct ConversionResult {
     std::string output; // the file written, when optimized
     std::uintmax_t sourceBytes = 0;
     std::uintmax_t outputBytes = 0;
-    int quality = 0; // the quality the JPEG was written at
+    int quality = 0; // the quality the file was written at; 0 for a lossless PNG
     int encodes = 0; // how many times it was encoded to find that quality
     QualityBasis basis = QualityBasis::Set;
     // The look at that quality, when asked for: Butteraugli's distance, SSIMULACRA 2's
@@ -51,7 +51,9 @@ struct ConversionResult {
     // WebP's frames) and only the first, a HEIF's primary one, was converted: no fault,
     // but news.
     bool firstPictureOnly = false;
-    // The encoder that wrote the output; nothing when it is the source's own picture.
+    // The output's format, and for a JPEG the encoder that wrote it; nothing when it is
+    // the source's own picture. The other formats have one library each.
+    OutputFormat format = OutputFormat::Jpeg;
     std::optional<JpegEncoderKind> encoder;
     // The converter's pixels, what the encoder was given, when the control asked to keep
     // them.

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/image/OutputFormat.h"
+
 // The rules of the conversion options, read by the Filters dialog, the command line and
 // the tests alike.
 
@@ -91,4 +93,6 @@ struct ConversionOptions {
     // Where a JPEG source's result would be larger, its own picture is kept instead,
     // losslessly (the command line's default; the window shows the growth).
     bool keepSmallerSource = false;
+    // What the output is written in. The quality chosen by look is a JPEG's alone.
+    OutputFormat format = OutputFormat::Jpeg;
 };

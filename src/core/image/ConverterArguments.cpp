@@ -8,8 +8,11 @@ std::vector<std::string> BuildConverterArguments(const std::string &source,
     if (!sourceProfile.empty())
         arguments.insert(arguments.end(), {"-colorspace", "sRGB", "-profile", sourceProfile});
     arguments.insert(arguments.end(),
-                     {"-auto-orient", "-profile", kSrgbProfile, "-colorspace", "sRGB",
-                      "-background", "white", "-alpha", "remove", "-alpha", "off"});
+                     {"-auto-orient", "-profile", kSrgbProfile, "-colorspace", "sRGB"});
+    const bool transparency = KeepsTransparency(options.format);
+    if (!transparency)
+        arguments.insert(arguments.end(),
+                         {"-background", "white", "-alpha", "remove", "-alpha", "off"});
     if (options.customFilter) {
         arguments.emplace_back("-filter");
         arguments.push_back(options.filterName);
@@ -18,8 +21,8 @@ std::vector<std::string> BuildConverterArguments(const std::string &source,
         arguments.emplace_back("-resize");
         arguments.push_back(std::to_string(options.imageWidth));
     }
-    arguments.insert(arguments.end(),
-                     {"-print", kConverterFacts, "-strip", "-depth", "8", "pnm:-"});
+    arguments.insert(arguments.end(), {"-print", kConverterFacts, "-strip", "-depth", "8",
+                                       transparency ? "pam:-" : "pnm:-"});
     return arguments;
 }
 

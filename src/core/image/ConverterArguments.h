@@ -25,7 +25,8 @@ inline constexpr char kConverterFacts[] = "%Q;%[jpeg:*]\n";
 // no profile and a viewer reads numbers without one as sRGB, and so are those of
 // another space without a profile (CMYK, Lab, linear RGB; gray stays gray);
 // transparency is laid on white, as JPEG has none, once the colours are sRGB's (laid
-// on CMYK, the converter loses the black). The filter comes before the resize, since
+// on CMYK, the converter loses the black). For a format that keeps transparency the
+// pixels come as a PAM with their alpha instead. The filter comes before the resize, since
 // the converter applies a filter only to a resize that follows it.
 //
 // sourceProfile, where given, is a file holding the source's own colour profile, which

@@ -66,8 +66,6 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
         problem_ = "the runtime folder cannot be written: " + reading_->Error();
         return;
     }
-    staged_ = writing_->Path() + "/output.jpg";
-
     // Checked again now that the run begins: the file may have gone, or something else
     // taken its name, since it was named.
     held_ = std::make_unique<HeldFile>(source);
@@ -85,6 +83,10 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
         return;
     }
     plainSource_ = plainSource;
+    // "The source's own format" is told by the very file the converter reads.
+    ConversionOptions resolved = options;
+    resolved.format = format_ = FormatFor(options.format, plainSource);
+    staged_ = writing_->Path() + "/output" + std::string(RuleOf(format_).extension);
     // A name no source's link takes: theirs have one extension at most.
     const std::string profile = reading_->Path() + "/source.profile.icc";
     cleanup_ = std::make_unique<RemovedOnTermination>(std::vector<std::string>{
@@ -98,7 +100,7 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
             return;
         }
     }
-    request_ = ConverterRequest(converterFolder, plainSource, options,
+    request_ = ConverterRequest(converterFolder, plainSource, resolved,
                                 header.colourProfile.empty() ? std::string() : profile);
     request_.environment.emplace_back("MAGICK_TEMPORARY_PATH", reading_->Path());
     ready_ = true;

@@ -47,12 +47,14 @@ public:
     // The checked source, by its absolute path, and through its link of a plain name.
     const std::string &Source() const { return source_; }
     const std::string &PlainSource() const { return plainSource_; }
+    // The format the output is written in: the options', with the source's own told.
+    OutputFormat Format() const { return format_; }
     // The source holds more pictures than the one the converter reads.
     bool SeveralPictures() const { return severalPictures_; }
 
-    // Writes the JPEG and moves it onto the output path (or, when the output may not be
-    // replaced and has been taken, the second name). Empty when this run wrote the
-    // output, else what went wrong; OutputTaken() then tells whether it was that.
+    // Writes the file (the JPEG, or the format's) and moves it onto the output path (or, when the
+    // output may not be replaced and has been taken, the second name). Empty when this run wrote
+    // the output, else what went wrong; OutputTaken() then tells whether it was that.
     std::string Complete(std::string_view jpeg, const std::string &secondName = {});
     bool OutputTaken() const { return outputTaken_; }
     bool WroteSecondName() const { return wroteSecondName_; }
@@ -77,6 +79,7 @@ private:
     std::string source_;
     std::string plainSource_;
     bool severalPictures_ = false;
+    OutputFormat format_ = OutputFormat::Jpeg;
     bool keepFileDate_ = false;
     std::string staged_;
     SpawnRequest request_;

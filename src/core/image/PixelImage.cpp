@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstddef>
+#include <initializer_list>
 
 namespace {
 
@@ -50,6 +51,97 @@ private:
     std::size_t at_ = 2;
 };
 
+// A PAM's header: "P7", lines of a name and a number (or the tuple type), "ENDHDR".
+struct PamHeader {
+    long long width = 0;
+    long long height = 0;
+    long long depth = 0;
+    long long maximum = 0;
+    std::size_t rasterStart = 0;
+};
+
+std::optional<PamHeader> ReadPamHeader(std::string_view stream)
+{
+    if (!stream.starts_with("P7\n"))
+        return std::nullopt;
+    PamHeader header;
+    std::size_t at = 3;
+    for (int lines = 0; lines < 64; ++lines) {
+        const std::size_t end = stream.find('\n', at);
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view line = stream.substr(at, end - at);
+        at = end + 1;
+        if (line == "ENDHDR") {
+            if (header.width < 1 || header.height < 1 || header.width > kMaxSide ||
+                header.height > kMaxSide || header.depth < 1 || header.depth > 4 ||
+                header.maximum < 1 || header.maximum > 255)
+                return std::nullopt;
+            header.rasterStart = at;
+            return header;
+        }
+        const std::size_t blank = line.find(' ');
+        const std::string_view key = line.substr(0, blank);
+        long long *value = key == "WIDTH"    ? &header.width
+                           : key == "HEIGHT" ? &header.height
+                           : key == "DEPTH"  ? &header.depth
+                           : key == "MAXVAL" ? &header.maximum
+                                             : nullptr;
+        if (value && blank != std::string_view::npos) {
+            const std::string_view number = line.substr(blank + 1);
+            std::from_chars(number.data(), number.data() + number.size(), *value);
+        }
+    }
+    return std::nullopt;
+}
+
+// Of 4 or 2 channels, the last is opacity.
+bool OpaqueThroughout(const std::string &samples, int channels)
+{
+    for (std::size_t i = static_cast<std::size_t>(channels) - 1; i < samples.size();
+         i += static_cast<std::size_t>(channels))
+        if (static_cast<unsigned char>(samples[i]) != 255)
+            return false;
+    return true;
+}
+
+bool GrayThroughout(const std::string &samples, int channels)
+{
+    for (std::size_t i = 0; i + 2 < samples.size(); i += static_cast<std::size_t>(channels))
+        if (samples[i] != samples[i + 1] || samples[i] != samples[i + 2])
+            return false;
+    return true;
+}
+
+// The channels kept of each pixel, in place: keep[i] of channels.
+void KeepChannels(PixelImage &pixels, std::initializer_list<int> keep)
+{
+    const auto from = static_cast<std::size_t>(pixels.channels);
+    std::size_t to = 0;
+    for (std::size_t i = 0; i < pixels.samples.size(); i += from)
+        for (const int channel : keep)
+            pixels.samples[to++] = pixels.samples[i + static_cast<std::size_t>(channel)];
+    pixels.samples.resize(to);
+    pixels.channels = static_cast<int>(keep.size());
+}
+
+// The converter's PAM: gray where it is gray, opacity where any pixel is not opaque.
+void ReducePam(PixelImage &pixels)
+{
+    const bool alpha = pixels.channels == 2 || pixels.channels == 4;
+    const bool opaque = alpha && OpaqueThroughout(pixels.samples, pixels.channels);
+    const bool gray = pixels.channels >= 3 && GrayThroughout(pixels.samples, pixels.channels);
+    if (pixels.channels == 4 && gray)
+        KeepChannels(pixels,
+                     opaque ? std::initializer_list<int>{0} : std::initializer_list<int>{0, 3});
+    else if (pixels.channels == 4 && opaque)
+        KeepChannels(pixels, {0, 1, 2});
+    else if (pixels.channels == 3 && gray)
+        KeepChannels(pixels, {0});
+    else if (pixels.channels == 2 && opaque)
+        KeepChannels(pixels, {0});
+}
+
 std::optional<ChromaSampling> ReadSampling(std::string_view facts)
 {
     constexpr std::string_view key = "sampling-factor=";
@@ -69,10 +161,71 @@ std::optional<ChromaSampling> ReadSampling(std::string_view facts)
     return ChromaSampling::Halved;
 }
 
+void ReadFacts(std::string_view facts, ConvertedImage &image)
+{
+    int quality = 0;
+    std::from_chars(facts.data(), facts.data() + facts.size(), quality);
+    image.converterQuality = quality >= 1 && quality <= 100 ? quality : 92;
+    image.sourceSampling = ReadSampling(facts);
+    if (const auto at = facts.find("colorspace="); at != std::string_view::npos) {
+        int colours = 0;
+        std::from_chars(facts.data() + at + 11, facts.data() + facts.size(), colours);
+        for (const auto known :
+             {JpegSourceColours::Gray, JpegSourceColours::Rgb, JpegSourceColours::Cmyk})
+            if (colours == static_cast<int>(known))
+                image.sourceColours = known;
+    }
+}
+
+// stream is whole from its "P7" on, leading what came before.
+std::optional<ConvertedImage> ReadPam(std::string &whole, std::string_view stream,
+                                      std::string_view leading)
+{
+    const auto header = ReadPamHeader(stream);
+    if (!header)
+        return std::nullopt;
+    const std::size_t rasterBytes = static_cast<std::size_t>(header->width) *
+                                    static_cast<std::size_t>(header->height) *
+                                    static_cast<std::size_t>(header->depth);
+    if (stream.size() - header->rasterStart < rasterBytes)
+        return std::nullopt;
+    ConvertedImage image;
+    const std::string_view facts = stream.substr(header->rasterStart + rasterBytes);
+    ReadFacts(facts.empty() ? leading : facts, image);
+    PixelImage &pixels = image.pixels;
+    pixels.width = static_cast<int>(header->width);
+    pixels.height = static_cast<int>(header->height);
+    pixels.channels = static_cast<int>(header->depth);
+    const auto offset =
+        static_cast<std::size_t>(stream.data() - whole.data()) + header->rasterStart;
+    whole.resize(offset + rasterBytes);
+    whole.erase(0, offset);
+    pixels.samples = std::move(whole);
+    if (header->maximum != 255) {
+        const auto top = static_cast<unsigned>(header->maximum);
+        for (char &sample : pixels.samples)
+            sample = static_cast<char>(
+                (std::min<unsigned>(static_cast<unsigned char>(sample), top) * 255 + top / 2) /
+                top);
+    }
+    ReducePam(pixels);
+    return image;
+}
+
 } // namespace
 
 std::optional<PixelSize> PnmPictureSize(std::string_view stream)
 {
+    if (stream.starts_with("P7")) {
+        // Its header is short: what fits in the first bytes, whatever follows.
+        const auto end = stream.find("ENDHDR\n");
+        const auto header =
+            ReadPamHeader(stream.substr(0, end == std::string_view::npos ? 0 : end + 7));
+        if (!header)
+            return std::nullopt;
+        return PixelSize{static_cast<std::uint32_t>(header->width),
+                         static_cast<std::uint32_t>(header->height)};
+    }
     if (stream.size() < 2 || stream[0] != 'P' || stream[1] < '4' || stream[1] > '6')
         return std::nullopt;
     HeaderReader header(stream);
@@ -96,6 +249,8 @@ std::optional<ConvertedImage> ReadConvertedImage(std::string &&whole)
         leading = stream.substr(0, start);
         stream.remove_prefix(start);
     }
+    if (stream.starts_with("P7"))
+        return ReadPam(whole, stream, leading);
     if (stream.size() < 3 || stream[0] != 'P' || stream[1] < '4' || stream[1] > '6')
         return std::nullopt;
     const char kind = stream[1];
@@ -123,20 +278,7 @@ std::optional<ConvertedImage> ReadConvertedImage(std::string &&whole)
         return std::nullopt;
     const auto *raster = reinterpret_cast<const unsigned char *>(stream.data() + *start);
     std::string_view facts = stream.substr(*start + rasterBytes);
-    if (facts.empty())
-        facts = leading;
-    int quality = 0;
-    std::from_chars(facts.data(), facts.data() + facts.size(), quality);
-    image.converterQuality = quality >= 1 && quality <= 100 ? quality : 92;
-    image.sourceSampling = ReadSampling(facts);
-    if (const auto at = facts.find("colorspace="); at != std::string_view::npos) {
-        int colours = 0;
-        std::from_chars(facts.data() + at + 11, facts.data() + facts.size(), colours);
-        for (const auto known :
-             {JpegSourceColours::Gray, JpegSourceColours::Rgb, JpegSourceColours::Cmyk})
-            if (colours == static_cast<int>(known))
-                image.sourceColours = known;
-    }
+    ReadFacts(facts.empty() ? leading : facts, image);
 
     if (kind != '4' && *maximum == 255) {
         const auto offset = static_cast<std::size_t>(

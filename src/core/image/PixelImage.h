@@ -6,7 +6,8 @@
 
 #include "core/image/PictureHeader.h"
 
-// 8-bit pixels, row after row: one channel for gray, three for RGB.
+// 8-bit pixels, row after row: one channel for gray, three for RGB, and a fourth (a
+// second for gray) of opacity where the output keeps transparency.
 struct PixelImage {
     int width = 0;
     int height = 0;
@@ -42,9 +43,11 @@ struct ConvertedImage {
     JpegSourceColours sourceColours = JpegSourceColours::Unknown;
 };
 
-// Reads the converter's standard output: a binary PNM (P4, P5 or P6, at most 8 bits)
-// and its facts. Nothing when the stream is cut short or not of that form. The stream's
-// memory becomes the pixels', so a large photo is held once.
+// Reads the converter's standard output: a binary PNM (P4, P5 or P6, at most 8 bits),
+// or a PAM with or without alpha, and its facts. Of a PAM, an alpha that is opaque
+// throughout and colours that are gray throughout are no channels of their own. Nothing when the
+// stream is cut short or not of that form. The stream's memory becomes the pixels', so a large
+// photo is held once.
 std::optional<ConvertedImage> ReadConvertedImage(std::string &&stream);
 
 // The width and height a PNM stream's header gives, from its first bytes alone: what a

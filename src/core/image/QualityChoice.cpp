@@ -14,7 +14,70 @@ int Clamp(long long value, const NumberRule &rule)
     return static_cast<int>(std::clamp(value, rule.minimum, rule.maximum));
 }
 
+EncodedJpeg AsChosen(EncodedFile file)
+{
+    EncodedJpeg jpeg;
+    jpeg.ok = file.ok;
+    jpeg.bytes = std::move(file.bytes);
+    jpeg.error = std::move(file.error);
+    return jpeg;
+}
+
+ChosenJpeg EncodeFormatForOptions(const ConvertedImage &image, const ConversionOptions &options,
+                                  const std::vector<std::string> &details,
+                                  const std::function<bool()> &stopped)
+{
+    const auto encode = [&](int quality) {
+        return AsChosen(EncodeFile(options.format, image, {quality, details, stopped}));
+    };
+    ChosenJpeg chosen;
+    if (options.chooseByLook) {
+        chosen.jpeg.error = "the quality is chosen by look for JPEG outputs only";
+        return chosen;
+    }
+    const std::uintmax_t limit = LimitBytes(options);
+    if (options.format == OutputFormat::Png) {
+        chosen.jpeg = encode(kQualityRule.maximum);
+        chosen.encodes = 1;
+        chosen.overLimit = options.limitFileSize && chosen.jpeg.bytes.size() > limit;
+        return chosen;
+    }
+    if (!options.limitFileSize) {
+        chosen.quality =
+            options.changeQuality ? Clamp(options.quality, kQualityRule) : image.converterQuality;
+        chosen.jpeg = encode(chosen.quality);
+        chosen.encodes = 1;
+        return chosen;
+    }
+    const int ceiling =
+        options.changeQuality ? Clamp(options.quality, kQualityRule) : kQualityRule.maximum;
+    chosen = LargestQualityWithin(ceiling, limit, encode);
+    if (chosen.quality < ceiling || chosen.overLimit)
+        chosen.basis = QualityBasis::SizeLimit;
+    return chosen;
+}
+
 } // namespace
+
+EncodedFile EncodeFile(OutputFormat format, const ConvertedImage &image,
+                       const FormatSettings &settings)
+{
+    switch (format) {
+    case OutputFormat::Png:
+        return EncodePng(image.pixels, settings);
+    case OutputFormat::Webp:
+        return EncodeWebp(image.pixels, settings);
+    case OutputFormat::Avif:
+        return EncodeAvif(image.pixels, settings);
+    case OutputFormat::Jpeg:
+    case OutputFormat::SameAsSource:
+        break;
+    }
+    JpegSettings jpeg = AsFinalFile(SettingsFor(image, settings.quality, settings.details));
+    jpeg.stopped = settings.stopped;
+    EncodedJpeg encoded = EncodeJpeg(image.pixels, jpeg);
+    return {encoded.ok, std::move(encoded.bytes), std::move(encoded.error)};
+}
 
 JpegSettings AsFinalFile(JpegSettings settings)
 {
@@ -64,6 +127,8 @@ ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions
         return chosen;
     };
     const auto encode = [&](int q) { return EncodeJpeg(image.pixels, settings(q)); };
+    if (options.format != OutputFormat::Jpeg && options.format != OutputFormat::SameAsSource)
+        return EncodeFormatForOptions(image, options, details, stopped);
     if (options.chooseByLook)
         return LookSearch(image, options, details, stopped).Run();
     if (!options.limitFileSize) {

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "core/image/ConversionOptions.h"
+#include "core/image/OutputFormat.h"
 #include "core/image/PixelImage.h"
 #include "core/image/QualityScale.h"
+#include "core/image/formats/FormatEncoders.h"
 #include "core/image/jpeg/JpegEncoder.h"
 
 // What decided a JPEG's quality.
@@ -18,10 +20,11 @@ enum class QualityBasis {
     Look,      // the smallest that looks close enough
 };
 
-// The JPEG the options ask for, and the quality it was written at.
+// The file the options ask for, and the quality it was written at. Of another format
+// than JPEG, jpeg holds that file, and its encoder says nothing.
 struct ChosenJpeg {
     EncodedJpeg jpeg;
-    int quality = 0;
+    int quality = 0;        // none (0) for a lossless PNG
     int encodes = 0;        // trial encodes it took, of the whole picture or of its sample
     bool overLimit = false; // even quality 1 was larger than the size limit
     QualityBasis basis = QualityBasis::Set;
@@ -50,9 +53,17 @@ std::string DescribeQualityChoice(int quality, QualityBasis basis);
 // The details (APP1 payloads) go into every file, and count towards the limit.
 // Every encode and measure asks stopped first, and gives up when it says so: the
 // result's JPEG then has the error "stopped".
+// In another format than JPEG (options.format, told already), a fixed quality and the
+// size limit work alike; a PNG is lossless, has no quality and can only be over the
+// limit. The look is a JPEG's alone: asked for another format, the result is the error.
 ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions &options,
                             const std::vector<std::string> &details = {},
                             const std::function<bool()> &stopped = {});
+
+// One file of a format at a quality, as a conversion writes it: the JPEG as its
+// encoders write a file encoded once, the other formats by their own libraries.
+EncodedFile EncodeFile(OutputFormat format, const ConvertedImage &image,
+                       const FormatSettings &settings);
 
 // The search behind the size limit, over any encoder: the largest quality in
 // [1, ceiling] whose size is at most limitBytes, found by a secant search on the

@@ -65,11 +65,12 @@ FileDescriptor HoldFolder(const std::string &path, bool wait)
 constexpr char kMarkerName[] = ".brevand-run";
 constexpr std::string_view kMarkerText =
     "A private folder of a Brevand run; it goes with the run.\n";
-// What a run puts in its folders: the marker, the JPEG being written, the source's link
-// or copy, and the converter's temporary files.
+// What a run puts in its folders: the marker, the file being written (of any output
+// format), the source's link or copy, and the converter's temporary files.
 bool MadeByARun(std::string_view name)
 {
-    return name == kMarkerName || name == "output.jpg" || name == "source" ||
+    return name == kMarkerName || name == "output.jpg" || name == "output.png" ||
+           name == "output.webp" || name == "output.avif" || name == "source" ||
            name.starts_with("source.") || name.starts_with("magick-");
 }
 
