@@ -16,6 +16,7 @@
 #include "core/app/AppInfo.h"
 #include "core/app/WebAddresses.h"
 #include "core/image/Conversion.h"
+#include "core/image/OutputFormat.h"
 #include "core/image/SizeReport.h"
 #include "core/platform/files.h"
 #include "core/platform/memory.h"
@@ -178,9 +179,18 @@ void TForm1::Button1Click()
     FileDialogRequest request;
     request.save = true;
     request.title = QStringLiteral("Save file as...");
-    request.filter = QStringLiteral("JPEG Image File|*.jpg;*.jpeg;");
+    // The format the run would write: the source's own decides for "Same as the source".
+    const OutputFormatRule &rule =
+        RuleOf(FormatFor(frmFilters_->Options().format, ui->edInputFile->text().toStdString()));
+    const QString extension = QString::fromUtf8(rule.extension.data() + 1,
+                                                static_cast<qsizetype>(rule.extension.size() - 1));
+    request.filter =
+        QString::fromUtf8(rule.caption.data(), static_cast<qsizetype>(rule.caption.size())) +
+        QStringLiteral(" Image File|*.") + extension + QStringLiteral(";");
+    if (rule.format == OutputFormat::Jpeg)
+        request.filter += QStringLiteral("*.jpeg;");
     request.proposedName = QStringLiteral("Optimized_Image");
-    request.defaultExtension = QStringLiteral("jpg");
+    request.defaultExtension = extension;
     ChooseFile(request, LastOutputFolder, ui->edOutputFile);
 }
 
@@ -256,7 +266,8 @@ void TForm1::Button5Click()
     QString sizeChange;
     {
         BusyCursor busy;
-        const ConversionOptions options = frmFilters_->Options();
+        ConversionOptions options = frmFilters_->Options();
+        options.format = FormatFor(options.format, input);
         result = RunConverterAndWait(input, output, options);
         ReturnFreedMemory(); // what the run's worker freed
         if (result.Optimized()) {

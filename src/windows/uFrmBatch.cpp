@@ -204,12 +204,13 @@ TFrmBatch::Listing TFrmBatch::WhatToList() const
     what.output = OutputFolderPath();
     what.recursive = subFolders_->isChecked();
     what.overwrite = replace_->isChecked();
+    what.format = filters_.Options().format;
     return what;
 }
 
 BatchPlan TFrmBatch::PlanOf(const Listing &what)
 {
-    return PlanBatch(what.sources, what.output, what.recursive, what.overwrite);
+    return PlanBatch(what.sources, what.output, what.recursive, what.overwrite, what.format);
 }
 
 std::vector<BatchListModel::Row> TFrmBatch::RowsOf(const BatchPlan &plan, const Listing &what)

@@ -83,6 +83,7 @@ private:
         std::string output;
         bool recursive = false;
         bool overwrite = false;
+        OutputFormat format = OutputFormat::Jpeg; // as chosen, SameAsSource told per image
     };
     Listing WhatToList() const;
     static BatchPlan PlanOf(const Listing &what);

@@ -34,6 +34,14 @@ Ui::TFrmFilters *TFrmFilters::Controls()
     for (const LookLevel &level : kLookLevels)
         ui->cbLookLevel->addItem(text(level.caption));
     ui->cbLookLevel->setCurrentIndex(kDefaultLookLevel);
+    for (const FormatChoice &choice : kFormatChoices)
+        ui->cbOutputFormat->addItem(text(choice.caption));
+    ui->cbOutputFormat->setCurrentIndex(formatChoice_);
+    FollowFormat();
+    connect(ui->cbOutputFormat, &QComboBox::currentIndexChanged, this, [this](int index) {
+        formatChoice_ = index;
+        FollowFormat();
+    });
     // A screen reader names a list by what it is for, not by the name it holds: its
     // switch's caption, as the label of a label relation. Drawn by the switch, so it has
     // no room of its own on the screen.
@@ -57,6 +65,7 @@ TFrmFilters::~TFrmFilters()
 ConversionOptions TFrmFilters::Options() const
 {
     ConversionOptions options;
+    options.format = kFormatChoices[static_cast<std::size_t>(formatChoice_)].format;
     if (!ui)
         return options;
     options.changeQuality = ui->cbQuality->isChecked();
@@ -68,9 +77,20 @@ ConversionOptions TFrmFilters::Options() const
     options.customFilter = ui->cbFilter->isChecked();
     options.filterName = ui->cbFilterName->currentText().toStdString();
     options.keepDetails = ui->cbKeepDetails->isChecked();
-    options.chooseByLook = ui->cbLook->isChecked();
+    options.chooseByLook = ui->cbLook->isChecked() && options.format == OutputFormat::Jpeg;
     options.lookLevel = ui->cbLookLevel->currentIndex();
     return options;
+}
+
+void TFrmFilters::FollowFormat()
+{
+    const bool jpeg =
+        kFormatChoices[static_cast<std::size_t>(formatChoice_)].format == OutputFormat::Jpeg;
+    ui->cbLook->setEnabled(jpeg);
+    ui->cbLookLevel->setEnabled(jpeg);
+    ui->cbLook->setToolTip(jpeg ? QString()
+                                : QStringLiteral("The quality is chosen by look for JPEG "
+                                                 "outputs only."));
 }
 
 int TFrmFilters::ShowModal()

@@ -32,5 +32,12 @@ public:
     void done(int result) override;
 
 private:
+    // The look chooses a JPEG's quality only: its controls wait while another format is
+    // chosen.
+    void FollowFormat();
+
     Ui::TFrmFilters *ui = nullptr;
+    // The place in kFormatChoices: JPEG at every start, as the other options begin at
+    // their defaults; the format of runs before the dialog is made.
+    int formatChoice_ = 0;
 };

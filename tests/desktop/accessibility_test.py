@@ -207,6 +207,7 @@ class Accessibility(unittest.TestCase):
                    if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY
                    for i in range(relation.get_n_targets())] for combo in lists]
         self.assertEqual(sorted(labels), [["Choose the quality by how it looks:"],
+                                          ["Output format:"],
                                           ["Use a custom conversion filter:"]])
 
         # Escape, as a screen reader sends it, closes the dialog.

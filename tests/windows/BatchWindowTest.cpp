@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -16,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
+#include "core/platform/registry.h"
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
+#include "ui_uFrmFilters.h"
 #include "windows/uFrmBatch.h"
 #include "windows/uFrmCompare.h"
 
@@ -314,4 +317,37 @@ TEST_F(BatchWindow, StopEndsTheRunAndLeavesNothingHalfWritten)
         EXPECT_EQ(result, QStringLiteral("stopped")) << name.toStdString();
     EXPECT_EQ(Entries(output), std::vector<std::string>{});
     EXPECT_TRUE(windows.form1->ui->Button5->isEnabled());
+}
+
+TEST_F(BatchWindow, OutputsTakeTheFormatChosenInFilters)
+{
+    // The choice is stored; the next test starts from JPEG again.
+    struct StoreRemoved {
+        ~StoreRemoved()
+        {
+            fs::remove_all(fs::path(TRegistry::StorePath(HKEY_LOCAL_MACHINE)).parent_path());
+        }
+    } storeRemoved;
+    fs::create_directories(folder / "photos");
+    for (const char *name : {"a.png", "b.jpg", "c.gif"})
+        MakeImage(folder / (std::string("photos/") + name),
+                  {"-size", "40x30", "gradient:red-blue"});
+    QComboBox *formats = windows.frmFilters->Controls()->cbOutputFormat;
+    formats->setCurrentIndex(formats->findText(QStringLiteral("WebP")));
+    ASSERT_EQ(formats->currentText(), QStringLiteral("WebP"));
+    Drop({folder / "photos"});
+    const std::string output = folder / "small";
+    Batch()->OutputFolder()->setText(QString::fromStdString(output));
+    Run();
+    const auto converted = QStringLiteral("converted");
+    EXPECT_EQ(Sorted(Batch()->Rows()), (Rows{{QStringLiteral("photos/a.png"), converted},
+                                             {QStringLiteral("photos/b.jpg"), converted},
+                                             {QStringLiteral("photos/c.gif"), converted}}));
+    EXPECT_EQ(Entries(output), (std::vector<std::string>{"a.webp", "b.webp", "c.webp"}));
+    for (const char *name : {"a.webp", "b.webp", "c.webp"}) {
+        const std::string bytes = ReadFile(output + "/" + name);
+        EXPECT_EQ(bytes.substr(0, 4), "RIFF") << name;
+        EXPECT_EQ(bytes.substr(8, 4), "WEBP") << name;
+        EXPECT_EQ(Identify(output + "/" + name, "%m %wx%h"), "WEBP 40x30") << name;
+    }
 }

@@ -1,6 +1,7 @@
 #include <optional>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include "core/uFunctions.h"
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
+#include "ui_uFrmFilters.h"
 #include "windows/desktopservices.h"
 #include "windows/uFrmBatch.h"
 
@@ -310,4 +312,58 @@ TEST(CommandLine, OneImageGivenFillsTheSourceField)
         EXPECT_EQ(windows.form1->ui->edInputFile->text().toStdString(), c.shown) << c.name;
         EXPECT_TRUE(windows.form1->ui->edOutputFile->text().isEmpty()) << c.name;
     }
+}
+
+TEST_F(FileChoice, SaveDialogFollowsTheOutputFormat)
+{
+    fs::create_directory(folder / "out");
+    MakeImage(folder / "in.webp", {"-size", "16x12", "xc:red"});
+    windows.form1->ui->edInputFile->setText(Q(folder / "in.webp"));
+    struct Case {
+        const char *choice;
+        const char *filter;
+        const char *suffix;
+    };
+    const Case cases[] = {
+        {"JPEG", "JPEG Image File (*.jpg *.jpeg)", "jpg"},
+        {"PNG", "PNG Image File (*.png)", "png"},
+        {"WebP", "WebP Image File (*.webp)", "webp"},
+        {"AVIF", "AVIF Image File (*.avif)", "avif"},
+        // The source is a WebP.
+        {"Same as the source", "WebP Image File (*.webp)", "webp"},
+    };
+    QComboBox *formats = windows.frmFilters->Controls()->cbOutputFormat;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.choice);
+        formats->setCurrentIndex(formats->findText(QString::fromUtf8(c.choice)));
+        ASSERT_EQ(formats->currentText(), QString::fromUtf8(c.choice));
+        const SeenDialog seen = Browse(windows.form1->ui->Button1, folder / "out/small");
+        EXPECT_EQ(seen.filters, QStringList{QString::fromUtf8(c.filter)});
+        EXPECT_EQ(seen.proposed, QStringLiteral("Optimized_Image"));
+        EXPECT_EQ(seen.defaultSuffix, QString::fromUtf8(c.suffix));
+        EXPECT_EQ(windows.form1->ui->edOutputFile->text(),
+                  Q(folder / "out/small.") + QString::fromUtf8(c.suffix));
+    }
+    // A name the user typed in the field stays as typed whatever the format.
+    windows.form1->ui->edOutputFile->setText(Q(folder / "out/mine.jpg"));
+    formats->setCurrentIndex(formats->findText(QStringLiteral("PNG")));
+    EXPECT_EQ(windows.form1->ui->edOutputFile->text(), Q(folder / "out/mine.jpg"));
+}
+
+TEST_F(FileChoice, ARunToPngWritesAPngUnderTheNameTheDialogGave)
+{
+    NoticeCatcher notices;
+    fs::create_directory(folder / "out");
+    MakeImage(folder / "in.jpg", {"-size", "64x48", "gradient:red-blue"});
+    windows.form1->ui->edInputFile->setText(Q(folder / "in.jpg"));
+    QComboBox *formats = windows.frmFilters->Controls()->cbOutputFormat;
+    formats->setCurrentIndex(formats->findText(QStringLiteral("PNG")));
+    Browse(windows.form1->ui->Button1, folder / "out/small");
+    const std::string output = folder / "out/small.png";
+    ASSERT_EQ(windows.form1->ui->edOutputFile->text(), Q(output));
+    QTest::mouseClick(windows.form1->ui->Button5, Qt::LeftButton);
+    ASSERT_EQ(notices.seen.size(), 1u);
+    EXPECT_EQ(notices.seen[0].text, QStringLiteral("Image file optimized successfully."));
+    EXPECT_EQ(ReadFile(output).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(Identify(output, "%m %wx%h"), "PNG 64x48");
 }

@@ -73,8 +73,9 @@ TEST_F(FiltersDialog, LayoutAndDefaults)
 {
     ui();
     EXPECT_EQ(windows.frmFilters->windowTitle(), QStringLiteral("Filters"));
-    // Grown downward for the details and look switches; the rest keep their places.
-    EXPECT_EQ(windows.frmFilters->size(), QSize(344, 440));
+    // Grown downward for the details and look switches and the output format; the rest
+    // keep their places.
+    EXPECT_EQ(windows.frmFilters->size(), QSize(344, 515));
     EXPECT_EQ(windows.frmFilters->font().family(), QStringLiteral("Tahoma"));
 
     struct Control {
@@ -97,6 +98,8 @@ TEST_F(FiltersDialog, LayoutAndDefaults)
         {ui()->cbKeepDetails, {22, 335, 310, 17}, "Keep the date taken, camera and copyright"},
         {ui()->cbLook, {22, 368, 256, 17}, "Choose the quality by how it looks:"},
         {ui()->cbLookLevel, {38, 400, 161, 21}, "Very close"},
+        {ui()->lblOutputFormat, {22, 443, 256, 17}, "Output format:"},
+        {ui()->cbOutputFormat, {38, 475, 161, 21}, "JPEG"},
     };
     for (const auto &[widget, geometry, text] : controls) {
         if (qobject_cast<QLabel *>(widget)) {
@@ -139,12 +142,13 @@ TEST_F(FiltersDialog, LayoutAndDefaults)
     EXPECT_EQ(names, expected);
     EXPECT_EQ(ui()->cbFilterName->currentIndex(), 8);
 
-    // Tab order: file size, quality, resize, filter, then the details and the look.
+    // Tab order: file size, quality, resize, filter, then the details, the look and the
+    // format.
     EXPECT_EQ(TabStops(ui()->cbLimitFileSize),
               (std::vector<QWidget *>{ui()->cbLimitFileSize, ui()->spFileSizeLimit, ui()->cbQuality,
                                       ui()->spQuality, ui()->cbResizeWidth, ui()->spImageWidth,
                                       ui()->cbFilter, ui()->cbFilterName, ui()->cbKeepDetails,
-                                      ui()->cbLook, ui()->cbLookLevel}));
+                                      ui()->cbLook, ui()->cbLookLevel, ui()->cbOutputFormat}));
 }
 
 TEST_F(FiltersDialog, EveryStartBeginsWithTheDefaults)
@@ -327,4 +331,73 @@ TEST_F(FiltersDialog, FiltersButtonShowsItModallyOverTheMainWindow)
     EXPECT_TRUE(modal);
     EXPECT_LE(offset.manhattanLength(), 4);
     EXPECT_FALSE(windows.frmFilters->isVisible());
+}
+
+namespace {
+
+// The output format's drop-down.
+class OutputFormatChoice : public ::testing::Test {
+protected:
+    static void Choose(TFrmFilters *filters, const char *caption)
+    {
+        QComboBox *list = filters->Controls()->cbOutputFormat;
+        list->setCurrentIndex(list->findText(QString::fromUtf8(caption)));
+        ASSERT_EQ(list->currentText(), QString::fromUtf8(caption));
+    }
+
+    NoticeCatcher notices;
+    TempFolder folder;
+};
+
+} // namespace
+
+TEST_F(OutputFormatChoice, ListsTheFormatsWithJpegChosen)
+{
+    ProgramWindows windows;
+    EXPECT_EQ(windows.frmFilters->Options().format, OutputFormat::Jpeg);
+    Ui::TFrmFilters *u = windows.frmFilters->Controls();
+    EXPECT_FALSE(u->cbOutputFormat->isEditable());
+    QStringList items;
+    for (int i = 0; i < u->cbOutputFormat->count(); ++i)
+        items << u->cbOutputFormat->itemText(i);
+    EXPECT_EQ(items,
+              (QStringList{QStringLiteral("JPEG"), QStringLiteral("Same as the source"),
+                           QStringLiteral("PNG"), QStringLiteral("WebP"), QStringLiteral("AVIF")}));
+    EXPECT_EQ(u->cbOutputFormat->currentText(), QStringLiteral("JPEG"));
+    EXPECT_EQ(windows.frmFilters->Options().format, OutputFormat::Jpeg);
+    EXPECT_EQ(u->lblOutputFormat->buddy(), u->cbOutputFormat);
+    EXPECT_EQ(u->cbOutputFormat->accessibleName(), QStringLiteral("Output format:"));
+}
+
+TEST_F(OutputFormatChoice, LookWaitsWhileAnotherFormatThanJpegIsChosen)
+{
+    ProgramWindows windows;
+    Ui::TFrmFilters *u = windows.frmFilters->Controls();
+    u->cbLook->setChecked(true);
+    struct Case {
+        const char *choice;
+        bool look;
+    };
+    for (const Case &c : {Case{"PNG", false}, Case{"Same as the source", false},
+                          Case{"WebP", false}, Case{"AVIF", false}, Case{"JPEG", true}}) {
+        SCOPED_TRACE(c.choice);
+        Choose(windows.frmFilters, c.choice);
+        EXPECT_EQ(u->cbLook->isEnabled(), c.look);
+        EXPECT_EQ(u->cbLookLevel->isEnabled(), c.look);
+        EXPECT_EQ(u->cbLook->toolTip().isEmpty(), c.look);
+        // The switch keeps its tick for when JPEG comes back.
+        EXPECT_TRUE(u->cbLook->isChecked());
+        EXPECT_EQ(windows.frmFilters->Options().chooseByLook, c.look);
+    }
+
+    // A PNG run with the look ticked writes the PNG at the quality set, not an error.
+    Choose(windows.frmFilters, "PNG");
+    MakeImage(folder / "in.jpg", {"-size", "64x48", "gradient:red-blue"});
+    const std::string output = folder / "out.png";
+    windows.form1->ui->edInputFile->setText(QString::fromStdString(folder / "in.jpg"));
+    windows.form1->ui->edOutputFile->setText(QString::fromStdString(output));
+    QTest::mouseClick(windows.form1->ui->Button5, Qt::LeftButton);
+    ASSERT_EQ(notices.seen.size(), 1u);
+    EXPECT_EQ(notices.seen[0].text, QStringLiteral("Image file optimized successfully."));
+    EXPECT_EQ(ReadFile(output).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 }

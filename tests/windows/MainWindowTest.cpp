@@ -175,7 +175,7 @@ TEST_F(MainWindow, DialogsAreWindowsOfTheirOwn)
     for (const auto &[dialog, caption, size] :
          {Expected{windows.frmSettings, "Settings", {476, 301}},
           Expected{windows.frmUpdate, "Brevand", {541, 231}},
-          Expected{windows.frmFilters, "Filters", {344, 440}}}) {
+          Expected{windows.frmFilters, "Filters", {344, 515}}}) {
         EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8(caption));
         EXPECT_EQ(dialog->size(), size) << caption;
         EXPECT_EQ(dialog->parentWidget(), windows.form1) << caption;

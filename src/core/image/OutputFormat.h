@@ -15,17 +15,33 @@ struct OutputFormatRule {
     std::string_view name;      // as the command line takes it and the JSON gives it
     std::string_view extension; // of the output's name
     std::string_view library;   // what writes it, where one library does ("libpng")
+    std::string_view caption;   // as the windows show it ("WebP")
 };
 
 inline constexpr std::array<OutputFormatRule, 4> kOutputFormats = {{
-    {OutputFormat::Jpeg, "jpeg", ".jpg", ""},
-    {OutputFormat::Png, "png", ".png", "libpng"},
-    {OutputFormat::Webp, "webp", ".webp", "libwebp"},
-    {OutputFormat::Avif, "avif", ".avif", "libavif"},
+    {OutputFormat::Jpeg, "jpeg", ".jpg", "", "JPEG"},
+    {OutputFormat::Png, "png", ".png", "libpng", "PNG"},
+    {OutputFormat::Webp, "webp", ".webp", "libwebp", "WebP"},
+    {OutputFormat::Avif, "avif", ".avif", "libavif", "AVIF"},
 }};
 
 // The command line's name for "the source's own format".
 inline constexpr std::string_view kSameFormatName = "same";
+
+// The choices of the Filters dialog, in its order. The settings store keeps a choice's
+// place in this list, so a new one goes at the end.
+struct FormatChoice {
+    OutputFormat format;
+    std::string_view caption;
+};
+
+inline constexpr std::array<FormatChoice, 5> kFormatChoices = {{
+    {OutputFormat::Jpeg, "JPEG"},
+    {OutputFormat::SameAsSource, "Same as the source"},
+    {OutputFormat::Png, "PNG"},
+    {OutputFormat::Webp, "WebP"},
+    {OutputFormat::Avif, "AVIF"},
+}};
 
 // The rule of one of the four formats (JPEG's for SameAsSource, which is never written).
 const OutputFormatRule &RuleOf(OutputFormat format);
