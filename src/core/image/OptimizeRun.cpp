@@ -83,16 +83,17 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
         return;
     }
     plainSource_ = plainSource;
-    // "The source's own format" is told by the very file the converter reads.
+    // "The source's own format", its pages and its profile are told by the very file the
+    // converter reads.
+    const PictureHeader header = ReadPictureHeader(plainSource);
     ConversionOptions resolved = options;
-    resolved.format = format_ = FormatFor(options.format, plainSource);
+    resolved.format = format_ = FormatFor(options.format, header);
     staged_ = writing_->Path() + "/output" + std::string(RuleOf(format_).extension);
     // A name no source's link takes: theirs have one extension at most.
     const std::string profile = reading_->Path() + "/source.profile.icc";
     cleanup_ = std::make_unique<RemovedOnTermination>(std::vector<std::string>{
         staged_, writing_->Path(), plainSource, profile, reading_->Path()});
 
-    const PictureHeader header = ReadPictureHeader(plainSource);
     severalPictures_ = header.severalPictures;
     if (!header.colourProfile.empty()) {
         if (std::string failed = WriteNewFile(profile, header.colourProfile); !failed.empty()) {

@@ -1,10 +1,5 @@
 #include "core/image/OutputFormat.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-
 #include "core/uFunctions.h"
 
 const OutputFormatRule &RuleOf(OutputFormat format)
@@ -34,31 +29,28 @@ bool KeepsTransparency(OutputFormat format)
 
 std::optional<OutputFormat> FormatOfFile(const std::string &path)
 {
-    // Opening a pipe in a file's place would wait for a writer.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    return FormatOf(ReadPictureHeader(path));
+}
+
+std::optional<OutputFormat> FormatOf(const PictureHeader &header)
+{
+    using Format = PictureHeader::Format;
+    if (!header.format)
         return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
-    std::string head(64, '\0');
-    file.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
-    const std::string_view text = head;
-    if (text.starts_with("\x89PNG\r\n\x1a\n"))
+    switch (*header.format) {
+    case Format::Png:
         return OutputFormat::Png;
-    if (text.starts_with("\xFF\xD8\xFF"))
+    case Format::Jpeg:
         return OutputFormat::Jpeg;
-    if (text.size() >= 12 && text.starts_with("RIFF") && text.substr(8, 4) == "WEBP")
+    case Format::Webp:
         return OutputFormat::Webp;
-    // A HEIF file whose file-type box names AVIF's brands: its major brand, or one of
-    // those it is compatible with.
-    if (text.size() >= 16 && text.substr(4, 4) == "ftyp") {
-        std::size_t boxBytes = 0;
-        for (int i = 0; i < 4; ++i)
-            boxBytes = boxBytes << 8 | static_cast<unsigned char>(text[i]);
-        const std::size_t end = std::min(text.size(), boxBytes);
-        for (std::size_t at = 8; at + 4 <= end; at += at == 8 ? 8 : 4)
-            if (text.substr(at, 4) == "avif" || text.substr(at, 4) == "avis")
-                return OutputFormat::Avif;
+    case Format::Avif:
+        return OutputFormat::Avif;
+    case Format::Gif:
+    case Format::Bmp:
+    case Format::Tiff:
+    case Format::Heif:
+        break;
     }
     return std::nullopt;
 }
@@ -68,4 +60,11 @@ OutputFormat FormatFor(OutputFormat chosen, const std::string &source)
     if (chosen != OutputFormat::SameAsSource)
         return chosen;
     return FormatOfFile(source).value_or(OutputFormat::Jpeg);
+}
+
+OutputFormat FormatFor(OutputFormat chosen, const PictureHeader &source)
+{
+    if (chosen != OutputFormat::SameAsSource)
+        return chosen;
+    return FormatOf(source).value_or(OutputFormat::Jpeg);
 }

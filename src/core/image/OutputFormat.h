@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/image/PictureHeader.h"
+
 // The formats an output is written in. JPEG is the default everywhere; the others keep
 // transparency. SameAsSource is a choice, not a format: the source's own where it is one
 // of the four, else JPEG (FormatFor).
@@ -53,9 +55,11 @@ std::optional<OutputFormat> FormatNamed(std::string_view name);
 // laying the picture on white.
 bool KeepsTransparency(OutputFormat format);
 
-// The format a file holds, told by its content, where it is one of the four.
+// The format a file holds, told by its content (its header), where it is one of the four.
 std::optional<OutputFormat> FormatOfFile(const std::string &path);
+std::optional<OutputFormat> FormatOf(const PictureHeader &header);
 
 // The format an output of source is written in: the one chosen, or for SameAsSource the
 // source's own where it is one of the four, else JPEG.
 OutputFormat FormatFor(OutputFormat chosen, const std::string &source);
+OutputFormat FormatFor(OutputFormat chosen, const PictureHeader &source);

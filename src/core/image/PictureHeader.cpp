@@ -400,36 +400,45 @@ PictureHeader HeifHeader(FileBytes &file, std::string_view head)
         return {};
     constexpr std::array<std::string_view, 10> kBrands = {"heic", "heix", "heim", "heis", "hevc",
                                                           "hevx", "mif1", "msf1", "avif", "avis"};
-    bool heif = false;
-    for (std::size_t at = 8; at + 4 <= type->size(); at += at == 8 ? 8 : 4)
-        heif = heif || std::find(kBrands.begin(), kBrands.end(),
-                                 std::string_view(*type).substr(at, 4)) != kBrands.end();
+    bool heif = false, avif = false;
+    for (std::size_t at = 8; at + 4 <= type->size(); at += at == 8 ? 8 : 4) {
+        const std::string_view brand = std::string_view(*type).substr(at, 4);
+        heif = heif || std::find(kBrands.begin(), kBrands.end(), brand) != kBrands.end();
+        avif = avif || brand == "avif" || brand == "avis";
+    }
     if (!heif)
         return {};
+    PictureHeader told;
+    told.format = avif ? PictureHeader::Format::Avif : PictureHeader::Format::Heif;
     std::uint64_t offset = typeBytes;
     for (int boxes = 0; boxes < 1000 && offset < file.Size(); ++boxes) {
         const auto top = file.Read(offset, std::min<std::uint64_t>(16, file.Size() - offset));
         if (!top || top->size() < 8)
-            return {};
+            return told;
         std::uint64_t size = BigEndian(Bytes(*top), 4);
         std::uint64_t headerBytes = 8;
         if (size == 1) {
             if (top->size() < 16)
-                return {};
+                return told;
             size = BigEndian(Bytes(*top) + 8, 8);
             headerBytes = 16;
         } else if (size == 0) {
             size = file.Size() - offset;
         }
         if (size < headerBytes || size > file.Size() - offset)
-            return {};
+            return told;
         if (top->substr(4, 4) == "meta") {
             const auto meta = file.Read(offset + headerBytes, size - headerBytes);
-            return meta ? HeifMeta(*meta) : PictureHeader{};
+            if (meta) {
+                const auto format = told.format;
+                told = HeifMeta(*meta);
+                told.format = format;
+            }
+            return told;
         }
         offset += size;
     }
-    return {};
+    return told;
 }
 
 } // namespace
@@ -450,11 +459,15 @@ PictureHeader ReadPictureHeader(const std::string &path)
     const std::string_view text(reinterpret_cast<const char *>(head.data()), got);
     FileBytes bytes(file, fileSize);
     PictureHeader header;
-    if (got >= 24 && text.starts_with("\x89PNG\r\n\x1a\n") && text.substr(12, 4) == "IHDR")
+    using Format = PictureHeader::Format;
+    if (got >= 24 && text.starts_with("\x89PNG\r\n\x1a\n") && text.substr(12, 4) == "IHDR") {
+        header.format = Format::Png;
         header.size = Sized(BigEndian(&head[16], 4), BigEndian(&head[20], 4));
-    else if (got >= 10 && (text.starts_with("GIF87a") || text.starts_with("GIF89a")))
+    } else if (got >= 10 && (text.starts_with("GIF87a") || text.starts_with("GIF89a"))) {
+        header.format = Format::Gif;
         header.size = Sized(LittleEndian(&head[6], 2), LittleEndian(&head[8], 2));
-    else if (got >= 22 && text.starts_with("BM")) {
+    } else if (got >= 22 && text.starts_with("BM")) {
+        header.format = Format::Bmp;
         // The old OS/2 header has 16-bit sizes; the others 32-bit, the height negative
         // for rows stored from the top.
         if (LittleEndian(&head[14], 4) == 12)
@@ -467,15 +480,19 @@ PictureHeader ReadPictureHeader(const std::string &path)
                     Sized(static_cast<std::uint64_t>(width),
                           static_cast<std::uint64_t>(height < 0 ? -std::int64_t{height} : height));
         }
-    } else if (got >= 2 && head[0] == 0xFF && head[1] == 0xD8)
+    } else if (got >= 2 && head[0] == 0xFF && head[1] == 0xD8) {
+        header.format = Format::Jpeg;
         header.size = JpegSize(file);
-    else if (got >= 16 && text.starts_with("RIFF") && text.substr(8, 4) == "WEBP")
+    } else if (got >= 16 && text.starts_with("RIFF") && text.substr(8, 4) == "WEBP") {
         header = WebpHeader(text);
-    else if (got >= 16 && (text.starts_with("II*\0"sv) || text.starts_with("MM\0*"sv) ||
-                           text.starts_with("II+\0"sv) || text.starts_with("MM\0+"sv)))
+        header.format = Format::Webp;
+    } else if (got >= 16 && (text.starts_with("II*\0"sv) || text.starts_with("MM\0*"sv) ||
+                             text.starts_with("II+\0"sv) || text.starts_with("MM\0+"sv))) {
         header = TiffHeader(bytes, text);
-    else if (got >= 16 && text.substr(4, 4) == "ftyp")
+        header.format = Format::Tiff;
+    } else if (got >= 16 && text.substr(4, 4) == "ftyp") {
         header = HeifHeader(bytes, text);
+    }
     return header;
 }
 

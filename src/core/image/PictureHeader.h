@@ -15,6 +15,10 @@ struct PixelSize {
 // picture the converter reads (the first frame or page, a HEIF's primary picture), told
 // by the file's content rather than its name.
 struct PictureHeader {
+    // The format the content is, where it is one of these; a HEIF whose brands name AVIF
+    // is an AVIF.
+    enum class Format { Png, Jpeg, Gif, Bmp, Webp, Tiff, Heif, Avif };
+    std::optional<Format> format;
     // None for another file, a header cut short, a zero size or a header that points
     // outside its file.
     std::optional<PixelSize> size;
