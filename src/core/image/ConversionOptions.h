@@ -93,6 +93,9 @@ struct ConversionOptions {
     // Where a JPEG source's result would be larger, its own picture is kept instead,
     // losslessly (the command line's default; the window shows the growth).
     bool keepSmallerSource = false;
-    // What the output is written in. The quality chosen by look is a JPEG's alone.
+    // What the output is written in. Smallest needs chooseByLook: each format allowed is
+    // searched by the look, and the smallest file that meets the level is written, its
+    // name's extension following it.
     OutputFormat format = OutputFormat::Jpeg;
+    FormatSet allowedFormats = kAllFormats; // for Smallest; empty means all
 };

@@ -15,6 +15,8 @@ std::optional<OutputFormat> FormatNamed(std::string_view name)
     const std::string lower = LowerText(name);
     if (lower == kSameFormatName)
         return OutputFormat::SameAsSource;
+    if (lower == kSmallestFormatName)
+        return OutputFormat::Smallest;
     for (const OutputFormatRule &rule : kOutputFormats)
         if (lower == rule.name)
             return rule.format;

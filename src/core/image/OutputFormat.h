@@ -8,9 +8,10 @@
 #include "core/image/PictureHeader.h"
 
 // The formats an output is written in. JPEG is the default everywhere; the others keep
-// transparency. SameAsSource is a choice, not a format: the source's own where it is one
-// of the four, else JPEG (FormatFor).
-enum class OutputFormat { Jpeg, Png, Webp, Avif, SameAsSource };
+// transparency. SameAsSource and Smallest are choices, not formats: the source's own where
+// it is one of the four, else JPEG (FormatFor); and the smallest file among the formats
+// allowed that looks close enough at the look's level, chosen per image.
+enum class OutputFormat { Jpeg, Png, Webp, Avif, SameAsSource, Smallest };
 
 struct OutputFormatRule {
     OutputFormat format;
@@ -27,8 +28,23 @@ inline constexpr std::array<OutputFormatRule, 4> kOutputFormats = {{
     {OutputFormat::Avif, "avif", ".avif", "libavif", "AVIF"},
 }};
 
-// The command line's name for "the source's own format".
+// The command line's names for "the source's own format" and "the smallest that looks
+// right".
 inline constexpr std::string_view kSameFormatName = "same";
+inline constexpr std::string_view kSmallestFormatName = "auto";
+
+// A set of the four formats, one bit each: those "Smallest that looks right" may choose.
+using FormatSet = unsigned;
+constexpr FormatSet SetOf(OutputFormat format)
+{
+    return 1u << static_cast<unsigned>(format);
+}
+inline constexpr FormatSet kAllFormats = SetOf(OutputFormat::Jpeg) | SetOf(OutputFormat::Png) |
+                                         SetOf(OutputFormat::Webp) | SetOf(OutputFormat::Avif);
+constexpr bool Holds(FormatSet set, OutputFormat format)
+{
+    return (set & SetOf(format)) != 0;
+}
 
 // The choices of the Filters dialog, in its order. The settings store keeps a choice's
 // place in this list, so a new one goes at the end.
@@ -37,18 +53,20 @@ struct FormatChoice {
     std::string_view caption;
 };
 
-inline constexpr std::array<FormatChoice, 5> kFormatChoices = {{
+inline constexpr std::array<FormatChoice, 6> kFormatChoices = {{
     {OutputFormat::Jpeg, "JPEG"},
     {OutputFormat::SameAsSource, "Same as the source"},
     {OutputFormat::Png, "PNG"},
     {OutputFormat::Webp, "WebP"},
     {OutputFormat::Avif, "AVIF"},
+    {OutputFormat::Smallest, "Smallest that looks right"},
 }};
 
-// The rule of one of the four formats (JPEG's for SameAsSource, which is never written).
+// The rule of one of the four formats (JPEG's for the two choices, which are never
+// written as such).
 const OutputFormatRule &RuleOf(OutputFormat format);
 
-// The format of a name as the command line takes it ("png", "same"), in any case.
+// The format of a name as the command line takes it ("png", "same", "auto"), in any case.
 std::optional<OutputFormat> FormatNamed(std::string_view name);
 
 // Whether the format holds transparency, so that the converter hands it over rather than
@@ -60,6 +78,7 @@ std::optional<OutputFormat> FormatOfFile(const std::string &path);
 std::optional<OutputFormat> FormatOf(const PictureHeader &header);
 
 // The format an output of source is written in: the one chosen, or for SameAsSource the
-// source's own where it is one of the four, else JPEG.
+// source's own where it is one of the four, else JPEG. Smallest stays itself: its format
+// is told only once the image is encoded.
 OutputFormat FormatFor(OutputFormat chosen, const std::string &source);
 OutputFormat FormatFor(OutputFormat chosen, const PictureHeader &source);

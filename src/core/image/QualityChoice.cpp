@@ -71,6 +71,7 @@ EncodedFile EncodeFile(OutputFormat format, const ConvertedImage &image,
         return EncodeAvif(image.pixels, settings);
     case OutputFormat::Jpeg:
     case OutputFormat::SameAsSource:
+    case OutputFormat::Smallest:
         break;
     }
     JpegSettings jpeg = AsFinalFile(SettingsFor(image, settings.quality, settings.details));
