@@ -3,9 +3,11 @@
 //   encode_pixels pixels PIXELS.pnm OUTPUT.jpg QUALITY [full|halved] [search-scans|jpegli]
 //       encodes the converter's pixels as they are, with mozjpeg (its scans searched) or
 //       jpegli
-//   encode_pixels convert SOURCE OUTPUT.jpg QUALITY|- [LIMIT-KB|- [LOOK-LEVEL]]
+//   encode_pixels convert SOURCE OUTPUT.jpg QUALITY|- [LIMIT-KB|- [LOOK-LEVEL [FORMAT]]]
 //       converts as the window does ("-" leaves that switch off; LOOK-LEVEL is an
-//       index into kLookLevels)
+//       index into kLookLevels; FORMAT a name as the command line takes it, or
+//       "auto:png,webp" for the formats auto may choose); the output's name follows the
+//       format chosen
 //
 // Each prints one JSON line: the bytes, the quality, the encodes and the seconds (and
 // for a conversion, this process's peak memory: the converter's is apart).
@@ -84,9 +86,23 @@ int Convert(int argc, char **argv)
     options.limitFileSize = argc > 5 && std::string(argv[5]) != "-";
     if (options.limitFileSize)
         options.fileSizeLimitKb = std::atoll(argv[5]);
-    options.chooseByLook = argc > 6;
+    options.chooseByLook = argc > 6 && std::string(argv[6]) != "-";
     if (options.chooseByLook)
         options.lookLevel = std::atoi(argv[6]);
+    if (argc > 7) {
+        const std::string format = argv[7];
+        const std::size_t colon = format.find(':');
+        options.format = FormatNamed(format.substr(0, colon)).value_or(OutputFormat::Jpeg);
+        if (colon != std::string::npos) {
+            options.allowedFormats = 0;
+            for (std::size_t from = colon + 1; from <= format.size();) {
+                const std::size_t comma = std::min(format.find(',', from), format.size());
+                if (const auto allowed = FormatNamed(format.substr(from, comma - from)))
+                    options.allowedFormats |= SetOf(*allowed);
+                from = comma + 1;
+            }
+        }
+    }
     std::remove(argv[3]);
     const double start = Now();
     const ConversionResult result = ConvertImage(argv[2], argv[3], options, RealConverterFolder());
@@ -98,10 +114,14 @@ int Convert(int argc, char **argv)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("{\"bytes\": %ju, \"quality\": %d, \"encodes\": %d, \"seconds\": %.4f, "
-                "\"distance\": %.4f, \"basis\": %d, \"encoder\": \"%s\", \"peak_mb\": %.1f}\n",
+                "\"distance\": %.4f, \"score\": %.3f, \"basis\": %d, \"encoder\": \"%s\", "
+                "\"format\": \"%s\", \"output\": \"%s\", \"peak_mb\": %.1f}\n",
                 result.outputBytes, result.quality, result.encodes, seconds,
-                result.distance.value_or(-1), static_cast<int>(result.basis),
-                result.encoder ? EncoderName(*result.encoder) : "none", usage.ru_maxrss / 1000.0);
+                result.distance.value_or(-1), result.score.value_or(-1),
+                static_cast<int>(result.basis),
+                result.encoder ? EncoderName(*result.encoder) : "none",
+                std::string(RuleOf(result.format).name).c_str(), result.output.c_str(),
+                usage.ru_maxrss / 1000.0);
     return 0;
 }
 

@@ -1,14 +1,18 @@
 """The output formats beside JPEG: PNG's bytes and time against optipng, WebP's and AVIF's
 look against the JPEG of the same quality, and AVIF's time on a 12-megapixel photo.
 
-    formats_bench.py ENCODE_PIXELS [--calibrate | --looks | --speed]
+    formats_bench.py ENCODE_PIXELS [--calibrate | --looks | --speed | --smallest]
+                     [--photos FOLDER]
 
 ENCODE_PIXELS is the build's bench tool (its "format" mode runs the program's encoders on
 the converter's pixels). The looks are measured with the field's tools, Debian's
 ssimulacra_main (lower is better) and butteraugli_main (its 3-norm); --calibrate measures
 the libraries' own quality settings (with cwebp and avifenc, the same libraries) that
 match the JPEG's look at each of the program's qualities, and AVIF's chroma sampling;
---looks leaves PNG's figures out, --speed all but the 12-megapixel ones.
+--looks leaves PNG's figures out, --speed all but the 12-megapixel ones. --smallest
+prints only "Smallest that looks right" against the JPEG the look chooses alone, on
+Debian's photos (and with --photos, scikit-image's, as scripts/skimage-photos.sh unpacks
+them) at "Very close" and "Close", and on the drawings and icons at "Indistinguishable".
 """
 
 import glob
@@ -33,6 +37,19 @@ PHOTOS = [
     "external/wesaturate/500px/cvo9xd_keong_macan_grayscale.png",
 ]
 QUALITIES = [30, 50, 65, 80, 90, 95]
+
+
+# The photos "Smallest that looks right" is measured on: Debian's, and scikit-image's
+# camera photos where --photos gives their folder.
+SMALLEST_PHOTOS = ["jxl/flower/flower.png", "jxl/flower/flower_cropped.jpg", "jxl/hdr_room.png",
+                   "external/wesaturate/500px/cvo9xd_keong_macan_srgb8.png",
+                   "external/wesaturate/500px/tmshre_riaphotographs_srgb8.png",
+                   "external/wesaturate/500px/u76c0g_bliznaca_srgb8.png",
+                   "external/wesaturate/500px/cvo9xd_keong_macan_grayscale.png"]
+MORE_PHOTOS = ["astronaut.png", "chelsea.png", "coffee.png", "rocket.jpg",
+               "motorcycle_left.png", "camera.png"]
+# The look levels as kLookLevels lists them: their index, and Butteraugli's threshold.
+LEVELS = {"Indistinguishable": (0, 0.65), "Very close": (1, 1.05), "Close": (2, 1.35)}
 
 
 def run(*command):
@@ -207,6 +224,70 @@ def speed_figures(bench):
                                         cpu["jpeg"]))
 
 
+def convert(bench, source, level, fmt=None):
+    """One conversion as the window makes it, by look: its JSON line."""
+    import json
+    out = bench.path("smallest.jpg")
+    for extension in (".jpg", ".png", ".webp", ".avif"):
+        if os.path.exists(bench.path("smallest" + extension)):
+            os.remove(bench.path("smallest" + extension))
+    command = [bench.tool, "convert", source, out, "-", "-", str(level)]
+    if fmt:
+        command.append(fmt)
+    return json.loads(run(*command))
+
+
+def smallest_figures(bench, more):
+    photos = [os.path.join(TESTDATA, name) for name in SMALLEST_PHOTOS]
+    if more:
+        photos += [os.path.join(os.path.abspath(more), name) for name in MORE_PHOTOS]
+    print('"Smallest that looks right" (all formats) against the JPEG the look chooses, '
+          "on %d photos; every file checked by butteraugli_main (3-norm) against the "
+          "converter's pixels:" % len(photos))
+    references = [bench.pixels(photo, "ref%d" % index) for index, photo in enumerate(photos)]
+    for caption, target in (("Very close", 0.80), ("Close", 0.70)):
+        level, threshold = LEVELS[caption]
+        totals = {"jpeg": 0, "auto": 0}
+        seconds = {"jpeg": 0.0, "auto": 0.0}
+        encodes, formats, misses = [], {}, []
+        for index, photo in enumerate(photos):
+            alone = convert(bench, photo, level)
+            totals["jpeg"] += alone["bytes"]
+            seconds["jpeg"] += alone["seconds"]
+            chosen = convert(bench, photo, level, "auto")
+            totals["auto"] += chosen["bytes"]
+            seconds["auto"] += chosen["seconds"]
+            encodes.append(chosen["encodes"])
+            formats[chosen["format"]] = formats.get(chosen["format"], 0) + 1
+            _, distance = bench.look(references[index], chosen["output"], "auto%d" % index)
+            if distance > threshold * 1.02:
+                misses.append("%s %.2f" % (os.path.basename(photo), distance))
+        print("  %-11s bytes %9d against %9d: %.3f (target <= %.2f); formats %s; trial "
+              "encodes %.1f a photo (target <= 10); %.2f s a photo against %.2f s; above the "
+              "level by butteraugli_main: %s" % (
+                  caption, totals["auto"], totals["jpeg"], totals["auto"] / totals["jpeg"],
+                  target, ", ".join("%s %d" % item for item in sorted(formats.items())),
+                  statistics.mean(encodes), seconds["auto"] / len(photos),
+                  seconds["jpeg"] / len(photos), ", ".join(misses) or "none"))
+    sources = icons() + drawings(bench)
+    level, _ = LEVELS["Indistinguishable"]
+    formats, jpegs_beaten, total = {}, [], 0
+    for index, source in enumerate(sources):
+        pixels = bench.pixels(source, "drawing%d" % index)
+        chosen = convert(bench, pixels, level, "auto")
+        total += chosen["bytes"]
+        formats[chosen["format"]] = formats.get(chosen["format"], 0) + 1
+        if chosen["format"] == "jpeg":
+            lossless = min(bench.encode(pixels, bench.path("l.png"), "png", 100)["bytes"],
+                           bench.encode(pixels, bench.path("l.webp"), "webp", 100)["bytes"])
+            if lossless < chosen["bytes"]:
+                jpegs_beaten.append(os.path.basename(source))
+    print('  %d icons and drawings at "Indistinguishable": %d bytes; formats %s; JPEGs where '
+          "a lossless PNG or WebP is smaller: %s (target none)" % (
+              len(sources), total, ", ".join("%s %d" % item for item in sorted(formats.items())),
+              ", ".join(jpegs_beaten) or "none"))
+
+
 def calibrate(bench):
     """The libraries' own settings whose median look matches the JPEG's at each quality."""
     photos = photo_pixels(bench)
@@ -261,6 +342,11 @@ def main():
             return
         if "--speed" in sys.argv:
             speed_figures(bench)
+            return
+        if "--smallest" in sys.argv:
+            more = (sys.argv[sys.argv.index("--photos") + 1] if "--photos" in sys.argv
+                    else None)
+            smallest_figures(bench, more)
             return
         if "--looks" in sys.argv:
             look_figures(bench)

@@ -32,6 +32,15 @@ std::vector<std::string> FormatNames()
     for (const OutputFormatRule &rule : kOutputFormats)
         names.emplace_back(rule.name);
     names.emplace_back(kSameFormatName);
+    names.emplace_back(kSmallestFormatName);
+    return names;
+}
+
+std::vector<std::string> WrittenFormatNames()
+{
+    std::vector<std::string> names;
+    for (const OutputFormatRule &rule : kOutputFormats)
+        names.emplace_back(rule.name);
     return names;
 }
 
@@ -49,9 +58,15 @@ void BindOptions(CLI::App &app, CommandLine &line)
         ->required();
     app.add_option("--format", line.format,
                    "What the outputs are written in: " + Alternatives(FormatNames()) +
-                       " (the source's own where it is one of the others, else jpeg); "
+                       " (same: the source's own where it is one of the four, else jpeg; "
+                       "auto: each image's smallest file that looks right by --look); "
                        "jpeg unless given")
         ->transform(CLI::IsMember(FormatNames(), CLI::ignore_case));
+    app.add_option("--formats", line.formats,
+                   "The formats --format auto may choose among, separated by commas: " +
+                       Alternatives(WrittenFormatNames()) + " (all unless given)")
+        ->delimiter(',')
+        ->transform(CLI::IsMember(WrittenFormatNames(), CLI::ignore_case));
     app.add_option("--quality", line.quality,
                    "The image quality (" + initialQuality + " unless given)")
         ->check(RangeOf(kQualityRule));
@@ -94,9 +109,18 @@ std::string ProblemOf(const CommandLine &line)
         return "--quiet and --verbose cannot go together";
     if (line.look && line.quality)
         return "--look and --quality cannot go together";
-    if (line.look && line.format && FormatNamed(*line.format) != OutputFormat::Jpeg)
-        return "--look chooses the quality of JPEG outputs only; it cannot go with --format " +
+    const std::optional<OutputFormat> format =
+        line.format ? FormatNamed(*line.format) : std::nullopt;
+    const bool smallest = format == OutputFormat::Smallest;
+    if (line.look && format && format != OutputFormat::Jpeg && !smallest)
+        return "--look chooses the quality of JPEG outputs only, or with --format auto the "
+               "format too; it cannot go with --format " +
                *line.format;
+    if (smallest && !line.look)
+        return "--format auto chooses each image's format by how it looks: it needs --look";
+    if (!line.formats.empty() && !smallest)
+        return "--formats names the formats that --format auto may choose; it needs --format "
+               "auto";
     if (line.outputFolder.empty())
         return "--output: the folder's name is empty";
     return {};
@@ -120,6 +144,12 @@ ConversionOptions OptionsOf(const CommandLine &line)
     options.chooseByLook = line.look.has_value();
     if (line.format)
         options.format = FormatNamed(*line.format).value_or(OutputFormat::Jpeg);
+    if (!line.formats.empty()) {
+        options.allowedFormats = 0;
+        for (const std::string &name : line.formats)
+            if (const auto allowed = FormatNamed(name))
+                options.allowedFormats |= SetOf(*allowed);
+    }
     for (std::size_t level = 0; level < kLookLevels.size(); ++level)
         if (line.look && kLookLevels[level].name == *line.look)
             options.lookLevel = static_cast<int>(level);

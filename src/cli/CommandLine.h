@@ -22,7 +22,8 @@ struct CommandLine {
     std::optional<long long> width;
     std::optional<std::string> filter; // as the list spells it, whatever case was typed
     std::optional<std::string> look;   // a level's name
-    std::optional<std::string> format; // a format's name, or "same"
+    std::optional<std::string> format; // a format's name, or "same" or "auto"
+    std::vector<std::string> formats;  // those "auto" may choose; all when none
     std::optional<int> jobs;
     bool keepDetails = false;
     bool keepFileDate = false;

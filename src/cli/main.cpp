@@ -238,7 +238,8 @@ int main(int argc, char **argv)
 
     if (line.dryRun) {
         const BatchPlan plan =
-            PlanBatch(sources, outputFolder, line.recursive, line.overwrite, options.format);
+            PlanBatch(sources, outputFolder, line.recursive, line.overwrite, options.format,
+                      options.allowedFormats);
         std::string text;
         for (const auto &item : plan.items)
             text += "convert: " + item.source + " \u2192 " + item.output + "\n";
@@ -259,7 +260,8 @@ int main(int argc, char **argv)
 
     Interruption interruption(stop);
     const BatchPlan plan =
-        PlanBatch(sources, outputFolder, line.recursive, line.overwrite, options.format);
+        PlanBatch(sources, outputFolder, line.recursive, line.overwrite, options.format,
+                      options.allowedFormats);
     Reporter reporter(plan.items.size() + plan.turnedDown.size(), line.json,
                       line.quiet     ? Say::Quiet
                       : line.verbose ? Say::Verbose

@@ -71,6 +71,19 @@ TEST(CommandLine, OptionsMeanWhatTheFiltersDialogWouldBeSetTo)
              o.chooseByLook = true;
              o.lookLevel = 2;
          })},
+        {"--format auto --look close -o out a.png", options([](ConversionOptions &o) {
+             o.format = OutputFormat::Smallest;
+             o.chooseByLook = true;
+             o.lookLevel = 2;
+         })},
+        {"--format Auto --formats png,WEBP --formats avif --look close -o out a.png",
+         options([](ConversionOptions &o) {
+             o.format = OutputFormat::Smallest;
+             o.allowedFormats = SetOf(OutputFormat::Png) | SetOf(OutputFormat::Webp) |
+                                SetOf(OutputFormat::Avif);
+             o.chooseByLook = true;
+             o.lookLevel = 2;
+         })},
     };
     for (const Case &c : cases) {
         const CommandLine line = Parsed(c.arguments);
@@ -80,10 +93,10 @@ TEST(CommandLine, OptionsMeanWhatTheFiltersDialogWouldBeSetTo)
         EXPECT_EQ(
             std::tie(o.changeQuality, o.quality, o.limitFileSize, o.fileSizeLimitKb, o.resizeWidth,
                      o.imageWidth, o.customFilter, o.filterName, o.chooseByLook, o.lookLevel,
-                     o.keepDetails, o.keepFileDate, o.keepSmallerSource, o.format),
+                     o.keepDetails, o.keepFileDate, o.keepSmallerSource, o.format, o.allowedFormats),
             std::tie(e.changeQuality, e.quality, e.limitFileSize, e.fileSizeLimitKb, e.resizeWidth,
                      e.imageWidth, e.customFilter, e.filterName, e.chooseByLook, e.lookLevel,
-                     e.keepDetails, e.keepFileDate, e.keepSmallerSource, e.format))
+                     e.keepDetails, e.keepFileDate, e.keepSmallerSource, e.format, e.allowedFormats))
             << c.arguments;
     }
 }
@@ -95,7 +108,12 @@ TEST(CommandLine, OptionsThatCannotBeUsedAreTurnedDown)
         {"-q -v -o out a.png", "--quiet and --verbose cannot go together"},
         {"--look close --quality 70 -o out a.png", "--look and --quality cannot go together"},
         {"--look close --format AVIF -o out a.png",
-         "--look chooses the quality of JPEG outputs only; it cannot go with --format avif"},
+         "--look chooses the quality of JPEG outputs only, or with --format auto the format "
+         "too; it cannot go with --format avif"},
+        {"--format auto -o out a.png",
+         "--format auto chooses each image's format by how it looks: it needs --look"},
+        {"--formats png --look close -o out a.png",
+         "--formats names the formats that --format auto may choose; it needs --format auto"},
     };
     for (const auto &[arguments, problem] : problems)
         EXPECT_EQ(ProblemOf(Parsed(arguments)), problem) << arguments;
@@ -103,7 +121,8 @@ TEST(CommandLine, OptionsThatCannotBeUsedAreTurnedDown)
     for (const char *arguments :
          {"--quality 0 -o out a.png", "--quality 101 -o out a.png", "--max-size 0 -o out a.png",
           "--width 6001 -o out a.png", "--filter Nearest -o out a.png", "--look near -o out a.png",
-          "--format gif -o out a.png", "-j 0 -o out a.png", "a.png"})
+          "--format gif -o out a.png", "--format auto --look close --formats gif -o out a.png",
+          "-j 0 -o out a.png", "a.png"})
         EXPECT_THROW(Parsed(arguments), CLI::ParseError) << arguments;
 }
 

@@ -445,6 +445,57 @@ class Formats(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(photos)),
                          ["a.gif", "a.gif.png", "a.png", "b.png", "b.webp"])
 
+    def test_auto_gives_each_image_the_smallest_format_that_looks_right(self):
+        photos = self.path("photos")
+        os.makedirs(photos)
+        make_image(os.path.join(photos, "photo.png"),
+                   os.path.join(TESTDATA, "external/wesaturate/500px/u76c0g_bliznaca_srgb8.png"),
+                   "-crop", "240x180+100+100", "+repage")
+        make_image(os.path.join(photos, "chart.png"), "-size", "240x160", "xc:white",
+                   "-fill", "#3366cc", "-draw", "rectangle 20,40 100,150", "-fill", "black",
+                   "-pointsize", "16", "-annotate", "+20,24", "Sales")
+        make_image(os.path.join(photos, "logo.png"), "-size", "64x64", "xc:none", "-fill", "red",
+                   "-draw", "circle 32,32 32,6")
+        output = self.path("out")
+        result = self.run_cli("--json", "--format", "auto", "--look", "very-close", photos,
+                              "-o", output)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = {os.path.basename(line["source"]): line for line in image_lines(result.stdout)}
+        allowed = {"photo.png": ("avif", "webp", "jpeg"), "chart.png": ("png", "webp"),
+                   "logo.png": ("png", "webp", "avif")}
+        extensions = {"jpeg": ".jpg", "png": ".png", "webp": ".webp", "avif": ".avif"}
+        for name, line in lines.items():
+            self.assertEqual(line["outcome"], "converted", line)
+            self.assertIn(line["format"], allowed[name], line)
+            self.assertEqual(line["chosen_by"], "look", line)
+            self.assertEqual(os.path.basename(line["output"]),
+                             os.path.splitext(name)[0] + extensions[line["format"]], line)
+            self.assertLessEqual(line["distance"], 1.05, line)
+        self.assertEqual(identify(lines["logo.png"]["output"], "%A"), "True")
+        self.assertEqual(sorted(os.listdir(output)),
+                         sorted(os.path.basename(line["output"]) for line in lines.values()))
+        # A second run knows the outputs whatever their format; --overwrite makes them again.
+        again = self.run_cli("--json", "--format", "auto", "--look", "very-close", photos,
+                             "-o", output)
+        self.assertEqual({(line["outcome"], line["reason"]) for line in image_lines(again.stdout)},
+                         {("skipped", "the output exists (--overwrite replaces it)")})
+        replaced = self.run_cli("--json", "--overwrite", "--format", "auto", "--look",
+                                "very-close", photos, "-o", output)
+        self.assertEqual({line["outcome"] for line in image_lines(replaced.stdout)}, {"converted"})
+        self.assertEqual(len(os.listdir(output)), 3)
+        # Only the formats allowed.
+        narrow = self.run_cli("--json", "--format", "auto", "--formats", "jpeg,png", "--look",
+                              "close", photos, "-o", self.path("narrow"))
+        self.assertEqual(narrow.returncode, 0, narrow.stderr)
+        self.assertEqual({os.path.basename(line["source"]): line["format"]
+                          for line in image_lines(narrow.stdout)},
+                         {"photo.png": "jpeg", "chart.png": "png", "logo.png": "png"})
+        refused = self.run_cli("--format", "auto", photos, "-o", self.path("refused"))
+        self.assertEqual(refused.returncode, 2)
+        self.assertIn("--format auto chooses each image's format by how it looks: it needs --look",
+                      refused.stderr)
+        self.assertFalse(os.path.exists(self.path("refused")))
+
     def test_a_larger_result_is_never_the_source_under_another_name(self):
         source = self.path("small.jpg")
         make_image(source, "-size", "64x48", "plasma:", "-quality", "20")
@@ -465,8 +516,8 @@ class Formats(unittest.TestCase):
             result = self.run_cli("--look", "close", "--format", name, self.path("photo.png"),
                                   "-o", self.path("out"))
             self.assertEqual(result.returncode, 2, name)
-            self.assertIn("--look chooses the quality of JPEG outputs only; it cannot go with "
-                          "--format " + name, result.stderr)
+            self.assertIn("--look chooses the quality of JPEG outputs only, or with --format auto "
+                          "the format too; it cannot go with --format " + name, result.stderr)
         self.assertFalse(os.path.exists(self.path("out")))
         result = self.run_cli("--format", "jpeg", "--look", "close", self.path("photo.png"),
                               "-o", self.path("out"))

@@ -362,7 +362,8 @@ TEST_F(OutputFormatChoice, ListsTheFormatsWithJpegChosen)
         items << u->cbOutputFormat->itemText(i);
     EXPECT_EQ(items,
               (QStringList{QStringLiteral("JPEG"), QStringLiteral("Same as the source"),
-                           QStringLiteral("PNG"), QStringLiteral("WebP"), QStringLiteral("AVIF")}));
+                           QStringLiteral("PNG"), QStringLiteral("WebP"), QStringLiteral("AVIF"),
+                           QStringLiteral("Smallest that looks right")}));
     EXPECT_EQ(u->cbOutputFormat->currentText(), QStringLiteral("JPEG"));
     EXPECT_EQ(windows.frmFilters->Options().format, OutputFormat::Jpeg);
     EXPECT_EQ(u->lblOutputFormat->buddy(), u->cbOutputFormat);

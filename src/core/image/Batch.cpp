@@ -49,6 +49,21 @@ std::string SecondName(const BatchItem &item)
     return second.string();
 }
 
+// The names an output may take: its own, or for the smallest format that looks right,
+// its name with each allowed format's extension, since the look tells which only once
+// the image is encoded.
+std::vector<std::string> NamesOf(const BatchItem &item, const std::string &output,
+                                 FormatSet allowed)
+{
+    if (item.format != OutputFormat::Smallest)
+        return {output};
+    std::vector<std::string> names;
+    for (const OutputFormatRule &rule : kOutputFormats)
+        if (Holds(allowed, rule.format))
+            names.push_back(WithExtensionOf(rule.format, output));
+    return names;
+}
+
 BatchResult UnreadableFolder(const fs::path &folder, const std::error_code &error)
 {
     BatchResult result;
@@ -142,8 +157,10 @@ bool HasImageExtension(const std::string &path)
 }
 
 BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &outputFolder,
-                    bool recursive, bool overwrite, OutputFormat format)
+                    bool recursive, bool overwrite, OutputFormat format, FormatSet allowed)
 {
+    if ((allowed & kAllFormats) == 0)
+        allowed = kAllFormats;
     BatchPlan plan;
     std::vector<BatchItem> found;
     for (const auto &source : sources)
@@ -166,10 +183,10 @@ BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &
         return fs::weakly_canonical(path, error).string();
     };
     std::map<std::string, std::vector<std::string>> makers; // output -> its sources
-    for (const auto &item : unique) {
-        makers[canonical(item.output)].push_back(item.source);
-        makers[canonical(SecondName(item))].push_back(item.source);
-    }
+    for (const auto &item : unique)
+        for (const std::string &output : {item.output, SecondName(item)})
+            for (const std::string &name : NamesOf(item, output, allowed))
+                makers[canonical(name)].push_back(item.source);
     std::set<std::string> earlierOutputs;
     std::erase_if(unique, [&](const BatchItem &item) {
         const std::string path = canonical(item.source);
@@ -190,12 +207,19 @@ BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &
     // Sources that want one output, or a source's own name: the first in the order given
     // keeps it, and each later one, or one that would replace a source, keeps its own
     // extension too ("a.gif.jpg"), so none is ever written over another.
+    // A name the look may change is free only where none of its names is a source, its
+    // own included: which of them it takes is not known before it is written.
     std::set<std::string> taken;
     const auto free = [&](const BatchItem &item, const std::string &output) {
-        const std::string path = canonical(output);
-        if (sourcePaths.count(path) && path != canonical(item.source))
-            return false;
-        return taken.insert(output).second;
+        const std::vector<std::string> names = NamesOf(item, output, allowed);
+        for (const std::string &name : names) {
+            const std::string path = canonical(name);
+            const bool own = path == canonical(item.source) && names.size() == 1;
+            if ((sourcePaths.count(path) && !own) || taken.count(name))
+                return false;
+        }
+        taken.insert(names.begin(), names.end());
+        return true;
     };
     for (auto &item : unique) {
         if (!free(item, item.output)) {
@@ -213,8 +237,14 @@ BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &
         if (item.output.empty())
             continue;
         std::error_code error;
-        const bool exists = fs::exists(fs::symlink_status(item.output, error));
-        const std::string output = fs::canonical(item.output, error).string();
+        bool exists = false;
+        std::string output;
+        for (const std::string &name : NamesOf(item, item.output, allowed)) {
+            if (exists)
+                break;
+            exists = fs::exists(fs::symlink_status(name, error));
+            output = fs::canonical(name, error).string();
+        }
         if (exists && sourceFiles.count(output) && !earlierOutputs.count(output)) {
             plan.turnedDown.push_back(
                 TurnedDown(item, BatchResult::Outcome::Skipped, "the output is a source"));
@@ -227,8 +257,11 @@ BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &
             // A name taken during the run moves the JPEG to the second name, where no
             // other image of the batch wants that.
             const std::string second = SecondName(item);
-            if (second != item.output && !taken.count(second) &&
-                !sourcePaths.count(canonical(second)))
+            const std::vector<std::string> seconds = NamesOf(item, second, allowed);
+            if (second != item.output &&
+                std::none_of(seconds.begin(), seconds.end(), [&](const std::string &name) {
+                    return taken.count(name) || sourcePaths.count(canonical(name));
+                }))
                 planned.secondOutput = second;
             plan.items.push_back(planned);
         }

@@ -70,9 +70,12 @@ struct BatchPlan {
 // extension; where an earlier source already makes that output, the later one keeps its
 // extension (<name>.gif.jpg). A file named twice is converted once. An output that
 // exists (unless overwrite) or that is a source is turned down. For SameAsSource each
-// source's format is told by its content.
+// source's format is told by its content. For Smallest the output is planned as a JPEG's
+// and takes the extension of the format the look chooses, so its name with each allowed
+// format's extension must be free, and none may be a source, its own included.
 BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &outputFolder,
-                    bool recursive, bool overwrite, OutputFormat format = OutputFormat::Jpeg);
+                    bool recursive, bool overwrite, OutputFormat format = OutputFormat::Jpeg,
+                    FormatSet allowed = kAllFormats);
 
 // Makes a batch's output folder where it is missing: empty when it is there, else why it
 // cannot be, what stood in the way of making it ("/x: Read-only file system") or what

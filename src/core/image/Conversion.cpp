@@ -66,8 +66,12 @@ ConversionResult Convert(const std::string &inputText, const std::string &output
         return Failure(Outcome::Failed, run.Problem());
     ConversionOptions told = options;
     told.format = run.Format();
-    if (told.chooseByLook && told.format != OutputFormat::Jpeg)
+    if (told.chooseByLook && told.format != OutputFormat::Jpeg &&
+        told.format != OutputFormat::Smallest)
         return Failure(Outcome::Failed, "the quality is chosen by look for JPEG outputs only");
+    if (!told.chooseByLook && told.format == OutputFormat::Smallest)
+        return Failure(Outcome::Failed,
+                       "the smallest format that looks right is chosen by look only");
 
     ConverterRun converted = RunConverter(run.Request(), control.stop);
     if (stopped())
@@ -133,6 +137,8 @@ ConversionResult Convert(const std::string &inputText, const std::string &output
         return Failure(Outcome::Failed, NotEnoughMemory(size));
     if (!chosen.jpeg.ok)
         return Failure(Outcome::Failed, "the encoder failed: " + chosen.jpeg.error);
+    told.format = chosen.format;
+    run.WriteAs(chosen.format);
     if (chosen.unmeasured)
         warnings.push_back({Kind::LookNotMeasured, "the look could not be measured: quality " +
                                                        std::to_string(chosen.quality) +

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/image/QualitySearch.h"
+#include "core/image/formats/FormatDecoders.h"
 
 namespace {
 
@@ -70,19 +71,61 @@ LookChoice SmallestQualityLooking(const LookLevel &level,
     return choice;
 }
 
-LookSearch::LookSearch(const ConvertedImage &image, const ConversionOptions &options,
-                       const std::vector<std::string> &details,
-                       const std::function<bool()> &stopped)
-    : image_(image), options_(options), details_(details), stopped_(stopped),
-      level_(LevelOf(options)), sample_(SampleForLook(image.pixels)),
-      scoreReference_(sample_.pixels), reference_(sample_.pixels)
+LookJudges::LookJudges(const PixelImage &picture)
+    : sample(SampleForLook(picture)), seen(LaidOnWhite(sample.pixels)), score(seen),
+      distance(seen)
 {
 }
 
-ChosenJpeg LookSearch::Run()
+bool LookJudges::Knows(const Look &look, Judges judges)
 {
-    LookChoice look = Start();
+    switch (judges) {
+    case Judges::Score:
+        return look.score.has_value();
+    case Judges::Distance:
+        return look.distance.has_value();
+    case Judges::Both:
+        break;
+    }
+    return look.score && look.distance;
+}
+
+bool LookJudges::Read(const PixelImage &decoded, Judges judges, Look &look) const
+{
+    if (Knows(look, judges))
+        return true;
+    // What a format decodes to as RGB of a gray sample, or with the opacity it keeps, is
+    // judged as the sample is: in its channels, laid on white.
+    PixelImage judged = LaidOnWhite(decoded);
+    if (judged.channels == 3 && seen.channels == 1)
+        judged = AsGray(judged);
+    if (judges != Judges::Distance && !look.score && !(look.score = score.Score(judged)))
+        return false;
+    if (judges != Judges::Score && !look.distance &&
+        !(look.distance = SampleDistance(distance, judged)))
+        return false;
+    return true;
+}
+
+LookSearch::LookSearch(const ConvertedImage &image, const ConversionOptions &options,
+                       const std::vector<std::string> &details,
+                       const std::function<bool()> &stopped, const LookJudges *judges)
+    : image_(image), options_(options), details_(details), stopped_(stopped),
+      level_(LevelOf(options)),
+      own_(judges ? nullptr : std::make_unique<const LookJudges>(image.pixels)),
+      judges_(judges ? *judges : *own_), sample_(judges_.sample)
+{
+}
+
+LookChoice LookSearch::Choose(std::optional<std::size_t> toBeat)
+{
+    LookChoice look = Start(toBeat);
     TryOtherSampling(look);
+    return look;
+}
+
+ChosenJpeg LookSearch::Complete(const LookChoice &look)
+{
     ChosenJpeg chosen = Finish(look);
     if (!options_.limitFileSize || !chosen.jpeg.ok ||
         chosen.jpeg.bytes.size() <= LimitBytes(options_))
@@ -113,40 +156,19 @@ EncodedJpeg LookSearch::EncodeWhole(int quality) const
     return EncodeJpeg(image_.pixels, Settings(quality, details_));
 }
 
-bool LookSearch::Knows(const Look &look, Judges judges)
-{
-    switch (judges) {
-    case Judges::Score:
-        return look.score.has_value();
-    case Judges::Distance:
-        return look.distance.has_value();
-    case Judges::Both:
-        break;
-    }
-    return look.score && look.distance;
-}
-
 bool LookSearch::Read(const EncodedJpeg &jpeg, Judges judges, Look &look) const
 {
-    if (Knows(look, judges))
+    if (LookJudges::Knows(look, judges))
         return true;
     const auto decoded = jpeg.ok ? DecodeJpeg(jpeg.bytes) : std::nullopt;
-    if (!decoded)
-        return false;
-    if (judges != Judges::Distance && !look.score &&
-        !(look.score = scoreReference_.Score(*decoded)))
-        return false;
-    if (judges != Judges::Score && !look.distance &&
-        !(look.distance = SampleDistance(reference_, *decoded)))
-        return false;
-    return true;
+    return decoded && judges_.Read(*decoded, judges, look);
 }
 
 std::optional<Look> LookSearch::Measure(int quality, Judges judges)
 {
     const Try key{quality, SamplingAt(quality)};
     auto trial = trials_.find(key);
-    if (trial != trials_.end() && (trial->second.unreadable || Knows(trial->second.look, judges)))
+    if (trial != trials_.end() && (trial->second.unreadable || LookJudges::Knows(trial->second.look, judges)))
         return trial->second.unreadable ? std::nullopt : std::optional(trial->second.look);
     if (stopped_ && stopped_())
         return std::nullopt;
@@ -204,11 +226,11 @@ LookChoice LookSearch::Search(const LookLevel &from, std::optional<std::size_t> 
 
 // A high level tries each sampling at every quality, full chroma first: most photos
 // come out smallest at it.
-LookChoice LookSearch::Start()
+LookChoice LookSearch::Start(std::optional<std::size_t> toBeat)
 {
     if (image_.pixels.channels == 3 && level_.calibratedAt >= kHighLevel)
         chroma_ = ChromaSampling::Full;
-    return Search(level_, std::nullopt);
+    return Search(level_, toBeat);
 }
 
 // A search that climbed, or a high level, tries the other sampling too. The rule changes

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -37,18 +38,53 @@ struct LookChoice {
 LookChoice SmallestQualityLooking(const LookLevel &level,
                                   const std::function<std::optional<Look>(int quality)> &measure);
 
+// Which judges a trial is read by.
+enum class Judges { Score, Distance, Both };
+
+// The sample a look is measured on, as each judge holds it: made once for every trial,
+// of every format tried. A picture with opacity is judged laid on white, as it shows on
+// a page; the sample keeps its opacity for the formats that write it.
+struct LookJudges {
+    explicit LookJudges(const PixelImage &picture);
+    LookJudges(const LookJudges &) = delete;
+    LookJudges &operator=(const LookJudges &) = delete;
+
+    // Adds to look what the judges asked have not read of a file of the sample, decoded;
+    // false where one cannot read it.
+    bool Read(const PixelImage &decoded, Judges judges, Look &look) const;
+    static bool Knows(const Look &look, Judges judges);
+
+    const LookSample sample;
+    const PixelImage seen; // the sample as the judges see it
+    const Ssimulacra2Reference score;
+    const LookReference distance;
+};
+
 // The smallest JPEG that looks close enough at the options' level, encoded whole; then,
 // when that is over the size limit, the largest within it. A large picture is measured
 // on its sample. Every trial asks stopped first; a search given up leaves the level's
 // own quality.
 class LookSearch {
 public:
+    // The judges are the search's own, or those that every format's search shares.
     LookSearch(const ConvertedImage &image, const ConversionOptions &options,
-               const std::vector<std::string> &details, const std::function<bool()> &stopped);
+               const std::vector<std::string> &details, const std::function<bool()> &stopped,
+               const LookJudges *judges = nullptr);
     LookSearch(const LookSearch &) = delete;
     LookSearch &operator=(const LookSearch &) = delete;
 
-    ChosenJpeg Run();
+    ChosenJpeg Run() { return Complete(Choose()); }
+
+    // The quality that looks close enough, at the sampling that takes the fewest bytes;
+    // no look where none is or, given toBeat, none smaller than toBeat bytes of the sample
+    // is.
+    LookChoice Choose(std::optional<std::size_t> toBeat = std::nullopt);
+    // The sample's bytes at the quality chosen.
+    std::size_t SampleBytes(const LookChoice &look) const { return BytesAt(look.quality); }
+    // The file of the quality chosen, whole, capped by the size limit.
+    ChosenJpeg Complete(const LookChoice &look);
+    // The trials encoded so far.
+    int Encodes() const { return encodes_; }
 
 private:
     using Try = std::pair<int, ChromaSampling>;
@@ -59,11 +95,9 @@ private:
         Look look;
         bool unreadable = false;
     };
-    enum class Judges { Score, Distance, Both };
-
     // The first search: from the level's start, at full chroma for a high level, else at
     // the converter's rule.
-    LookChoice Start();
+    LookChoice Start(std::optional<std::size_t> toBeat);
     // The sampling the first search did not try, where it may be the smaller file.
     void TryOtherSampling(LookChoice &look);
     // The smallest quality from the level's start that meets it by both judges, at the
@@ -82,10 +116,9 @@ private:
     // One trial: a quality encoded once at each sampling, whichever search asks, each
     // judge reading it once when first asked.
     std::optional<Look> Measure(int quality, Judges judges);
-    // Adds to look what the judges asked have not read of a file of the sample yet;
+    // Adds to look what the judges asked have not read of a JPEG of the sample yet;
     // false where one cannot read it.
     bool Read(const EncodedJpeg &jpeg, Judges judges, Look &look) const;
-    static bool Knows(const Look &look, Judges judges);
     std::size_t BytesAt(int quality) const;
     ChromaSampling SamplingAt(int quality) const;
     JpegSettings Settings(int quality, const std::vector<std::string> &details) const;
@@ -96,10 +129,9 @@ private:
     const std::vector<std::string> &details_;
     const std::function<bool()> &stopped_;
     const LookLevel &level_;
-    const LookSample sample_;
-    // The sample as each judge holds it, once for every trial.
-    const Ssimulacra2Reference scoreReference_;
-    const LookReference reference_;
+    std::unique_ptr<const LookJudges> own_;
+    const LookJudges &judges_;
+    const LookSample &sample_;
     std::optional<ChromaSampling> chroma_; // else the converter's rule
     // Each trial keeps its file: a judge asked later reads it again, a picture measured
     // whole keeps the one chosen from being made again, and a sample's sizes stand for

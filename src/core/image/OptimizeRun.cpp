@@ -116,11 +116,22 @@ void RemoveAbandonedRuns(const std::string &outputText)
     RemoveAbandonedFolders(RuntimeFolder(), kPrivateFolderPrefix);
 }
 
-std::string OptimizeRun::Complete(std::string_view jpeg, const std::string &secondName)
+void OptimizeRun::WriteAs(OutputFormat format)
+{
+    if (format_ != OutputFormat::Smallest || format == OutputFormat::Smallest)
+        return;
+    format_ = format;
+    output_ = WithExtensionOf(format, output_);
+    renamed_ = true;
+}
+
+std::string OptimizeRun::Complete(std::string_view bytes, const std::string &given)
 {
     if (!ready_)
         return problem_;
-    if (std::string error = WriteNewFile(staged_, jpeg); !error.empty())
+    const std::string secondName = renamed_ && !given.empty() ? WithExtensionOf(format_, given)
+                                                               : given;
+    if (std::string error = WriteNewFile(staged_, bytes); !error.empty())
         return error;
     std::error_code error;
     if (keepFileDate_) {
@@ -146,6 +157,6 @@ std::string OptimizeRun::Complete(std::string_view jpeg, const std::string &seco
         wroteSecondName_ = placed.name != output_;
         output_ = placed.name;
     }
-    outputBytes_ = jpeg.size();
+    outputBytes_ = bytes.size();
     return {};
 }

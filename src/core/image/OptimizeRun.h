@@ -52,6 +52,10 @@ public:
     // The source holds more pictures than the one the converter reads.
     bool SeveralPictures() const { return severalPictures_; }
 
+    // The format the look chose, where the options left it to the look: the output's
+    // name, and its second name, take that format's extension.
+    void WriteAs(OutputFormat format);
+
     // Writes the file (the JPEG, or the format's) and moves it onto the output path (or, when the
     // output may not be replaced and has been taken, the second name). Empty when this run wrote
     // the output, else what went wrong; OutputTaken() then tells whether it was that.
@@ -80,6 +84,7 @@ private:
     std::string plainSource_;
     bool severalPictures_ = false;
     OutputFormat format_ = OutputFormat::Jpeg;
+    bool renamed_ = false; // the output's extension follows the format the look chose
     bool keepFileDate_ = false;
     std::string staged_;
     SpawnRequest request_;

@@ -1,5 +1,8 @@
 #include "core/image/OutputFormat.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "core/uFunctions.h"
 
 const OutputFormatRule &RuleOf(OutputFormat format)
@@ -26,7 +29,7 @@ std::optional<OutputFormat> FormatNamed(std::string_view name)
 bool KeepsTransparency(OutputFormat format)
 {
     return format == OutputFormat::Png || format == OutputFormat::Webp ||
-           format == OutputFormat::Avif;
+           format == OutputFormat::Avif || format == OutputFormat::Smallest;
 }
 
 std::optional<OutputFormat> FormatOfFile(const std::string &path)
@@ -69,4 +72,20 @@ OutputFormat FormatFor(OutputFormat chosen, const PictureHeader &source)
     if (chosen != OutputFormat::SameAsSource)
         return chosen;
     return FormatOf(source).value_or(OutputFormat::Jpeg);
+}
+
+std::string WithExtensionOf(OutputFormat format, const std::string &path)
+{
+    std::filesystem::path named(path);
+    const std::string extension = LowerText(named.extension().string());
+    const bool own = extension == ".jpeg" || extension == ".jpe" ||
+                     std::any_of(kOutputFormats.begin(), kOutputFormats.end(),
+                                 [&](const OutputFormatRule &rule) {
+                                     return extension == rule.extension;
+                                 });
+    const std::string_view wanted = RuleOf(format).extension;
+    if (!own)
+        return path + std::string(wanted);
+    named.replace_extension(std::string(wanted));
+    return named.string();
 }

@@ -70,7 +70,7 @@ const OutputFormatRule &RuleOf(OutputFormat format);
 std::optional<OutputFormat> FormatNamed(std::string_view name);
 
 // Whether the format holds transparency, so that the converter hands it over rather than
-// laying the picture on white.
+// laying the picture on white; for Smallest, whether the formats it may choose can.
 bool KeepsTransparency(OutputFormat format);
 
 // The format a file holds, told by its content (its header), where it is one of the four.
@@ -82,3 +82,7 @@ std::optional<OutputFormat> FormatOf(const PictureHeader &header);
 // is told only once the image is encoded.
 OutputFormat FormatFor(OutputFormat chosen, const std::string &source);
 OutputFormat FormatFor(OutputFormat chosen, const PictureHeader &source);
+
+// The path with the format's extension in place of one that a format of the program's
+// own takes (".jpg", ".jpeg", ".png", ".webp", ".avif", in any case), or after any other.
+std::string WithExtensionOf(OutputFormat format, const std::string &path);

@@ -6,6 +6,7 @@
 
 #include "core/image/LookSearch.h"
 #include "core/image/QualitySearch.h"
+#include "core/image/SmallestFormat.h"
 
 namespace {
 
@@ -128,8 +129,18 @@ ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions
         return chosen;
     };
     const auto encode = [&](int q) { return EncodeJpeg(image.pixels, settings(q)); };
-    if (options.format != OutputFormat::Jpeg && options.format != OutputFormat::SameAsSource)
-        return EncodeFormatForOptions(image, options, details, stopped);
+    if (options.format == OutputFormat::Smallest) {
+        if (options.chooseByLook)
+            return SmallestThatLooksRight(image, options, details, stopped);
+        ChosenJpeg refused;
+        refused.jpeg.error = "the smallest format that looks right needs the look's level";
+        return refused;
+    }
+    if (options.format != OutputFormat::Jpeg && options.format != OutputFormat::SameAsSource) {
+        ChosenJpeg chosen = EncodeFormatForOptions(image, options, details, stopped);
+        chosen.format = options.format;
+        return chosen;
+    }
     if (options.chooseByLook)
         return LookSearch(image, options, details, stopped).Run();
     if (!options.limitFileSize) {

@@ -33,6 +33,8 @@ struct ChosenJpeg {
     std::optional<double> distance;
     std::optional<double> score;
     bool unmeasured = false; // the look was asked for and could not be measured
+    // The format of the file: the one asked for, or the one the look chose among several.
+    OutputFormat format = OutputFormat::Jpeg;
 };
 
 // A file encoded once, not one of a search's trials: mozjpeg searches its scans, for
@@ -55,7 +57,8 @@ std::string DescribeQualityChoice(int quality, QualityBasis basis);
 // result's JPEG then has the error "stopped".
 // In another format than JPEG (options.format, told already), a fixed quality and the
 // size limit work alike; a PNG is lossless, has no quality and can only be over the
-// limit. The look is a JPEG's alone: asked for another format, the result is the error.
+// limit. The look is a JPEG's alone, or chooses the format too (Smallest): asked for
+// another format, the result is the error.
 ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions &options,
                             const std::vector<std::string> &details = {},
                             const std::function<bool()> &stopped = {});

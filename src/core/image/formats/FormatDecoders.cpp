@@ -116,3 +116,17 @@ PixelImage LaidOnWhite(const PixelImage &image)
     }
     return laid;
 }
+
+PixelImage AsGray(const PixelImage &rgb)
+{
+    PixelImage gray;
+    gray.width = rgb.width;
+    gray.height = rgb.height;
+    gray.channels = 1;
+    const std::size_t pixels = static_cast<std::size_t>(rgb.width) * rgb.height;
+    gray.samples.resize(pixels);
+    const auto *in = reinterpret_cast<const unsigned char *>(rgb.samples.data());
+    for (std::size_t i = 0; i < pixels; ++i, in += 3)
+        gray.samples[i] = static_cast<char>((in[0] + in[1] + in[2] + 1) / 3);
+    return gray;
+}

@@ -18,3 +18,7 @@ std::optional<PixelImage> DecodeAvif(std::string_view bytes);
 // The picture laid on white, without its opacity, as a JPEG of it would be shown: the
 // image itself where it has none.
 PixelImage LaidOnWhite(const PixelImage &image);
+
+// An RGB picture's gray, the mean of its three: what a format that writes gray as RGB
+// decodes to, compared with a gray picture.
+PixelImage AsGray(const PixelImage &rgb);

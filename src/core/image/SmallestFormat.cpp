@@ -1,0 +1,312 @@
+#include "core/image/SmallestFormat.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <optional>
+
+#include "core/image/LookSearch.h"
+#include "core/image/formats/FormatDecoders.h"
+#include "core/image/formats/FormatEncoders.h"
+
+namespace {
+
+// From this share of repeated pixels a picture is a drawing, whose lossless files are
+// worth a try: screenshots and charts measure 0.5 and more, photos below 0.05 (noise
+// leaves no two neighbours alike), and a photo's lossless file is several times its
+// lossy one.
+constexpr double kDrawingShare = 0.3;
+
+// A lossless file's look, which every level accepts.
+constexpr Look kExact{100.0, 0.0};
+
+const LookLevel &LevelOf(const ConversionOptions &options)
+{
+    return kLookLevels[static_cast<std::size_t>(
+        std::clamp<int>(options.lookLevel, 0, static_cast<int>(kLookLevels.size()) - 1))];
+}
+
+std::optional<PixelImage> Decode(OutputFormat format, const std::string &bytes)
+{
+    switch (format) {
+    case OutputFormat::Png:
+        return DecodePng(bytes);
+    case OutputFormat::Webp:
+        return DecodeWebp(bytes);
+    case OutputFormat::Avif:
+        return DecodeAvif(bytes);
+    default:
+        return DecodeJpeg(bytes);
+    }
+}
+
+EncodedFile EncodeAs(OutputFormat format, const PixelImage &pixels,
+                     const FormatSettings &settings)
+{
+    switch (format) {
+    case OutputFormat::Png:
+        return EncodePng(pixels, settings);
+    case OutputFormat::Webp:
+        return EncodeWebp(pixels, settings);
+    default:
+        return EncodeAvif(pixels, settings);
+    }
+}
+
+EncodedJpeg AsChosen(EncodedFile file)
+{
+    EncodedJpeg chosen;
+    chosen.ok = file.ok;
+    chosen.bytes = std::move(file.bytes);
+    chosen.error = std::move(file.error);
+    return chosen;
+}
+
+// One format's answer: the quality that meets the level there, and the sample's file.
+struct Candidate {
+    OutputFormat format = OutputFormat::Jpeg;
+    int quality = 0; // none for a lossless PNG, 100 for a lossless WebP
+    Look look;
+    std::size_t bytes = 0; // of the sample's file
+    std::string file;      // that file, the picture's own when it is measured whole
+    LookChoice jpeg;       // a JPEG's choice: its own search keeps its file
+    bool lossless = false;
+};
+
+class FormatSearch {
+public:
+    FormatSearch(const ConvertedImage &image, const ConversionOptions &options,
+                 const std::vector<std::string> &details, const std::function<bool()> &stopped)
+        : image_(image), options_(options), details_(details), stopped_(stopped),
+          level_(LevelOf(options)), judges_(image.pixels),
+          jpeg_(image, options, details, stopped, &judges_)
+    {
+    }
+
+    ChosenJpeg Run(FormatSet allowed);
+
+private:
+    bool Stopped() const { return stopped_ && stopped_(); }
+    std::optional<std::size_t> ToBeat() const
+    {
+        return best_ ? std::optional(best_->bytes) : std::nullopt;
+    }
+    // The format's file of the sample at a quality: with the details where the sample is
+    // the picture, so that the file can be the one written.
+    EncodedFile EncodeSample(OutputFormat format, int quality)
+    {
+        ++encodes_;
+        return EncodeAs(format, judges_.sample.pixels,
+                        {quality, judges_.sample.whole ? details_ : std::vector<std::string>{},
+                         stopped_});
+    }
+    void Offer(Candidate candidate)
+    {
+        if (!best_ || candidate.bytes < best_->bytes)
+            best_ = std::move(candidate);
+    }
+    void TryLossy(OutputFormat format);
+    void TryLossless(OutputFormat format);
+    void TryJpeg();
+    ChosenJpeg Finish();
+
+    const ConvertedImage &image_;
+    const ConversionOptions &options_;
+    const std::vector<std::string> &details_;
+    const std::function<bool()> &stopped_;
+    const LookLevel &level_;
+    const LookJudges judges_;
+    LookSearch jpeg_;
+    std::optional<int> foundQuality_; // of the first lossy format that met the level
+    std::optional<Candidate> best_;
+    int encodes_ = 0;
+};
+
+// The smallest quality that meets the level, from where the first lossy format found
+// its own: the program's qualities look alike across the formats.
+void FormatSearch::TryLossy(OutputFormat format)
+{
+    LookLevel from = level_;
+    from.calibratedAt = std::clamp(foundQuality_.value_or(level_.calibratedAt), level_.floor,
+                                   level_.ceiling);
+    struct Trial {
+        std::string file;
+        std::optional<Look> look;
+    };
+    std::map<int, Trial> trials;
+    const std::optional<std::size_t> toBeat = ToBeat();
+    const LookChoice found = SmallestQualityLooking(from, [&](int quality) -> std::optional<Look> {
+        if (Stopped())
+            return std::nullopt;
+        Trial &trial = trials[quality];
+        if (trial.file.empty()) {
+            EncodedFile encoded = EncodeSample(format, quality);
+            const auto decoded = encoded.ok ? Decode(format, encoded.bytes) : std::nullopt;
+            Look look;
+            if (!decoded || !judges_.Read(*decoded, Judges::Both, look))
+                return std::nullopt;
+            trial = {std::move(encoded.bytes), look};
+        }
+        // Bytes grow with the quality: a quality that looks short and already takes
+        // more than the best leaves this format nothing smaller that looks right.
+        if (toBeat && ShortfallOf(*trial.look, level_) > 1 && trial.file.size() >= *toBeat)
+            return std::nullopt;
+        return trial.look;
+    });
+    if (!found.look || ShortfallOf(*found.look, level_) > 1)
+        return;
+    if (!foundQuality_)
+        foundQuality_ = found.quality;
+    Candidate candidate;
+    candidate.format = format;
+    candidate.quality = found.quality;
+    candidate.look = *found.look;
+    candidate.file = std::move(trials[found.quality].file);
+    candidate.bytes = candidate.file.size();
+    Offer(std::move(candidate));
+}
+
+void FormatSearch::TryLossless(OutputFormat format)
+{
+    if (Stopped())
+        return;
+    EncodedFile encoded = EncodeSample(format, kQualityRule.maximum);
+    if (!encoded.ok)
+        return;
+    Candidate candidate;
+    candidate.format = format;
+    candidate.quality = format == OutputFormat::Png ? 0 : kQualityRule.maximum;
+    candidate.look = kExact;
+    candidate.file = std::move(encoded.bytes);
+    candidate.bytes = candidate.file.size();
+    candidate.lossless = true;
+    Offer(std::move(candidate));
+}
+
+void FormatSearch::TryJpeg()
+{
+    const LookChoice found = jpeg_.Choose(ToBeat());
+    if (!found.look || ShortfallOf(*found.look, level_) > 1)
+        return;
+    if (!foundQuality_)
+        foundQuality_ = found.quality;
+    Candidate candidate;
+    candidate.format = OutputFormat::Jpeg;
+    candidate.quality = found.quality;
+    candidate.look = *found.look;
+    candidate.bytes = jpeg_.SampleBytes(found);
+    candidate.jpeg = found;
+    Offer(std::move(candidate));
+}
+
+ChosenJpeg FormatSearch::Run(FormatSet allowed)
+{
+    const bool drawing = RepeatedShare(judges_.sample.pixels) >= kDrawingShare;
+    const auto allows = [&](OutputFormat format) { return Holds(allowed, format); };
+    if (drawing) {
+        for (const OutputFormat format : {OutputFormat::Png, OutputFormat::Webp})
+            if (allows(format))
+                TryLossless(format);
+    }
+    // A photo's likely winner first: AVIF, then the JPEG, then WebP's lossy file, which
+    // wins least often.
+    for (const OutputFormat format : {OutputFormat::Avif, OutputFormat::Jpeg, OutputFormat::Webp}) {
+        if (!allows(format))
+            continue;
+        if (format == OutputFormat::Jpeg)
+            TryJpeg();
+        else
+            TryLossy(format);
+    }
+    // A photo that met the level in no lossy format allowed is written losslessly.
+    if (!best_ && !drawing)
+        for (const OutputFormat format : {OutputFormat::Webp, OutputFormat::Png})
+            if (allows(format) && !best_)
+                TryLossless(format);
+    return Finish();
+}
+
+ChosenJpeg FormatSearch::Finish()
+{
+    ChosenJpeg chosen;
+    if (Stopped() || !best_) {
+        chosen.jpeg.error = Stopped() ? "stopped" : "no format allowed could write the picture";
+        chosen.encodes = encodes_ + jpeg_.Encodes();
+        return chosen;
+    }
+    const Candidate &best = *best_;
+    if (best.format == OutputFormat::Jpeg) {
+        chosen = jpeg_.Complete(best.jpeg);
+        chosen.encodes += encodes_;
+        chosen.format = OutputFormat::Jpeg;
+        return chosen;
+    }
+    const auto encodeWhole = [&](int quality) {
+        ++encodes_;
+        return AsChosen(EncodeAs(best.format, image_.pixels, {quality, details_, stopped_}));
+    };
+    chosen.format = best.format;
+    chosen.quality = best.quality;
+    chosen.basis = QualityBasis::Look;
+    chosen.score = best.look.score;
+    chosen.distance = best.look.distance;
+    if (judges_.sample.whole) {
+        chosen.jpeg.ok = true;
+        chosen.jpeg.bytes = best.file;
+    } else {
+        chosen.jpeg = encodeWhole(best.quality == 0 ? kQualityRule.maximum : best.quality);
+    }
+    const std::uintmax_t limit = LimitBytes(options_);
+    if (options_.limitFileSize && chosen.jpeg.ok && chosen.jpeg.bytes.size() > limit) {
+        if (best.lossless) {
+            chosen.overLimit = true;
+        } else {
+            // The look's file is the search's first try, already made.
+            ChosenJpeg capped = LargestQualityWithin(best.quality, limit, [&](int quality) {
+                return quality == best.quality ? std::move(chosen.jpeg) : encodeWhole(quality);
+            });
+            capped.format = best.format;
+            capped.basis = QualityBasis::SizeLimit;
+            capped.score = capped.distance = std::nullopt;
+            chosen = std::move(capped);
+        }
+    }
+    chosen.encodes = encodes_ + jpeg_.Encodes();
+    return chosen;
+}
+
+} // namespace
+
+double RepeatedShare(const PixelImage &image)
+{
+    if (image.width < 2 || image.height < 1)
+        return 0;
+    const auto channels = static_cast<std::size_t>(image.channels);
+    std::size_t repeated = 0;
+    for (int y = 0; y < image.height; ++y) {
+        const char *row = image.samples.data() + static_cast<std::size_t>(y) * image.width * channels;
+        for (int x = 1; x < image.width; ++x)
+            repeated += std::memcmp(row + x * channels, row + (x - 1) * channels, channels) == 0;
+    }
+    return static_cast<double>(repeated) / (static_cast<double>(image.width - 1) * image.height);
+}
+
+ChosenJpeg SmallestThatLooksRight(const ConvertedImage &image, const ConversionOptions &options,
+                                  const std::vector<std::string> &details,
+                                  const std::function<bool()> &stopped)
+{
+    FormatSet allowed = options.allowedFormats & kAllFormats;
+    if (allowed == 0)
+        allowed = kAllFormats;
+    const bool opacity = image.pixels.channels == 2 || image.pixels.channels == 4;
+    if (allowed == SetOf(OutputFormat::Jpeg)) {
+        if (!opacity)
+            return LookSearch(image, options, details, stopped).Run();
+        ConvertedImage laid = image;
+        laid.pixels = LaidOnWhite(image.pixels);
+        return LookSearch(laid, options, details, stopped).Run();
+    }
+    if (opacity)
+        allowed &= ~SetOf(OutputFormat::Jpeg);
+    return FormatSearch(image, options, details, stopped).Run(allowed);
+}
