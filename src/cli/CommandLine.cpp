@@ -112,10 +112,6 @@ std::string ProblemOf(const CommandLine &line)
     const std::optional<OutputFormat> format =
         line.format ? FormatNamed(*line.format) : std::nullopt;
     const bool smallest = format == OutputFormat::Smallest;
-    if (line.look && format && format != OutputFormat::Jpeg && !smallest)
-        return "--look chooses the quality of JPEG outputs only, or with --format auto the "
-               "format too; it cannot go with --format " +
-               *line.format;
     if (smallest && !line.look)
         return "--format auto chooses each image's format by how it looks: it needs --look";
     if (!line.formats.empty() && !smallest)

@@ -71,6 +71,11 @@ TEST(CommandLine, OptionsMeanWhatTheFiltersDialogWouldBeSetTo)
              o.chooseByLook = true;
              o.lookLevel = 2;
          })},
+        {"--format avif --look close -o out a.png", options([](ConversionOptions &o) {
+             o.format = OutputFormat::Avif;
+             o.chooseByLook = true;
+             o.lookLevel = 2;
+         })},
         {"--format auto --look close -o out a.png", options([](ConversionOptions &o) {
              o.format = OutputFormat::Smallest;
              o.chooseByLook = true;
@@ -107,9 +112,6 @@ TEST(CommandLine, OptionsThatCannotBeUsedAreTurnedDown)
         {"-o out", "SOURCE is required (or --files-from)"},
         {"-q -v -o out a.png", "--quiet and --verbose cannot go together"},
         {"--look close --quality 70 -o out a.png", "--look and --quality cannot go together"},
-        {"--look close --format AVIF -o out a.png",
-         "--look chooses the quality of JPEG outputs only, or with --format auto the format "
-         "too; it cannot go with --format avif"},
         {"--format auto -o out a.png",
          "--format auto chooses each image's format by how it looks: it needs --look"},
         {"--formats png --look close -o out a.png",

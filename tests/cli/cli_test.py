@@ -510,18 +510,22 @@ class Formats(unittest.TestCase):
             self.assertEqual(line["outcome"], outcome, line)
             self.assertEqual(identify(os.path.join(output, "small" + extension), "%m"), coder)
 
-    def test_the_look_goes_with_jpeg_alone_and_a_png_can_only_be_over_the_limit(self):
+    def test_the_look_chooses_every_formats_quality_and_a_png_can_only_be_over_the_limit(self):
         make_image(self.path("photo.png"), "-size", "200x150", "plasma:")
-        for name in ("png", "webp", "avif", "same"):
-            result = self.run_cli("--look", "close", "--format", name, self.path("photo.png"),
-                                  "-o", self.path("out"))
-            self.assertEqual(result.returncode, 2, name)
-            self.assertIn("--look chooses the quality of JPEG outputs only, or with --format auto "
-                          "the format too; it cannot go with --format " + name, result.stderr)
-        self.assertFalse(os.path.exists(self.path("out")))
-        result = self.run_cli("--format", "jpeg", "--look", "close", self.path("photo.png"),
-                              "-o", self.path("out"))
-        self.assertEqual(result.returncode, 0, result.stderr)
+        for name, quality in (("png", None), ("webp", int), ("avif", int), ("same", None)):
+            result = self.run_cli("--json", "--look", "close", "--format", name,
+                                  self.path("photo.png"), "-o", self.path("out-" + name))
+            self.assertEqual(result.returncode, 0, result.stderr)
+            [line] = image_lines(result.stdout)
+            # A PNG is lossless, and so meets every level with no quality to choose.
+            self.assertEqual(line["format"], "png" if name == "same" else name, line)
+            self.assertLessEqual(line["distance"], 1.35, line)
+            if quality:
+                self.assertIsInstance(line["quality"], int, line)
+                self.assertEqual(line["chosen_by"], "look", line)
+            else:
+                self.assertEqual((line["quality"], line["chosen_by"], line["distance"]),
+                                 (None, None, 0), line)
         bad = self.run_cli("--format", "gif", self.path("photo.png"), "-o", self.path("out"))
         self.assertEqual(bad.returncode, 2)
         self.assertIn("--format", bad.stderr)

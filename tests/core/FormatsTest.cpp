@@ -403,19 +403,32 @@ TEST(OutputFormats, TheSizeLimitAndAFixedQualityWorkAsForAJpeg)
     EXPECT_FALSE(within.overLimit);
 }
 
-TEST(OutputFormats, TheLookIsAJpegsAloneAndSaysSo)
+TEST(OutputFormats, TheLookChoosesEachFormatsQualityByTheSameJudges)
 {
     TempFolder folder;
     const std::string photo = folder / "photo.png";
-    MakeImage(photo, {kPhoto, "-resize", "100"});
-    ConversionOptions options;
-    options.format = OutputFormat::Webp;
-    options.chooseByLook = true;
-    const ConversionResult result =
-        ConvertImage(photo, folder / "photo.webp", options, RealConverterFolder());
-    EXPECT_EQ(result.outcome, ConversionResult::Outcome::Failed);
-    EXPECT_EQ(result.reason, "the quality is chosen by look for JPEG outputs only");
-    EXPECT_FALSE(fs::exists(folder / "photo.webp"));
+    MakeImage(photo, {kPhoto, "-crop", "240x180+100+100", "+repage"});
+    for (const OutputFormat format : kKeepingFormats) {
+        SCOPED_TRACE(RuleOf(format).name);
+        ConversionOptions options;
+        options.format = format;
+        options.chooseByLook = true;
+        options.lookLevel = 2;
+        const std::string output = OutputName(folder, photo, format);
+        const ConversionResult result = ConvertImage(photo, output, options, RealConverterFolder());
+        ASSERT_TRUE(result.Optimized()) << result.reason;
+        EXPECT_EQ(result.format, format);
+        EXPECT_EQ(result.output, fs::absolute(output).string());
+        EXPECT_EQ(result.basis, QualityBasis::Look);
+        ASSERT_TRUE(result.distance && result.score);
+        EXPECT_LE(*result.distance, kLookLevels[2].threshold);
+        EXPECT_GE(*result.score, kLookLevels[2].leastScore);
+        // Lossless, a PNG meets every level; the others stop short of their top quality.
+        if (format == OutputFormat::Png)
+            EXPECT_EQ(result.quality, 0);
+        else
+            EXPECT_LT(result.quality, kLookLevels[2].ceiling);
+    }
 }
 
 TEST(OutputFormats, ASmallerJpegSourceIsNeverHandedBackUnderAnotherFormat)

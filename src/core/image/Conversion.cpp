@@ -66,9 +66,6 @@ ConversionResult Convert(const std::string &inputText, const std::string &output
         return Failure(Outcome::Failed, run.Problem());
     ConversionOptions told = options;
     told.format = run.Format();
-    if (told.chooseByLook && told.format != OutputFormat::Jpeg &&
-        told.format != OutputFormat::Smallest)
-        return Failure(Outcome::Failed, "the quality is chosen by look for JPEG outputs only");
     if (!told.chooseByLook && told.format == OutputFormat::Smallest)
         return Failure(Outcome::Failed,
                        "the smallest format that looks right is chosen by look only");

@@ -32,10 +32,6 @@ ChosenJpeg EncodeFormatForOptions(const ConvertedImage &image, const ConversionO
         return AsChosen(EncodeFile(options.format, image, {quality, details, stopped}));
     };
     ChosenJpeg chosen;
-    if (options.chooseByLook) {
-        chosen.jpeg.error = "the quality is chosen by look for JPEG outputs only";
-        return chosen;
-    }
     const std::uintmax_t limit = LimitBytes(options);
     if (options.format == OutputFormat::Png) {
         chosen.jpeg = encode(kQualityRule.maximum);
@@ -136,7 +132,18 @@ ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions
         refused.jpeg.error = "the smallest format that looks right needs the look's level";
         return refused;
     }
-    if (options.format != OutputFormat::Jpeg && options.format != OutputFormat::SameAsSource) {
+    const bool jpeg =
+        options.format == OutputFormat::Jpeg || options.format == OutputFormat::SameAsSource;
+    // Another format's look is searched as the smallest of the one format allowed: its
+    // lossy files by the same judges, a drawing's lossless file beside them.
+    if (!jpeg && options.chooseByLook) {
+        ConversionOptions one = options;
+        one.allowedFormats = SetOf(options.format);
+        ChosenJpeg chosen = SmallestThatLooksRight(image, one, details, stopped);
+        chosen.format = options.format;
+        return chosen;
+    }
+    if (!jpeg) {
         ChosenJpeg chosen = EncodeFormatForOptions(image, options, details, stopped);
         chosen.format = options.format;
         return chosen;

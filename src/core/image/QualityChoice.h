@@ -57,8 +57,9 @@ std::string DescribeQualityChoice(int quality, QualityBasis basis);
 // result's JPEG then has the error "stopped".
 // In another format than JPEG (options.format, told already), a fixed quality and the
 // size limit work alike; a PNG is lossless, has no quality and can only be over the
-// limit. The look is a JPEG's alone, or chooses the format too (Smallest): asked for
-// another format, the result is the error.
+// limit. Chosen by look, another format's smallest file that meets the level is written,
+// as SmallestThatLooksRight finds it with that format alone allowed; for Smallest, among
+// the formats allowed.
 ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions &options,
                             const std::vector<std::string> &details = {},
                             const std::function<bool()> &stopped = {});
