@@ -8,6 +8,9 @@
 
 #include "core/image/Batch.h"
 #include "core/image/Conversion.h"
+#include "core/image/ConverterArguments.h"
+#include "core/image/ConverterRunner.h"
+#include "core/image/Ssimulacra2.h"
 #include "core/image/OutputFormat.h"
 #include "core/image/SmallestFormat.h"
 #include "core/image/formats/FormatDecoders.h"
@@ -78,6 +81,16 @@ std::vector<Picture> Pictures()
     };
 }
 
+// The converter's pixels with their opacity, as a conversion that keeps it gets them.
+PixelImage ConverterPixelsFor(const std::string &source)
+{
+    ConversionOptions options;
+    options.format = OutputFormat::Png;
+    ConverterRun run = RunConverter(ConverterRequest(RealConverterFolder(), source, options));
+    auto image = ReadConvertedImage(std::move(run.output));
+    return image ? std::move(image->pixels) : PixelImage{};
+}
+
 } // namespace
 
 TEST(SmallestFormat, EachPictureGetsAFormatThatSuitsItAndMeetsTheLevel)
@@ -119,6 +132,30 @@ TEST(SmallestFormat, EachPictureGetsAFormatThatSuitsItAndMeetsTheLevel)
         // A lossless file holds the converter's pixels exactly.
         if (result.format == OutputFormat::Png)
             EXPECT_EQ(decoded->samples, ConverterPixels(source).pixels.samples);
+    }
+}
+
+// The edges of what shows are judged on black as well as on white: a lossy opacity that
+// looks right on a page may not on a dark one.
+TEST(SmallestFormat, ATransparentPictureLooksRightOnBlackAsOnWhite)
+{
+    TempFolder folder;
+    const std::string icon = folder / "icon.png";
+    MakeImage(icon, {kPhoto, "-crop", "160x160+120+80", "+repage", "(", "-size", "160x160",
+                     "radial-gradient:white-black", ")", "-alpha", "off", "-compose",
+                     "copy_opacity", "-composite"});
+    const ConversionResult result =
+        ConvertImage(icon, folder / "icon.out", Smallest(0), RealConverterFolder());
+    ASSERT_TRUE(result.Optimized()) << result.reason;
+    const auto decoded = DecodeAs(result.format, ReadFile(result.output));
+    ASSERT_TRUE(decoded);
+    const PixelImage source = ConverterPixelsFor(icon);
+    for (const unsigned char background : {255, 0}) {
+        SCOPED_TRACE(static_cast<int>(background));
+        const std::optional<double> score =
+            Ssimulacra2Reference(LaidOn(source, background)).Score(LaidOn(*decoded, background));
+        ASSERT_TRUE(score);
+        EXPECT_GE(*score, kLookLevels[0].leastScore);
     }
 }
 

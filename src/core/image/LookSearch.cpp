@@ -71,9 +71,16 @@ LookChoice SmallestQualityLooking(const LookLevel &level,
     return choice;
 }
 
+LookJudges::Backdrop::Backdrop(const PixelImage &sample, unsigned char background)
+    : background(background), seen(LaidOn(sample, background)), score(seen), distance(seen)
+{
+}
+
 LookJudges::LookJudges(const PixelImage &picture)
-    : sample(SampleForLook(picture)), seen(LaidOnWhite(sample.pixels)), score(seen),
-      distance(seen)
+    : sample(SampleForLook(picture)), onWhite(sample.pixels, 255),
+      onBlack(picture.channels == 2 || picture.channels == 4
+                  ? std::make_unique<const Backdrop>(sample.pixels, 0)
+                  : nullptr)
 {
 }
 
@@ -94,16 +101,28 @@ bool LookJudges::Read(const PixelImage &decoded, Judges judges, Look &look) cons
 {
     if (Knows(look, judges))
         return true;
-    // What a format decodes to as RGB of a gray sample, or with the opacity it keeps, is
-    // judged as the sample is: in its channels, laid on white.
-    PixelImage judged = LaidOnWhite(decoded);
-    if (judged.channels == 3 && seen.channels == 1)
-        judged = AsGray(judged);
-    if (judges != Judges::Distance && !look.score && !(look.score = score.Score(judged)))
-        return false;
-    if (judges != Judges::Score && !look.distance &&
-        !(look.distance = SampleDistance(distance, judged)))
-        return false;
+    Look seen = look;
+    for (const Backdrop *backdrop : {&onWhite, onBlack.get()}) {
+        if (!backdrop)
+            continue;
+        // What a format decodes to as RGB of a gray sample is judged as the sample is.
+        PixelImage judged = LaidOn(decoded, backdrop->background);
+        if (judged.channels == 3 && backdrop->seen.channels == 1)
+            judged = AsGray(judged);
+        if (judges != Judges::Distance && !look.score) {
+            const auto score = backdrop->score.Score(judged);
+            if (!score)
+                return false;
+            seen.score = std::min(seen.score.value_or(100), *score);
+        }
+        if (judges != Judges::Score && !look.distance) {
+            const auto distance = SampleDistance(backdrop->distance, judged);
+            if (!distance)
+                return false;
+            seen.distance = std::max(seen.distance.value_or(0), *distance);
+        }
+    }
+    look = seen;
     return true;
 }
 

@@ -43,7 +43,9 @@ enum class Judges { Score, Distance, Both };
 
 // The sample a look is measured on, as each judge holds it: made once for every trial,
 // of every format tried. A picture with opacity is judged laid on white, as it shows on
-// a page; the sample keeps its opacity for the formats that write it.
+// a page, and on black, where the edges of what shows would give a lossy opacity away;
+// the worse of the two counts. The sample keeps its opacity for the formats that write
+// it.
 struct LookJudges {
     explicit LookJudges(const PixelImage &picture);
     LookJudges(const LookJudges &) = delete;
@@ -54,10 +56,18 @@ struct LookJudges {
     bool Read(const PixelImage &decoded, Judges judges, Look &look) const;
     static bool Knows(const Look &look, Judges judges);
 
+    // The sample laid on one background, as both judges hold it.
+    struct Backdrop {
+        Backdrop(const PixelImage &sample, unsigned char background);
+        const unsigned char background;
+        const PixelImage seen;
+        const Ssimulacra2Reference score;
+        const LookReference distance;
+    };
+
     const LookSample sample;
-    const PixelImage seen; // the sample as the judges see it
-    const Ssimulacra2Reference score;
-    const LookReference distance;
+    const Backdrop onWhite;
+    const std::unique_ptr<const Backdrop> onBlack; // only where the sample has opacity
 };
 
 // The smallest JPEG that looks close enough at the options' level, encoded whole; then,

@@ -218,11 +218,12 @@ ChosenJpeg FormatSearch::Run(FormatSet allowed)
         else
             TryLossy(format);
     }
-    // A photo that met the level in no lossy format allowed is written losslessly.
-    if (!best_ && !drawing)
-        for (const OutputFormat format : {OutputFormat::Webp, OutputFormat::Png})
-            if (allows(format) && !best_)
-                TryLossless(format);
+    // A picture that met the level in no lossy format allowed is written losslessly, in
+    // the first format allowed that has not been tried so: AVIF's lossless file is the
+    // largest of the three.
+    for (const OutputFormat format : {OutputFormat::Webp, OutputFormat::Png, OutputFormat::Avif})
+        if (!best_ && allows(format) && (!drawing || format == OutputFormat::Avif))
+            TryLossless(format);
     return Finish();
 }
 

@@ -97,7 +97,7 @@ std::optional<PixelImage> DecodeAvif(std::string_view bytes)
     return image;
 }
 
-PixelImage LaidOnWhite(const PixelImage &image)
+PixelImage LaidOn(const PixelImage &image, unsigned char background)
 {
     if (image.channels != 2 && image.channels != 4)
         return image;
@@ -112,7 +112,8 @@ PixelImage LaidOnWhite(const PixelImage &image)
     for (std::size_t i = 0; i < pixels; ++i, in += image.channels) {
         const unsigned opacity = in[laid.channels];
         for (int c = 0; c < laid.channels; ++c)
-            *out++ = static_cast<char>((in[c] * opacity + 255 * (255 - opacity) + 127) / 255);
+            *out++ = static_cast<char>(
+                (in[c] * opacity + background * (255 - opacity) + 127) / 255);
     }
     return laid;
 }

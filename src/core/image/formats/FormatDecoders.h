@@ -15,9 +15,13 @@ std::optional<PixelImage> DecodePng(std::string_view bytes);
 std::optional<PixelImage> DecodeWebp(std::string_view bytes);
 std::optional<PixelImage> DecodeAvif(std::string_view bytes);
 
-// The picture laid on white, without its opacity, as a JPEG of it would be shown: the
-// image itself where it has none.
-PixelImage LaidOnWhite(const PixelImage &image);
+// The picture laid on a gray level (255 white, 0 black), without its opacity: the image
+// itself where it has none. On white is how a JPEG of it is shown.
+PixelImage LaidOn(const PixelImage &image, unsigned char background);
+inline PixelImage LaidOnWhite(const PixelImage &image)
+{
+    return LaidOn(image, 255);
+}
 
 // An RGB picture's gray, the mean of its three: what a format that writes gray as RGB
 // decodes to, compared with a gray picture.
