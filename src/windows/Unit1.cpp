@@ -179,16 +179,28 @@ void TForm1::Button1Click()
     FileDialogRequest request;
     request.save = true;
     request.title = QStringLiteral("Save file as...");
-    // The format the run would write: the source's own decides for "Same as the source".
-    const OutputFormatRule &rule =
-        RuleOf(FormatFor(frmFilters_->Options().format, ui->edInputFile->text().toStdString()));
-    const QString extension = QString::fromUtf8(rule.extension.data() + 1,
-                                                static_cast<qsizetype>(rule.extension.size() - 1));
-    request.filter =
-        QString::fromUtf8(rule.caption.data(), static_cast<qsizetype>(rule.caption.size())) +
-        QStringLiteral(" Image File|*.") + extension + QStringLiteral(";");
-    if (rule.format == OutputFormat::Jpeg)
-        request.filter += QStringLiteral("*.jpeg;");
+    // The format the run would write: the source's own decides for "Same as the source",
+    // and for the smallest that looks right it is any of the four.
+    const OutputFormat format =
+        FormatFor(frmFilters_->Options().format, ui->edInputFile->text().toStdString());
+    const OutputFormatRule &rule = RuleOf(format);
+    const auto text = [](std::string_view part) {
+        return QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size()));
+    };
+    const QString extension = text(rule.extension.substr(1));
+    if (format == OutputFormat::Smallest) {
+        request.filter = QStringLiteral("Image File|");
+        for (const OutputFormatRule &each : kOutputFormats) {
+            request.filter += QStringLiteral("*") + text(each.extension) + QStringLiteral(";");
+            if (each.format == OutputFormat::Jpeg)
+                request.filter += QStringLiteral("*.jpeg;");
+        }
+    } else {
+        request.filter =
+            text(rule.caption) + QStringLiteral(" Image File|*.") + extension + QStringLiteral(";");
+        if (rule.format == OutputFormat::Jpeg)
+            request.filter += QStringLiteral("*.jpeg;");
+    }
     request.proposedName = QStringLiteral("Optimized_Image");
     request.defaultExtension = extension;
     ChooseFile(request, LastOutputFolder, ui->edOutputFile);
@@ -229,6 +241,29 @@ void TForm1::AcceptDroppedFiles(const QList<QUrl> &files)
         ui->edInputFile->setText(path);
 }
 
+bool TForm1::MayReplaceOtherFormats(const std::string &input, const std::string &output)
+{
+    const ConversionOptions options = frmFilters_->Options();
+    if (options.format != OutputFormat::Smallest)
+        return true;
+    // The output's name in the format the look chooses: a file there that the user did
+    // not name is replaced only when asked. The source itself never is.
+    replaceOtherFormats_ = false;
+    QString existing;
+    for (const OutputFormatRule &rule : kOutputFormats) {
+        const std::string name = WithExtensionOf(rule.format, output);
+        if (Holds(options.allowedFormats, rule.format) && name != output &&
+            NamesExistingFile(name) && !NameSameFile(name, input))
+            existing += QStringLiteral("\n") + QString::fromStdString(name);
+    }
+    replaceOtherFormats_ =
+        !existing.isEmpty() &&
+        AskQuestion(QStringLiteral("The optimized image may take one of these names, where a "
+                                   "file exists:") +
+                    existing + QStringLiteral("\nReplace it if so?"));
+    return existing.isEmpty() || replaceOtherFormats_;
+}
+
 void TForm1::Button5Click()
 {
     const std::string input = ui->edInputFile->text().toStdString();
@@ -249,6 +284,8 @@ void TForm1::Button5Click()
     if (NameSameFile(input, output) &&
         !AskQuestion(QStringLiteral("The output file is the source image file itself.\n"
                                     "Replace the source image with the optimized one?")))
+        return;
+    if (!MayReplaceOtherFormats(input, output))
         return;
 
     // Disabling the focused button would put the focus in the output field, where the
@@ -274,15 +311,26 @@ void TForm1::Button5Click()
             std::string line = DescribeSizeChange(
                 result.sourceBytes, result.outputBytes,
                 options.limitFileSize ? std::optional(options.fileSizeLimitKb) : std::nullopt);
-            // Chosen by look, the quality is news: it differs from image to image.
+            // Chosen by look, the quality is news: it differs from image to image, and so
+            // does the format the smallest that looks right chose.
             if (options.chooseByLook)
-                line += " (" + DescribeQualityChoice(result.quality, result.basis) + ")";
+                line += " (" +
+                        (options.format == OutputFormat::Smallest
+                             ? std::string(RuleOf(result.format).caption) + ", "
+                             : std::string()) +
+                        DescribeQualityChoice(result.quality, result.basis) + ")";
             if (result.firstPictureOnly)
                 line += ", the first of several pictures";
+            // The file written, where its name is not the one typed: the smallest format's
+            // extension, or the second name when another file took the first.
+            const std::string written = result.output.empty() ? output : result.output;
+            const std::string name = std::filesystem::path(written).filename().string();
+            if (name != std::filesystem::path(output).filename().string())
+                line += ", written to " + name;
             sizeChange = QString::fromStdString(line);
             lastRun_ = CompareSubject();
             lastRun_.source = result.pixels;
-            lastRun_.output = output;
+            lastRun_.output = written;
             lastRun_.line = QString::fromStdString(CompareLine(result));
         }
     }
@@ -332,13 +380,16 @@ ConversionResult TForm1::RunConverterAndWait(const std::string &input, const std
     auto ended = std::make_shared<std::promise<void>>();
     conversionStop_ = stop;
     runEnded_ = ended->get_future().share();
-    // An output that is there now is replaced, as asked; one that another program writes
-    // meanwhile is kept.
+    // An output that is there now is replaced, as asked (for the smallest that looks right,
+    // at its names in the other formats too); one that another program writes meanwhile is
+    // kept.
     ConversionControl control;
     control.stop = stop.get();
     control.keepPixels = true;
     std::error_code error;
-    control.replaceOutput = std::filesystem::exists(std::filesystem::symlink_status(output, error));
+    control.replaceOutput =
+        std::filesystem::exists(std::filesystem::symlink_status(output, error)) ||
+        replaceOtherFormats_;
     const bool finished = converterWait_.Run(
         [input, output, options, folder = converterFolder_, result, stop, ended, control] {
             *result = ConvertImage(input, output, options, folder, control);

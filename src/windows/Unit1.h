@@ -78,6 +78,10 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // For the smallest that looks right: whether files at the output's name in the other
+    // formats may be replaced, asking where there are any.
+    bool MayReplaceOtherFormats(const std::string &input, const std::string &output);
+    bool replaceOtherFormats_ = false; // the user said so, for the run about to start
     void FormCreate();
     void WMSysCommand();
     // Runs the conversion on a worker while the window stays live; a failure also when

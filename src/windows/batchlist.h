@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,13 +20,14 @@ public:
 
     struct Row {
         std::string source;
-        std::string output; // written, once converted
+        std::string output; // planned, then the file written once converted
         QString name;
         std::uintmax_t before = 0;
         std::uintmax_t after = 0;
         QString quality;
         State state = State::Waiting;
         QString reason;
+        OutputFormat format = OutputFormat::Jpeg; // written, once converted
     };
 
     using QAbstractTableModel::QAbstractTableModel;
@@ -61,7 +63,13 @@ public:
             row->state = State::Converted;
             row->after = conversion.outputBytes;
             row->quality = QualityText(conversion);
+            // The smallest that looks right names its file only once it has chosen the
+            // format: the extension the plan gave it may have changed.
+            if (!row->output.empty() && FileName(result.output) != FileName(row->output))
+                row->reason =
+                    QStringLiteral("written as ") + QString::fromStdString(FileName(result.output));
             row->output = result.output;
+            row->format = conversion.format;
             // Another program took the output's name meanwhile: where it went instead.
             for (const ConversionWarning &warning : conversion.warnings)
                 if (warning.kind == ConversionWarning::Kind::OutputRenamed)
@@ -76,8 +84,11 @@ public:
                                  result.reason == "interrupted"
                              ? State::Stopped
                              : State::Skipped;
-            if (conversion.keptSource)
+            if (conversion.keptSource) {
                 row->after = conversion.outputBytes;
+                if (!result.output.empty())
+                    row->output = result.output;
+            }
             break;
         case BatchResult::Outcome::Failed:
             row->state = State::Failed;
@@ -124,6 +135,10 @@ public:
                 return data(index, Qt::DisplayRole);
             }
         }
+        if (role == Qt::ToolTipRole)
+            return sized && !row.output.empty()
+                       ? QStringLiteral("Written to ") + QString::fromStdString(row.output)
+                       : QVariant();
         if (role == Qt::TextAlignmentRole)
             return index.column() >= Before && index.column() <= Change
                        ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
@@ -187,6 +202,11 @@ private:
         std::string text = DescribeQualityChoice(conversion.quality, conversion.basis);
         text.erase(0, std::string("quality ").size());
         return QString::fromStdString(text);
+    }
+
+    static std::string FileName(const std::string &path)
+    {
+        return std::filesystem::path(path).filename().string();
     }
 
     Row *Find(const std::string &source)

@@ -16,6 +16,20 @@ constexpr std::array kZooms = {CompareView::kFit, 1, 2, 4};
 // How near the divider a press takes hold of it, in the view's pixels.
 constexpr double kDividerGrip = 6;
 
+// Light and dark squares where a picture is transparent, as image viewers show it, so
+// that a transparent part is seen as one and not as the view's own background.
+QBrush Checks()
+{
+    constexpr int kSquare = 8;
+    QImage tile(2 * kSquare, 2 * kSquare, QImage::Format_RGB32);
+    tile.fill(QColor(204, 204, 204));
+    QPainter painter(&tile);
+    painter.fillRect(0, 0, kSquare, kSquare, QColor(153, 153, 153));
+    painter.fillRect(kSquare, kSquare, kSquare, kSquare, QColor(153, 153, 153));
+    painter.end();
+    return QBrush(tile);
+}
+
 } // namespace
 
 CompareView::CompareView(QWidget *parent) : QWidget(parent)
@@ -156,6 +170,9 @@ void CompareView::paintEvent(QPaintEvent *)
     }
     const double divider = DividerX();
     const QRectF view(rect());
+    if (pictures_.source.hasAlphaChannel() || pictures_.result.hasAlphaChannel()) {
+        painter.fillRect(PictureRect().intersected(view), Checks());
+    }
     DrawPicture(painter, pictures_.source, pictures_.smallerSources,
                 QRectF(view.left(), view.top(), divider - view.left(), view.height()));
     DrawPicture(painter, pictures_.result, pictures_.smallerResults,

@@ -204,13 +204,16 @@ TFrmBatch::Listing TFrmBatch::WhatToList() const
     what.output = OutputFolderPath();
     what.recursive = subFolders_->isChecked();
     what.overwrite = replace_->isChecked();
-    what.format = filters_.Options().format;
+    const ConversionOptions options = filters_.Options();
+    what.format = options.format;
+    what.allowed = options.allowedFormats;
     return what;
 }
 
 BatchPlan TFrmBatch::PlanOf(const Listing &what)
 {
-    return PlanBatch(what.sources, what.output, what.recursive, what.overwrite, what.format);
+    return PlanBatch(what.sources, what.output, what.recursive, what.overwrite, what.format,
+                     what.allowed);
 }
 
 std::vector<BatchListModel::Row> TFrmBatch::RowsOf(const BatchPlan &plan, const Listing &what)
@@ -230,7 +233,7 @@ std::vector<BatchListModel::Row> TFrmBatch::RowsOf(const BatchPlan &plan, const 
     };
     std::vector<BatchListModel::Row> rows;
     for (const BatchItem &item : plan.items)
-        rows.push_back({item.source, {}, nameOf(item.source), 0, 0, {}, {}, {}});
+        rows.push_back({item.source, item.output, nameOf(item.source), 0, 0, {}, {}, {}});
     for (const BatchResult &turnedDown : plan.turnedDown) {
         BatchListModel::Row row{turnedDown.source, {}, nameOf(turnedDown.source), 0, 0, {}, {}, {}};
         row.before = turnedDown.conversion.sourceBytes;
@@ -372,6 +375,9 @@ void TFrmBatch::CompareRow(const QModelIndex &index)
     subject.output = row.output;
     subject.sourcePath = row.source;
     subject.options = runOptions_;
+    // The converter's pixels as that format was given them: the smallest's choice differs
+    // from image to image.
+    subject.options.format = row.format;
     subject.converterFolder = converterFolder_;
     subject.line = QString::fromStdString(DescribeSizeChange(row.before, row.after, std::nullopt)) +
                    QStringLiteral(", quality ") + row.quality;

@@ -84,6 +84,7 @@ private:
         bool recursive = false;
         bool overwrite = false;
         OutputFormat format = OutputFormat::Jpeg; // as chosen, SameAsSource told per image
+        FormatSet allowed = kAllFormats;          // those Smallest may choose
     };
     Listing WhatToList() const;
     static BatchPlan PlanOf(const Listing &what);

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
+#include <optional>
 #include <thread>
 
 #include <QApplication>
@@ -22,8 +21,9 @@
 
 #include "core/image/Conversion.h"
 #include "core/image/LookDistance.h"
-#include "core/image/jpeg/JpegEncoder.h"
+#include "core/image/formats/FormatDecoders.h"
 #include "core/platform/memory.h"
+#include "windows/picturefiles.h"
 
 namespace {
 
@@ -44,15 +44,21 @@ int CellFor(const PixelImage &picture)
     return std::max(1, static_cast<int>(std::lround(std::sqrt(megapixels))));
 }
 
-// A picture's pixels as an image that shares their memory and keeps it alive.
-QImage Wrap(const std::shared_ptr<const PixelImage> &pixels)
+// The pixels the eye model compares, where a picture is not one already: laid on white as
+// the look judges them, gray spread into RGB where the other picture has colour.
+std::optional<PixelImage> Comparable(const PixelImage &picture, const PixelImage &other)
 {
-    auto *hold = new std::shared_ptr<const PixelImage>(pixels);
-    return QImage(
-        reinterpret_cast<const uchar *>(pixels->samples.data()), pixels->width, pixels->height,
-        static_cast<qsizetype>(pixels->width) * pixels->channels,
-        pixels->channels == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888,
-        [](void *held) { delete static_cast<std::shared_ptr<const PixelImage> *>(held); }, hold);
+    const bool spread = (picture.channels == 1 || picture.channels == 2) && other.channels >= 3;
+    if (!spread && picture.channels != 2 && picture.channels != 4)
+        return std::nullopt;
+    PixelImage laid = LaidOnWhite(picture);
+    if (!spread)
+        return laid;
+    PixelImage rgb{laid.width, laid.height, 3, {}};
+    rgb.samples.reserve(laid.samples.size() * 3);
+    for (const char level : laid.samples)
+        rgb.samples.append(3, level);
+    return rgb;
 }
 
 // Each half the one before, down to about a screen's width.
@@ -66,15 +72,6 @@ std::vector<QImage> Smaller(const QImage &picture)
         copies.push_back(copy);
     }
     return copies;
-}
-
-std::optional<std::string> ReadWhole(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return file.bad() ? std::nullopt : std::optional(std::move(bytes));
 }
 
 QImage Overlay(const DifferenceMap &map)
@@ -272,8 +269,7 @@ void TFrmCompare::Prepare(CompareSubject subject)
         if (!subject.source)
             subject.source =
                 ConverterPixelsOf(subject.sourcePath, subject.options, subject.converterFolder);
-        const auto bytes = ReadWhole(subject.output);
-        auto decoded = bytes ? DecodeJpeg(*bytes) : std::nullopt;
+        auto decoded = ReadPictureFile(subject.output);
         if (over())
             return;
         if (!decoded || !subject.source || decoded->width != subject.source->width ||
@@ -288,8 +284,8 @@ void TFrmCompare::Prepare(CompareSubject subject)
         }
         const auto result = std::make_shared<const PixelImage>(std::move(*decoded));
         CompareView::Pictures pictures;
-        pictures.source = Wrap(subject.source);
-        pictures.result = Wrap(result);
+        pictures.source = ImageOf(subject.source);
+        pictures.result = ImageOf(result);
         pictures.smallerSources = Smaller(pictures.source);
         pictures.smallerResults = Smaller(pictures.result);
         if (over())
@@ -299,8 +295,11 @@ void TFrmCompare::Prepare(CompareSubject subject)
         });
 
         const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
-        auto map = MapDifferences(*subject.source, *result, CellFor(*result),
-                                  static_cast<int>(threads), over);
+        const auto source = Comparable(*subject.source, *result);
+        const auto candidate = Comparable(*result, *subject.source);
+        auto map =
+            MapDifferences(source ? *source : *subject.source, candidate ? *candidate : *result,
+                           CellFor(*result), static_cast<int>(threads), over);
         if (over())
             return;
         QImage overlay = map ? Overlay(*map) : QImage();

@@ -1,5 +1,6 @@
 #include "windows/uFrmFilters.h"
 
+#include <array>
 #include <utility>
 
 #include <QCheckBox>
@@ -42,6 +43,19 @@ Ui::TFrmFilters *TFrmFilters::Controls()
         formatChoice_ = index;
         FollowFormat();
     });
+    // The smallest that looks right is found by the look alone: without it, JPEG again.
+    connect(ui->cbLook, &QCheckBox::toggled, this, [this](bool checked) {
+        if (!checked && ChosenFormat() == OutputFormat::Smallest)
+            ui->cbOutputFormat->setCurrentIndex(0);
+    });
+    for (QCheckBox *box : AllowedBoxes()) {
+        box->setAccessibleDescription(ui->lblAllowedFormats->text());
+        // Nothing to choose among is no choice: the last one ticked stays ticked.
+        connect(box, &QCheckBox::toggled, this, [this, box](bool checked) {
+            if (!checked && AllowedFormats() == 0)
+                box->setChecked(true);
+        });
+    }
     // A screen reader names a list by what it is for, not by the name it holds: its
     // switch's caption, as the label of a label relation. Drawn by the switch, so it has
     // no room of its own on the screen.
@@ -77,20 +91,41 @@ ConversionOptions TFrmFilters::Options() const
     options.customFilter = ui->cbFilter->isChecked();
     options.filterName = ui->cbFilterName->currentText().toStdString();
     options.keepDetails = ui->cbKeepDetails->isChecked();
-    options.chooseByLook = ui->cbLook->isChecked() && options.format == OutputFormat::Jpeg;
+    options.chooseByLook = ui->cbLook->isChecked();
     options.lookLevel = ui->cbLookLevel->currentIndex();
+    options.allowedFormats = AllowedFormats();
     return options;
+}
+
+OutputFormat TFrmFilters::ChosenFormat() const
+{
+    return kFormatChoices[static_cast<std::size_t>(formatChoice_)].format;
+}
+
+std::array<QCheckBox *, 4> TFrmFilters::AllowedBoxes() const
+{
+    // In kOutputFormats' order.
+    return {ui->chkAllowJpeg, ui->chkAllowPng, ui->chkAllowWebp, ui->chkAllowAvif};
+}
+
+FormatSet TFrmFilters::AllowedFormats() const
+{
+    FormatSet allowed = 0;
+    const std::array<QCheckBox *, 4> boxes = AllowedBoxes();
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        if (boxes[i]->isChecked())
+            allowed |= SetOf(kOutputFormats[i].format);
+    return allowed;
 }
 
 void TFrmFilters::FollowFormat()
 {
-    const bool jpeg =
-        kFormatChoices[static_cast<std::size_t>(formatChoice_)].format == OutputFormat::Jpeg;
-    ui->cbLook->setEnabled(jpeg);
-    ui->cbLookLevel->setEnabled(jpeg);
-    ui->cbLook->setToolTip(jpeg ? QString()
-                                : QStringLiteral("The quality is chosen by look for JPEG "
-                                                 "outputs only."));
+    const bool smallest = ChosenFormat() == OutputFormat::Smallest;
+    if (smallest)
+        ui->cbLook->setChecked(true);
+    ui->lblAllowedFormats->setEnabled(smallest);
+    for (QCheckBox *box : AllowedBoxes())
+        box->setEnabled(smallest);
 }
 
 int TFrmFilters::ShowModal()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <QDialog>
 
 #include "core/image/ConversionOptions.h"
@@ -7,6 +9,7 @@
 namespace Ui {
 class TFrmFilters;
 }
+class QCheckBox;
 
 // The conversion options. Its controls hold them for as long as the program runs;
 // there is no OK or Cancel, every change counts at once.
@@ -32,9 +35,13 @@ public:
     void done(int result) override;
 
 private:
-    // The look chooses a JPEG's quality only: its controls wait while another format is
-    // chosen.
+    // The look chooses a JPEG's quality, and the smallest that looks right, which needs
+    // it: its controls wait while another format is chosen, and so do the formats the
+    // smallest may choose among.
     void FollowFormat();
+    OutputFormat ChosenFormat() const;
+    std::array<QCheckBox *, 4> AllowedBoxes() const;
+    FormatSet AllowedFormats() const;
 
     Ui::TFrmFilters *ui = nullptr;
     // The place in kFormatChoices: JPEG at every start, as the other options begin at

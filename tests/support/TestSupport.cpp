@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -301,4 +302,41 @@ ConvertedImage ConverterPixels(const std::string &source)
         throw std::runtime_error("no pixels from the converter for " + source + ": " +
                                  run.messages);
     return std::move(*image);
+}
+
+std::string Exiftool(const std::string &arguments, const std::string &path)
+{
+    const std::string command = "exiftool -q -m " + arguments + " '" + path + "' 2>&1";
+    std::string output;
+    if (FILE *pipe = ::popen(command.c_str(), "r")) {
+        char piece[4096];
+        for (std::size_t got; (got = std::fread(piece, 1, sizeof piece, pipe)) > 0;)
+            output.append(piece, got);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+Tags MetadataOf(const std::string &path)
+{
+    Tags tags;
+    std::string text = Exiftool("-s -G1 -a", path);
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = text.substr(start, end - start);
+        const auto close = line.find(']');
+        const auto colon = line.find(" : ");
+        if (line.empty() || line[0] != '[' || close == std::string::npos ||
+            colon == std::string::npos)
+            continue;
+        const std::string group = line.substr(1, close - 1);
+        if (group == "ExifTool" || group == "System" || group == "File" || group == "JFIF" ||
+            group == "Composite")
+            continue;
+        std::string tag = line.substr(close + 1, colon - close - 1);
+        tag.erase(0, tag.find_first_not_of(' '));
+        tag.erase(tag.find_last_not_of(' ') + 1);
+        tags[group + ":" + tag] = line.substr(colon + 3);
+    }
+    return tags;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -165,3 +166,12 @@ void WriteStore(const std::string &text);
 
 // CPU time the calling thread has used.
 double ThreadCpuSeconds();
+
+// Runs exiftool, the tool people check details with, with these arguments on a file; its
+// lines of output.
+std::string Exiftool(const std::string &arguments, const std::string &path);
+
+// A file's metadata as exiftool reads it, "Group:Tag" to value, without what any file has
+// (its name, dates on disk, the JPEG's own header).
+using Tags = std::map<std::string, std::string>;
+Tags MetadataOf(const std::string &path);

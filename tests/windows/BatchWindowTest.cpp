@@ -21,6 +21,7 @@
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
 #include "ui_uFrmFilters.h"
+#include "windows/batchlist.h"
 #include "windows/uFrmBatch.h"
 #include "windows/uFrmCompare.h"
 
@@ -350,4 +351,90 @@ TEST_F(BatchWindow, OutputsTakeTheFormatChosenInFilters)
         EXPECT_EQ(bytes.substr(8, 4), "WEBP") << name;
         EXPECT_EQ(Identify(output + "/" + name, "%m %wx%h"), "WEBP 40x30") << name;
     }
+}
+
+TEST(BatchList, AConvertedRowShowsTheFileWrittenNotTheNamePlanned)
+{
+    struct Case {
+        const char *name;
+        const char *written;
+        const char *outcome;
+    };
+    // The smallest that looks right is planned as a JPEG and may write another format.
+    const Case cases[] = {
+        {"as planned", "/out/a.jpg", "converted"},
+        {"another format", "/out/a.avif", "converted: written as a.avif"},
+        {"another folder's name", "/out/b/a.webp", "converted: written as a.webp"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchListModel list;
+        BatchListModel::Row planned;
+        planned.source = "/in/a.png";
+        planned.output = "/out/a.jpg";
+        planned.name = QStringLiteral("a.png");
+        list.Reset({planned});
+        EXPECT_FALSE(list.index(0, BatchListModel::Name).data(Qt::ToolTipRole).isValid());
+        BatchResult result;
+        result.source = "/in/a.png";
+        result.output = c.written;
+        result.outcome = BatchResult::Outcome::Converted;
+        result.conversion.outcome = ConversionResult::Outcome::Optimized;
+        result.conversion.output = c.written;
+        result.conversion.format = FormatNamed(fs::path(c.written).extension().string().substr(1))
+                                       .value_or(OutputFormat::Jpeg);
+        list.Done(result);
+        EXPECT_EQ(list.index(0, BatchListModel::Outcome).data().toString(),
+                  QString::fromUtf8(c.outcome));
+        EXPECT_EQ(list.index(0, BatchListModel::Name).data(Qt::ToolTipRole).toString(),
+                  QStringLiteral("Written to ") + QString::fromUtf8(c.written));
+        EXPECT_EQ(list.At(0).output, c.written);
+        EXPECT_EQ(list.At(0).format, result.conversion.format);
+    }
+}
+
+// Needs the core's search of the smallest format: planned as JPEGs, each image is written
+// in the format that came out smallest, and the list names what was written.
+TEST_F(BatchWindow, TheSmallestThatLooksRightNamesEachFileAsWritten)
+{
+    struct StoreRemoved {
+        ~StoreRemoved()
+        {
+            fs::remove_all(fs::path(TRegistry::StorePath(HKEY_LOCAL_MACHINE)).parent_path());
+        }
+    } storeRemoved;
+    fs::create_directories(folder / "photos");
+    MakeImage(folder / "photos/plasma.png", {"-size", "160x120", "plasma:", "-blur", "0x1"});
+    MakeImage(folder / "photos/flat.png", {"-size", "160x120", "xc:rgb(40,90,200)"});
+    Ui::TFrmFilters *filters = windows.frmFilters->Controls();
+    filters->cbOutputFormat->setCurrentIndex(
+        filters->cbOutputFormat->findText(QStringLiteral("Smallest that looks right")));
+    ASSERT_TRUE(windows.frmFilters->Options().chooseByLook);
+    Drop({folder / "photos"});
+    const std::string output = folder / "small";
+    Batch()->OutputFolder()->setText(QString::fromStdString(output));
+    Run();
+    std::vector<std::string> named;
+    for (const auto &[name, outcome] : Batch()->Rows()) {
+        SCOPED_TRACE(name.toStdString());
+        const QString stem = QString::fromStdString(fs::path(name.toStdString()).stem());
+        const QString written = outcome == QStringLiteral("converted")
+                                    ? stem + QStringLiteral(".jpg")
+                                    : outcome.section(QStringLiteral("written as "), 1);
+        ASSERT_TRUE(outcome == QStringLiteral("converted") ||
+                    outcome.startsWith(QStringLiteral("converted: written as ")))
+            << outcome.toStdString();
+        const std::string path = output + "/" + written.toStdString();
+        const auto format = FormatOfFile(path);
+        ASSERT_TRUE(format) << path;
+        EXPECT_EQ(fs::path(path).extension().string(), RuleOf(*format).extension);
+        named.push_back(written.toStdString());
+    }
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(Entries(output), named);
+    // The compare view opens on the file written.
+    Batch()->List()->setCurrentIndex(Batch()->List()->model()->index(0, 0));
+    emit Batch()->List()->activated(Batch()->List()->currentIndex());
+    TFrmCompare *compare = windows.form1->FrmCompare();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return compare->PicturesShown(); }, 20000));
 }

@@ -1,5 +1,6 @@
 // The compare view, on a picture whose result differs from its source in a known place.
 #include <cstdlib>
+#include <set>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -192,3 +193,68 @@ TEST_F(CompareView_, OnlyTheLastRunThatSucceededCanBeCompared)
     EXPECT_FALSE(compare->isVisible());
     EXPECT_FALSE(compare->PicturesShown());
 }
+
+namespace {
+
+// The picture the other formats are shown on: a gradient with a transparent corner.
+const QRect kClear(0, 0, 96, 64);
+
+struct FormatCase {
+    const char *choice;
+    const char *extension;
+};
+
+class CompareFormats : public CompareView_, public testing::WithParamInterface<FormatCase> {};
+
+} // namespace
+
+TEST_P(CompareFormats, TheResultIsShownWithItsTransparencyAndItsDifferences)
+{
+    const FormatCase &c = GetParam();
+    MakeImage(folder / "clear.png",
+              {"-size", "384x256", "gradient:red-blue", "-alpha", "set", "(", "-size", "96x64",
+               "xc:none", ")", "-geometry", "+0+0", "-compose", "Copy", "-composite"});
+    QComboBox *formats = windows.frmFilters->Controls()->cbOutputFormat;
+    formats->setCurrentIndex(formats->findText(QString::fromUtf8(c.choice)));
+    ASSERT_EQ(formats->currentText(), QString::fromUtf8(c.choice));
+    const std::string output = folder / (std::string("out") + c.extension);
+    TForm1 *form = windows.form1;
+    form->ui->edInputFile->setText(QString::fromStdString(folder / "clear.png"));
+    form->ui->edOutputFile->setText(QString::fromStdString(output));
+    QTest::mouseClick(form->ui->Button5, Qt::LeftButton);
+    ASSERT_TRUE(form->ui->btnCompare->isEnabled());
+    TFrmCompare *compare = Open();
+    ASSERT_TRUE(compare->PicturesShown()) << compare->Line()->text().toStdString();
+    CompareView *view = compare->View();
+    QTest::keyClick(view, Qt::Key_1);
+    compare->Divider()->setValue(0); // all of it the result
+    ASSERT_EQ(view->PictureRect().size(), QSizeF(384, 256));
+    const QImage drawn = Drawn(view);
+    const QPoint origin = view->PictureRect().topLeft().toPoint();
+
+    // Where it is opaque, the colours the encoder was given, within a lossy file's error.
+    const QImage source = QImage(QString::fromStdString(folder / "clear.png"));
+    for (const QPoint at : {QPoint(200, 20), QPoint(40, 120), QPoint(300, 200), QPoint(190, 250)}) {
+        const QRgb expected = source.pixel(at), shown = drawn.pixel(origin + at);
+        EXPECT_NEAR(qRed(shown), qRed(expected), 12) << at.x() << "," << at.y();
+        EXPECT_NEAR(qGreen(shown), qGreen(expected), 12) << at.x() << "," << at.y();
+        EXPECT_NEAR(qBlue(shown), qBlue(expected), 12) << at.x() << "," << at.y();
+    }
+    // Where it is transparent, light and dark gray squares, not the view's own background.
+    std::set<QRgb> clear;
+    for (int y = kClear.top() + 2; y < kClear.bottom(); y += 4)
+        for (int x = kClear.left() + 2; x < kClear.right(); x += 4)
+            clear.insert(drawn.pixel(origin + QPoint(x, y)));
+    EXPECT_EQ(clear, (std::set<QRgb>{qRgb(153, 153, 153), qRgb(204, 204, 204)}));
+
+    // The eye model measures it too.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return compare->DifferencesReady(); }, 20000));
+    EXPECT_TRUE(compare->DifferencesSwitch()->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, CompareFormats,
+                         testing::Values(FormatCase{"PNG", ".png"}, FormatCase{"WebP", ".webp"},
+                                         FormatCase{"AVIF", ".avif"}),
+                         [](const testing::TestParamInfo<FormatCase> &info) {
+                             return std::string(info.param.choice);
+                         });

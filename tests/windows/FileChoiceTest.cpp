@@ -331,6 +331,8 @@ TEST_F(FileChoice, SaveDialogFollowsTheOutputFormat)
         {"AVIF", "AVIF Image File (*.avif)", "avif"},
         // The source is a WebP.
         {"Same as the source", "WebP Image File (*.webp)", "webp"},
+        // Any of the four may be written.
+        {"Smallest that looks right", "Image File (*.jpg *.jpeg *.png *.webp *.avif)", "jpg"},
     };
     QComboBox *formats = windows.frmFilters->Controls()->cbOutputFormat;
     for (const auto &c : cases) {

@@ -73,9 +73,9 @@ TEST_F(FiltersDialog, LayoutAndDefaults)
 {
     ui();
     EXPECT_EQ(windows.frmFilters->windowTitle(), QStringLiteral("Filters"));
-    // Grown downward for the details and look switches and the output format; the rest
-    // keep their places.
-    EXPECT_EQ(windows.frmFilters->size(), QSize(344, 515));
+    // Grown downward for the details and look switches, the output format and the formats
+    // the smallest may choose; the rest keep their places.
+    EXPECT_EQ(windows.frmFilters->size(), QSize(344, 590));
     EXPECT_EQ(windows.frmFilters->font().family(), QStringLiteral("Tahoma"));
 
     struct Control {
@@ -100,6 +100,11 @@ TEST_F(FiltersDialog, LayoutAndDefaults)
         {ui()->cbLookLevel, {38, 400, 161, 21}, "Very close"},
         {ui()->lblOutputFormat, {22, 443, 256, 17}, "Output format:"},
         {ui()->cbOutputFormat, {38, 475, 161, 21}, "JPEG"},
+        {ui()->lblAllowedFormats, {22, 518, 256, 17}, "Formats it may choose:"},
+        {ui()->chkAllowJpeg, {38, 550, 62, 17}, "JPEG"},
+        {ui()->chkAllowPng, {108, 550, 62, 17}, "PNG"},
+        {ui()->chkAllowWebp, {178, 550, 62, 17}, "WebP"},
+        {ui()->chkAllowAvif, {248, 550, 62, 17}, "AVIF"},
     };
     for (const auto &[widget, geometry, text] : controls) {
         if (qobject_cast<QLabel *>(widget)) {
@@ -142,13 +147,14 @@ TEST_F(FiltersDialog, LayoutAndDefaults)
     EXPECT_EQ(names, expected);
     EXPECT_EQ(ui()->cbFilterName->currentIndex(), 8);
 
-    // Tab order: file size, quality, resize, filter, then the details, the look and the
-    // format.
+    // Tab order: file size, quality, resize, filter, then the details, the look, the
+    // format and the formats the smallest may choose.
     EXPECT_EQ(TabStops(ui()->cbLimitFileSize),
-              (std::vector<QWidget *>{ui()->cbLimitFileSize, ui()->spFileSizeLimit, ui()->cbQuality,
-                                      ui()->spQuality, ui()->cbResizeWidth, ui()->spImageWidth,
-                                      ui()->cbFilter, ui()->cbFilterName, ui()->cbKeepDetails,
-                                      ui()->cbLook, ui()->cbLookLevel, ui()->cbOutputFormat}));
+              (std::vector<QWidget *>{
+                  ui()->cbLimitFileSize, ui()->spFileSizeLimit, ui()->cbQuality, ui()->spQuality,
+                  ui()->cbResizeWidth, ui()->spImageWidth, ui()->cbFilter, ui()->cbFilterName,
+                  ui()->cbKeepDetails, ui()->cbLook, ui()->cbLookLevel, ui()->cbOutputFormat,
+                  ui()->chkAllowJpeg, ui()->chkAllowPng, ui()->chkAllowWebp, ui()->chkAllowAvif}));
 }
 
 TEST_F(FiltersDialog, EveryStartBeginsWithTheDefaults)
@@ -370,28 +376,22 @@ TEST_F(OutputFormatChoice, ListsTheFormatsWithJpegChosen)
     EXPECT_EQ(u->cbOutputFormat->accessibleName(), QStringLiteral("Output format:"));
 }
 
-TEST_F(OutputFormatChoice, LookWaitsWhileAnotherFormatThanJpegIsChosen)
+TEST_F(OutputFormatChoice, TheLookChoosesInEveryFormat)
 {
     ProgramWindows windows;
     Ui::TFrmFilters *u = windows.frmFilters->Controls();
     u->cbLook->setChecked(true);
-    struct Case {
-        const char *choice;
-        bool look;
-    };
-    for (const Case &c : {Case{"PNG", false}, Case{"Same as the source", false},
-                          Case{"WebP", false}, Case{"AVIF", false}, Case{"JPEG", true}}) {
-        SCOPED_TRACE(c.choice);
-        Choose(windows.frmFilters, c.choice);
-        EXPECT_EQ(u->cbLook->isEnabled(), c.look);
-        EXPECT_EQ(u->cbLookLevel->isEnabled(), c.look);
-        EXPECT_EQ(u->cbLook->toolTip().isEmpty(), c.look);
-        // The switch keeps its tick for when JPEG comes back.
+    for (const char *choice : {"PNG", "Same as the source", "WebP", "AVIF",
+                               "Smallest that looks right", "JPEG"}) {
+        SCOPED_TRACE(choice);
+        Choose(windows.frmFilters, choice);
+        EXPECT_TRUE(u->cbLook->isEnabled());
+        EXPECT_TRUE(u->cbLookLevel->isEnabled());
         EXPECT_TRUE(u->cbLook->isChecked());
-        EXPECT_EQ(windows.frmFilters->Options().chooseByLook, c.look);
+        EXPECT_TRUE(windows.frmFilters->Options().chooseByLook);
     }
 
-    // A PNG run with the look ticked writes the PNG at the quality set, not an error.
+    // A PNG run with the look ticked writes the lossless PNG, which meets every level.
     Choose(windows.frmFilters, "PNG");
     MakeImage(folder / "in.jpg", {"-size", "64x48", "gradient:red-blue"});
     const std::string output = folder / "out.png";
@@ -401,4 +401,80 @@ TEST_F(OutputFormatChoice, LookWaitsWhileAnotherFormatThanJpegIsChosen)
     ASSERT_EQ(notices.seen.size(), 1u);
     EXPECT_EQ(notices.seen[0].text, QStringLiteral("Image file optimized successfully."));
     EXPECT_EQ(ReadFile(output).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+TEST_F(OutputFormatChoice, SmallestThatLooksRightTicksTheLookAndChoosesAmongTheFormatsTicked)
+{
+    ProgramWindows windows;
+    TFrmFilters *filters = windows.frmFilters;
+    Ui::TFrmFilters *u = filters->Controls();
+    const std::vector<QCheckBox *> boxes = {u->chkAllowJpeg, u->chkAllowPng, u->chkAllowWebp,
+                                            u->chkAllowAvif};
+    const auto enabled = [&](bool expected) {
+        EXPECT_EQ(u->lblAllowedFormats->isEnabled(), expected);
+        for (QCheckBox *box : boxes)
+            EXPECT_EQ(box->isEnabled(), expected) << box->text().toStdString();
+    };
+    // All ticked, and waiting while another format is chosen.
+    for (QCheckBox *box : boxes)
+        EXPECT_TRUE(box->isChecked()) << box->text().toStdString();
+    enabled(false);
+    EXPECT_FALSE(u->cbLook->isChecked());
+    EXPECT_EQ(filters->Options().allowedFormats, kAllFormats);
+
+    Choose(filters, "Smallest that looks right");
+    EXPECT_TRUE(u->cbLook->isChecked());
+    EXPECT_TRUE(u->cbLook->isEnabled());
+    EXPECT_TRUE(u->cbLookLevel->isEnabled());
+    enabled(true);
+    ConversionOptions options = filters->Options();
+    EXPECT_EQ(options.format, OutputFormat::Smallest);
+    EXPECT_TRUE(options.chooseByLook);
+    EXPECT_EQ(options.allowedFormats, kAllFormats);
+
+    // What is unticked is left out; the last one ticked stays ticked.
+    struct Untick {
+        QCheckBox *box;
+        FormatSet left;
+    };
+    using F = OutputFormat;
+    for (const Untick &step :
+         {Untick{u->chkAllowPng, SetOf(F::Jpeg) | SetOf(F::Webp) | SetOf(F::Avif)},
+          Untick{u->chkAllowAvif, SetOf(F::Jpeg) | SetOf(F::Webp)},
+          Untick{u->chkAllowJpeg, SetOf(F::Webp)}, Untick{u->chkAllowWebp, SetOf(F::Webp)}}) {
+        SCOPED_TRACE(step.box->text().toStdString());
+        step.box->click();
+        EXPECT_EQ(filters->Options().allowedFormats, step.left);
+    }
+    EXPECT_TRUE(u->chkAllowWebp->isChecked());
+    u->chkAllowPng->click();
+    EXPECT_EQ(filters->Options().allowedFormats, SetOf(F::Webp) | SetOf(F::Png));
+
+    // Another format: the boxes wait, keeping their ticks.
+    Choose(filters, "AVIF");
+    enabled(false);
+    EXPECT_TRUE(filters->Options().chooseByLook);
+    Choose(filters, "Smallest that looks right");
+    enabled(true);
+    EXPECT_EQ(filters->Options().allowedFormats, SetOf(F::Webp) | SetOf(F::Png));
+
+    // Without the look there is no smallest that looks right: JPEG again, the look off.
+    u->cbLook->click();
+    EXPECT_EQ(u->cbOutputFormat->currentText(), QStringLiteral("JPEG"));
+    EXPECT_FALSE(u->cbLook->isChecked());
+    enabled(false);
+    options = filters->Options();
+    EXPECT_EQ(options.format, OutputFormat::Jpeg);
+    EXPECT_FALSE(options.chooseByLook);
+
+    // Every start: JPEG, all four ticked.
+    Choose(filters, "Smallest that looks right");
+    ProgramWindows fresh;
+    EXPECT_EQ(fresh.frmFilters->Options().format, OutputFormat::Jpeg);
+    EXPECT_EQ(fresh.frmFilters->Options().allowedFormats, kAllFormats);
+    Ui::TFrmFilters *again = fresh.frmFilters->Controls();
+    EXPECT_EQ(again->cbOutputFormat->currentText(), QStringLiteral("JPEG"));
+    for (QCheckBox *box :
+         {again->chkAllowJpeg, again->chkAllowPng, again->chkAllowWebp, again->chkAllowAvif})
+        EXPECT_TRUE(box->isChecked()) << box->text().toStdString();
 }

@@ -20,6 +20,7 @@
 #include "WindowTestSupport.h"
 #include "core/app/WebAddresses.h"
 #include "core/image/ConverterArguments.h"
+#include "core/image/OutputFormat.h"
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
 #include "ui_uFrmFilters.h"
@@ -175,7 +176,7 @@ TEST_F(MainWindow, DialogsAreWindowsOfTheirOwn)
     for (const auto &[dialog, caption, size] :
          {Expected{windows.frmSettings, "Settings", {476, 301}},
           Expected{windows.frmUpdate, "Brevand", {541, 231}},
-          Expected{windows.frmFilters, "Filters", {344, 515}}}) {
+          Expected{windows.frmFilters, "Filters", {344, 590}}}) {
         EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8(caption));
         EXPECT_EQ(dialog->size(), size) << caption;
         EXPECT_EQ(dialog->parentWidget(), windows.form1) << caption;
@@ -609,4 +610,81 @@ TEST_F(MainWindow, QtStillReadsAndWritesJpegsBesideTheProgramsEncoder)
     EXPECT_EQ(LastNotice(), QStringLiteral("Image file optimized successfully."));
     EXPECT_EQ(Identify(folder / "again.jpg", "%wx%h %[fx:p{5,5}.b>0.9 && p{5,5}.r<0.1]"),
               "32x16 1");
+}
+
+// Needs the core's search of the smallest format. The name typed stays in the field; the
+// line, and the compare view, go by the file written, whose extension follows its format.
+TEST_F(MainWindow, TheSmallestThatLooksRightTellsTheFileItWrote)
+{
+    MakeImage(folder / "photo.png", {"-size", "320x240", "plasma:fractal", "-blur", "0x1"});
+    fs::create_directory(folder / "out");
+    Ui::TFrmFilters *filters = windows.frmFilters->Controls();
+    filters->cbLookLevel->setCurrentIndex(
+        filters->cbLookLevel->findText(QStringLiteral("Very close")));
+    filters->cbOutputFormat->setCurrentIndex(
+        filters->cbOutputFormat->findText(QStringLiteral("Smallest that looks right")));
+    ASSERT_TRUE(windows.frmFilters->Options().chooseByLook);
+    ASSERT_EQ(windows.frmFilters->Options().allowedFormats, kAllFormats);
+    const std::string typed = folder / "out/photo.jpg";
+    Optimize(folder / "photo.png", typed);
+    ASSERT_EQ(LastNotice(), QStringLiteral("Image file optimized successfully."));
+    EXPECT_EQ(windows.form1->ui->edOutputFile->text().toStdString(), typed);
+
+    std::vector<fs::path> written;
+    for (const auto &entry : fs::directory_iterator(folder / "out"))
+        written.push_back(entry.path());
+    ASSERT_EQ(written.size(), 1u);
+    const auto format = FormatOfFile(written[0]);
+    ASSERT_TRUE(format);
+    EXPECT_EQ(written[0].extension().string(), RuleOf(*format).extension);
+    EXPECT_EQ(written[0].stem().string(), "photo");
+    const QString line = windows.form1->ui->lblResult->text();
+    const QString caption = QString::fromUtf8(
+        RuleOf(*format).caption.data(), static_cast<qsizetype>(RuleOf(*format).caption.size()));
+    EXPECT_TRUE(line.contains(QStringLiteral("(") + caption + QStringLiteral(", ")))
+        << line.toStdString();
+    EXPECT_EQ(line.contains(QStringLiteral(", written to photo") +
+                            QString::fromStdString(written[0].extension().string())),
+              written[0].string() != typed)
+        << line.toStdString();
+
+    // What the window remembers is the file written: the view reads it.
+    QTest::mouseClick(windows.form1->ui->btnCompare, Qt::LeftButton);
+    TFrmCompare *compare = windows.form1->FrmCompare();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return compare->PicturesShown(); }, 20000));
+}
+
+// The look may give the output another format's name: a file there that the user did not
+// name is replaced only when the user says so, and the source never is.
+TEST_F(MainWindow, TheSmallestThatLooksRightReplacesNoFileUnasked)
+{
+    MakeImage(folder / "photo.png", {"-size", "160x120", "plasma:fractal", "-blur", "0x1"});
+    const std::string source = ReadFile(folder / "photo.png");
+    Ui::TFrmFilters *filters = windows.frmFilters->Controls();
+    filters->cbOutputFormat->setCurrentIndex(
+        filters->cbOutputFormat->findText(QStringLiteral("Smallest that looks right")));
+    // PNG alone: the output's name in PNG is the source's own.
+    filters->chkAllowJpeg->setChecked(false);
+    filters->chkAllowWebp->setChecked(false);
+    filters->chkAllowAvif->setChecked(false);
+    Optimize(folder / "photo.png", folder / "photo.jpg");
+    ASSERT_EQ(LastNotice(), QStringLiteral("Image file optimized successfully."));
+    EXPECT_EQ(ReadFile(folder / "photo.png"), source);
+    EXPECT_EQ(FormatOfFile(folder / "photo.jpg.png"), OutputFormat::Png);
+    EXPECT_FALSE(fs::exists(folder / "photo.jpg"));
+
+    // Another file at one of the names: asked, and left as it was on "No".
+    filters->chkAllowWebp->setChecked(true);
+    WriteFile(folder / "photo.webp", "the user's own");
+    notices.seen.clear();
+    notices.AnswerQuestionsWith(QMessageBox::No);
+    Optimize(folder / "photo.png", folder / "photo.jpg");
+    ASSERT_EQ(notices.seen.size(), 1u);
+    EXPECT_TRUE(notices.seen[0].text.contains(QString::fromStdString(folder / "photo.webp")))
+        << notices.seen[0].text.toStdString();
+    EXPECT_EQ(ReadFile(folder / "photo.webp"), "the user's own");
+    notices.AnswerQuestionsWith(QMessageBox::Yes);
+    Optimize(folder / "photo.png", folder / "photo.jpg");
+    EXPECT_EQ(LastNotice(), QStringLiteral("Image file optimized successfully."));
+    EXPECT_EQ(ReadFile(folder / "photo.png"), source);
 }

@@ -121,7 +121,12 @@ void OptimizeRun::WriteAs(OutputFormat format)
     if (format_ != OutputFormat::Smallest || format == OutputFormat::Smallest)
         return;
     format_ = format;
-    output_ = WithExtensionOf(format, output_);
+    // A name the look changes never takes the source's place: that only where the user
+    // named the source as the output.
+    const std::string asked = output_;
+    output_ = WithExtensionOf(format, asked);
+    if (output_ != asked && NameSameFile(output_, source_))
+        output_ = asked + std::string(RuleOf(format).extension);
     renamed_ = true;
 }
 

@@ -53,7 +53,8 @@ public:
     bool SeveralPictures() const { return severalPictures_; }
 
     // The format the look chose, where the options left it to the look: the output's
-    // name, and its second name, take that format's extension.
+    // name, and its second name, take that format's extension. Where the name would then
+    // be the source's, the extension follows the name asked for ("photo.jpg.png").
     void WriteAs(OutputFormat format);
 
     // Writes the file (the JPEG, or the format's) and moves it onto the output path (or, when the

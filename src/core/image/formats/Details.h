@@ -26,3 +26,16 @@ inline Details DetailsOf(const std::vector<std::string> &segments)
     }
     return details;
 }
+
+// How the PNG and WebP files, the encoders' own and the kept sources, store the details.
+
+// A PNG chunk, its length, type, data and CRC, added to the end of a file.
+void AppendPngChunk(std::string &file, std::string_view type, std::string_view data);
+
+// The EXIF in an eXIf chunk and the XMP in an uncompressed iTXt one, put before the first
+// image data of a whole PNG file. False where the file has no image data.
+bool PutPngDetails(std::string &file, const Details &details);
+
+// The EXIF and XMP chunks laid into a whole WebP file, in place of any it had, with the
+// VP8X header that announces them; error says why where they could not be.
+bool PutWebpDetails(std::string &file, const Details &details, std::string &error);

@@ -174,7 +174,7 @@ void OnPngWrite(png_structp png, png_bytep data, png_size_t length)
 
 // The whole file as libpng writes it. No object with a destructor lives in this frame
 // between setjmp and the end, where libpng's error jumps back to.
-bool WriteWithLibpng(const PixelImage &image, const PngLayout &layout, const Details &details,
+bool WriteWithLibpng(const PixelImage &image, const PngLayout &layout,
                      const std::vector<png_bytep> &rowPointers, const LibpngWrite &how,
                      WriteState &state)
 {
@@ -185,7 +185,6 @@ bool WriteWithLibpng(const PixelImage &image, const PngLayout &layout, const Det
         return false;
     }
     png_infop info = png_create_info_struct(png);
-    png_text text{};
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return false;
@@ -201,18 +200,6 @@ bool WriteWithLibpng(const PixelImage &image, const PngLayout &layout, const Det
     if (!layout.opacity.empty())
         png_set_tRNS(png, info, layout.opacity.data(), static_cast<int>(layout.opacity.size()),
                      nullptr);
-    if (!details.exif.empty())
-        png_set_eXIf_1(png, info, static_cast<png_uint_32>(details.exif.size()),
-                       reinterpret_cast<png_bytep>(const_cast<char *>(details.exif.data())));
-    if (!details.xmp.empty()) {
-        text.compression = PNG_ITXT_COMPRESSION_NONE;
-        text.key = const_cast<char *>("XML:com.adobe.xmp");
-        text.text = const_cast<char *>(details.xmp.c_str());
-        text.itxt_length = details.xmp.size();
-        text.lang = const_cast<char *>("");
-        text.lang_key = const_cast<char *>("");
-        png_set_text(png, info, &text, 1);
-    }
     png_set_filter(png, PNG_FILTER_TYPE_BASE, how.filters);
     png_set_compression_level(png, how.level);
     png_set_compression_mem_level(png, 9);
@@ -230,12 +217,6 @@ std::uint32_t BigEndian32(const std::string_view bytes, std::size_t at)
            std::uint32_t{static_cast<unsigned char>(bytes[at + 1])} << 16 |
            std::uint32_t{static_cast<unsigned char>(bytes[at + 2])} << 8 |
            static_cast<unsigned char>(bytes[at + 3]);
-}
-
-void AppendBigEndian32(std::string &bytes, std::uint32_t value)
-{
-    for (const int shift : {24, 16, 8, 0})
-        bytes += static_cast<char>(value >> shift);
 }
 
 // libpng's file taken apart: the chunks before its image data, its rows as libpng
@@ -291,13 +272,7 @@ std::string Deflated(const std::string &filtered, int level)
 std::string Assembled(const PngParts &parts, const std::string &packed)
 {
     std::string result = parts.head;
-    AppendBigEndian32(result, static_cast<std::uint32_t>(packed.size()));
-    const std::size_t typeAt = result.size();
-    result += "IDAT";
-    result += packed;
-    AppendBigEndian32(result, static_cast<std::uint32_t>(
-                                  crc32(0, reinterpret_cast<const Bytef *>(result.data() + typeAt),
-                                        static_cast<uInt>(result.size() - typeAt))));
+    AppendPngChunk(result, "IDAT", packed);
     return result + parts.tail;
 }
 
@@ -352,7 +327,7 @@ EncodedFile EncodePng(const PixelImage &image, const FormatSettings &settings, P
             return encoded;
         std::string file;
         WriteState state{&file, {}};
-        if (!WriteWithLibpng(image, layout, details, rowPointers, trial, state)) {
+        if (!WriteWithLibpng(image, layout, rowPointers, trial, state)) {
             encoded = {};
             encoded.error = state.message;
             return encoded;
@@ -387,6 +362,12 @@ EncodedFile EncodePng(const PixelImage &image, const FormatSettings &settings, P
         }
         encoded.ok = true;
         encoded.bytes = Assembled(*best, packed);
+    }
+    // The details once, before the image data: libpng 1.6.39 writes an eXIf a second time
+    // after it.
+    if (encoded.ok && !PutPngDetails(encoded.bytes, details)) {
+        encoded = {};
+        encoded.error = "libpng wrote no image data";
     }
     return encoded;
 }

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include <webp/encode.h>
-#include <webp/mux.h>
 
 #include "core/image/formats/Details.h"
 #include "core/image/formats/FormatEncoders.h"
@@ -53,37 +52,6 @@ std::string AsColour(const PixelImage &image, int &channels)
             colour += image.samples[i + 1];
     }
     return colour;
-}
-
-// The EXIF and XMP chunks laid into the file, with the VP8X header that announces them.
-bool AddDetails(std::string &file, const Details &details, std::string &error)
-{
-    WebPData image{reinterpret_cast<const uint8_t *>(file.data()), file.size()};
-    const std::unique_ptr<WebPMux, decltype(&WebPMuxDelete)> mux(WebPMuxCreate(&image, 1),
-                                                                 WebPMuxDelete);
-    if (!mux) {
-        error = "libwebp's mux could not read the picture";
-        return false;
-    }
-    for (const auto &[name, data] : std::array<std::pair<const char *, const std::string *>, 2>{
-             {{"EXIF", &details.exif}, {"XMP ", &details.xmp}}}) {
-        if (data->empty())
-            continue;
-        WebPData chunk{reinterpret_cast<const uint8_t *>(data->data()), data->size()};
-        if (WebPMuxSetChunk(mux.get(), name, &chunk, 1) != WEBP_MUX_OK) {
-            error = "libwebp's mux could not keep the details";
-            return false;
-        }
-    }
-    WebPData assembled;
-    WebPDataInit(&assembled);
-    if (WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK) {
-        error = "libwebp's mux could not write the picture";
-        return false;
-    }
-    file.assign(reinterpret_cast<const char *>(assembled.bytes), assembled.size);
-    WebPDataClear(&assembled);
-    return true;
 }
 
 } // namespace
@@ -167,7 +135,7 @@ EncodedFile EncodeWebp(const PixelImage &image, const FormatSettings &settings)
     encoded.bytes.assign(reinterpret_cast<const char *>(writer.mem), writer.size);
     const Details details = DetailsOf(settings.details);
     if ((!details.exif.empty() || !details.xmp.empty()) &&
-        !AddDetails(encoded.bytes, details, encoded.error)) {
+        !PutWebpDetails(encoded.bytes, details, encoded.error)) {
         encoded.bytes.clear();
         return encoded;
     }
