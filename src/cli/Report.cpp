@@ -172,8 +172,7 @@ std::string ImageText(const BatchResult &result, Say say, std::optional<long lon
     if (converted && say == Say::Verbose)
         lines +=
             "converted: " + result.source + " \u2192 " + result.output + ": " + sizeChange + ", " +
-            (conversion.quality > 0 ? DescribeQualityChoice(conversion.quality, conversion.basis)
-                                    : std::string("lossless")) +
+            DescribeQualityChoice(conversion.quality, conversion.basis, conversion.colours) +
             (WriterOf(conversion).empty() ? std::string()
                                           : ", written by " + WriterOf(conversion)) +
             "\n";
@@ -187,12 +186,13 @@ std::string ImageJson(const BatchResult &result)
     char sizes[96];
     std::snprintf(sizes, sizeof sizes, "\"bytes_before\": %ju, \"bytes_after\": %ju",
                   conversion.sourceBytes, conversion.outputBytes);
-    const bool chosen = conversion.quality > 0;
+    const bool chosen = conversion.quality > 0 || conversion.colours > 0;
     return (
         "{\"type\": \"image\", \"source\": " + JsonText(result.source) +
         ", \"output\": " + JsonTextOrNull(result.output) + ", " + sizes + ", \"outcome\": \"" +
         OutcomeName(result.outcome) + "\", \"reason\": " + JsonText(ReasonOf(result)) +
-        ", \"quality\": " + (chosen ? std::to_string(conversion.quality) : "null") +
+        ", \"quality\": " + (conversion.quality > 0 ? std::to_string(conversion.quality) : "null") +
+        ", \"colours\": " + (conversion.colours > 0 ? std::to_string(conversion.colours) : "null") +
         ", \"chosen_by\": " +
         (chosen ? "\"" + std::string(BasisName(conversion.basis)) + "\"" : std::string("null")) +
         ", \"distance\": " + Measured(conversion.distance) +

@@ -146,7 +146,7 @@ std::string CompareLine(const ConversionResult &result)
 {
     std::string line = DescribeSizeChange(result.sourceBytes, result.outputBytes, std::nullopt);
     line += ", " + (result.keptSource ? std::string("the source's own picture")
-                                      : DescribeQualityChoice(result.quality, result.basis));
+                                      : DescribeQualityChoice(result.quality, result.basis, result.colours));
     if (result.distance) {
         char distance[32];
         std::snprintf(distance, sizeof distance, ", distance %.2f", *result.distance);
@@ -318,7 +318,7 @@ void TForm1::Button5Click()
                         (options.format == OutputFormat::Smallest
                              ? std::string(RuleOf(result.format).caption) + ", "
                              : std::string()) +
-                        DescribeQualityChoice(result.quality, result.basis) + ")";
+                        DescribeQualityChoice(result.quality, result.basis, result.colours) + ")";
             if (result.firstPictureOnly)
                 line += ", the first of several pictures";
             // The file written, where its name is not the one typed: the smallest format's

@@ -199,8 +199,10 @@ private:
     // "71, chosen by look": the quality column's text.
     static QString QualityText(const ConversionResult &conversion)
     {
-        std::string text = DescribeQualityChoice(conversion.quality, conversion.basis);
-        text.erase(0, std::string("quality ").size());
+        std::string text =
+            DescribeQualityChoice(conversion.quality, conversion.basis, conversion.colours);
+        if (text.starts_with("quality "))
+            text.erase(0, std::string("quality ").size());
         return QString::fromStdString(text);
     }
 

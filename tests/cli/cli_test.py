@@ -775,6 +775,35 @@ class Habits(unittest.TestCase):
         line, = image_lines(allowed.stdout)
         self.assertEqual((line["outcome"], line["larger"]), ("converted", True))
 
+    def test_a_smaller_source_keeps_its_own_picture_in_its_own_format(self):
+        make_image(self.path("rough.jpg"), "-size", "400x304", "plasma:", "-quality", "20")
+        subprocess.run([CONVERT, "-size", "400x300", "plasma:", "-quality", "30",
+                        "webp:" + self.path("rough.webp")], check=True)
+        subprocess.run(["exiftool", "-q", "-overwrite_original", "-GPSLatitude=48.1",
+                        "-GPSLatitudeRef=N", self.path("rough.webp")], check=True)
+        cases = [(["--format", "webp", "--quality", "95"], "rough.webp", "rough.webp"),
+                 (["--format", "auto", "--look", "very-close"], "rough.jpg", "rough.jpg"),
+                 (["--format", "same", "--quality", "95"], "rough.webp", "rough.webp")]
+        for index, (arguments, source, written) in enumerate(cases):
+            output = self.path("out%d" % index)
+            result = self.run_cli("--json", *arguments, self.path(source), "-o", output)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            [line] = image_lines(result.stdout)
+            self.assertEqual((line["outcome"], line["reason"], os.path.basename(line["output"])),
+                             ("skipped", "kept the source's picture: the result was larger",
+                              written), arguments)
+            self.assertEqual(identify(line["output"], "%#"), identify(self.path(source), "%#"))
+            self.assertEqual(sorted(os.listdir(output)), [written])
+        gps = subprocess.run(["exiftool", "-s", "-GPS:all", self.path("out0", "rough.webp")],
+                             text=True, stdout=subprocess.PIPE).stdout
+        self.assertEqual(gps, "")
+        # A picture resized is not the source's, however many bytes it takes.
+        resized = self.run_cli("--json", "--width", "800", self.path("rough.jpg"), "-o",
+                               self.path("wide"))
+        [line] = image_lines(resized.stdout)
+        self.assertEqual((line["outcome"], line["larger"]), ("converted", True), line)
+        self.assertEqual(identify(line["output"], "%w"), "800")
+
     def test_quiet_and_verbose(self):
         make_image(self.path("photo.png"), "-size", "16x16", "xc:red")
         cases = [(["-q"], ""), (["-v"], "converted: %s" % self.path("photo.png"))]

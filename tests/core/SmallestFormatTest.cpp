@@ -1,6 +1,7 @@
 // "Smallest that looks right": the format each kind of picture gets, what it is allowed,
 // its look and its name, through the real converter and each format's library.
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,43 @@ TEST(SmallestFormat, OnlyTheFormatsAllowedAreWritten)
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->channels, c.channels);
     }
+}
+
+// A drawing of many soft colours, where the look asks less than lossless: a palette PNG,
+// said to be one, far smaller than the lossless file and still meeting the level.
+TEST(SmallestFormat, APngMayBringADrawingsColoursDown)
+{
+    TempFolder folder;
+    const std::string drawing = folder / "drawing.png";
+    MakeImage(drawing, {"-size", "320x200", "xc:white", "(", "-size", "140x140",
+                        "radial-gradient:#ff8040-#2040a0", ")", "-geometry", "+160+30",
+                        "-composite", "-fill", "#204a87", "-draw",
+                        "roundrectangle 20,20 120,80 10,10", "-fill", "black", "-pointsize", "18",
+                        "-annotate", "+20,150", "Quarterly sales"});
+    ASSERT_GT(RepeatedShare(ConverterPixels(drawing).pixels), 0.3);
+    ConversionOptions lossless;
+    lossless.format = OutputFormat::Png;
+    const ConversionResult exact =
+        ConvertImage(drawing, folder / "exact.png", lossless, RealConverterFolder());
+    ASSERT_TRUE(exact.Optimized()) << exact.reason;
+    const ConversionResult result = ConvertImage(
+        drawing, folder / "small.png", Smallest(1, SetOf(OutputFormat::Png)), RealConverterFolder());
+    ASSERT_TRUE(result.Optimized()) << result.reason;
+    EXPECT_EQ(result.format, OutputFormat::Png);
+    EXPECT_EQ(result.colours, 256);
+    EXPECT_EQ(DescribeQualityChoice(result.quality, result.basis, result.colours),
+              "256 colours, chosen by look");
+    EXPECT_LT(result.outputBytes, exact.outputBytes * 3 / 4);
+    ASSERT_TRUE(result.distance && result.score);
+    EXPECT_LE(*result.distance, kLookLevels[1].threshold);
+    EXPECT_GE(*result.score, kLookLevels[1].leastScore);
+    const auto decoded = DecodePng(ReadFile(result.output));
+    ASSERT_TRUE(decoded);
+    std::set<std::string> colours;
+    for (std::size_t i = 0; i < decoded->samples.size(); i += 3)
+        colours.insert(decoded->samples.substr(i, 3));
+    EXPECT_LE(colours.size(), 256u);
+    EXPECT_EQ(DescribeQualityChoice(exact.quality, exact.basis, exact.colours), "lossless");
 }
 
 TEST(SmallestFormat, TheSizeLimitCapsTheWinnerAndTheLookIsNeeded)

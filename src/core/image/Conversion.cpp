@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <optional>
 
@@ -12,10 +14,17 @@
 #include "core/image/OptimizeRun.h"
 #include "core/image/PixelImage.h"
 #include "core/image/QualityChoice.h"
+#include "core/image/formats/KeptSource.h"
 #include "core/platform/files.h"
 #include "core/platform/memory.h"
 
 namespace {
+
+std::string ReadWholeFile(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
 
 ConversionResult Failure(ConversionResult::Outcome outcome, std::string reason)
 {
@@ -134,37 +143,61 @@ ConversionResult Convert(const std::string &inputText, const std::string &output
         return Failure(Outcome::Failed, NotEnoughMemory(size));
     if (!chosen.jpeg.ok)
         return Failure(Outcome::Failed, "the encoder failed: " + chosen.jpeg.error);
-    told.format = chosen.format;
-    run.WriteAs(chosen.format);
     if (chosen.unmeasured)
         warnings.push_back({Kind::LookNotMeasured, "the look could not be measured: quality " +
                                                        std::to_string(chosen.quality) +
                                                        " is the level's own"});
-    // A JPEG source that would grow keeps its own picture, when that needs no turn the
-    // blocks cannot make and no colours of another space; only where the output is a
-    // JPEG too, never under another format's name.
+    // A source that the result would outgrow keeps its own picture, in its own format,
+    // where the output is written in that format or the smallest may be; never where the
+    // picture was resized, nor under another format's name. A JPEG's blocks are copied
+    // where that needs no turn they cannot make and no colours of another space; a PNG's
+    // or WebP's picture data as it stands.
     bool keptSource = false;
-    const JpegSourceColours colours = image->sourceColours;
-    if (options.keepSmallerSource && told.format == OutputFormat::Jpeg && image->sourceSampling &&
-        chosen.jpeg.bytes.size() > run.SourceBytes() &&
-        (colours == JpegSourceColours::Gray || colours == JpegSourceColours::Rgb)) {
+    const std::optional<OutputFormat> own = run.SourceFormat();
+    const bool smallest = run.Format() == OutputFormat::Smallest;
+    const FormatSet allowed = options.allowedFormats & kAllFormats ? options.allowedFormats
+                                                                   : kAllFormats;
+    if (options.keepSmallerSource && !options.resizeWidth && own &&
+        (*own == chosen.format || (smallest && Holds(allowed, *own))) &&
+        chosen.jpeg.bytes.size() > run.SourceBytes()) {
         const SourceDetails &layout = sourceDetails();
-        if (!layout.colourProfile) {
+        std::optional<std::string> kept;
+        std::string problem;
+        const JpegSourceColours colours = image->sourceColours;
+        if (*own == OutputFormat::Jpeg && image->sourceSampling &&
+            (colours == JpegSourceColours::Gray || colours == JpegSourceColours::Rgb) &&
+            !layout.colourProfile) {
             LosslessCopy copy =
                 CopyLosslessly(run.PlainSource(), layout.orientation, details, control.stop);
-            if (stopped())
-                return Failure(Outcome::Interrupted, "interrupted");
-            if (copy.made) {
-                chosen.jpeg.bytes = std::move(copy.jpeg);
-                keptSource = true;
-            } else {
-                warnings.push_back({Kind::SourceNotKept,
-                                    "the result is larger, and the source's own picture could "
-                                    "not be kept: " +
-                                        copy.problem});
-            }
+            if (copy.made)
+                kept = std::move(copy.jpeg);
+            problem = std::move(copy.problem);
+        } else if (*own == OutputFormat::Png || *own == OutputFormat::Webp) {
+            const std::string source = ReadWholeFile(run.PlainSource());
+            const FormatSettings settings{kQualityRule.maximum, details, stopped};
+            EncodedFile copy = *own == OutputFormat::Png
+                                   ? KeepPngPicture(source, layout.orientation, settings)
+                                   : KeepWebpPicture(source, layout.orientation, settings);
+            if (copy.ok && copy.bytes.size() < chosen.jpeg.bytes.size())
+                kept = std::move(copy.bytes);
+            else if (!copy.ok)
+                problem = std::move(copy.error);
+        }
+        if (stopped())
+            return Failure(Outcome::Interrupted, "interrupted");
+        if (kept) {
+            chosen.jpeg.bytes = std::move(*kept);
+            chosen.format = *own;
+            keptSource = true;
+        } else if (!problem.empty()) {
+            warnings.push_back({Kind::SourceNotKept,
+                                "the result is larger, and the source's own picture could "
+                                "not be kept: " +
+                                    problem});
         }
     }
+    told.format = chosen.format;
+    run.WriteAs(chosen.format);
     if (std::string error = run.Complete(chosen.jpeg.bytes, control.secondOutput); !error.empty()) {
         if (run.OutputTaken())
             return Failure(Outcome::OutputExists, "another file took the output's name");
@@ -180,6 +213,7 @@ ConversionResult Convert(const std::string &inputText, const std::string &output
     result.sourceBytes = run.SourceBytes();
     result.outputBytes = run.OutputBytes();
     result.quality = chosen.quality;
+    result.colours = keptSource ? 0 : chosen.colours;
     result.encodes = chosen.encodes;
     result.basis = chosen.basis;
     result.distance = chosen.distance;

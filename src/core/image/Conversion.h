@@ -37,7 +37,8 @@ struct ConversionResult {
     std::string output; // the file written, when optimized
     std::uintmax_t sourceBytes = 0;
     std::uintmax_t outputBytes = 0;
-    int quality = 0; // the quality the file was written at; 0 for a lossless PNG
+    int quality = 0; // the quality the file was written at; 0 for a PNG
+    int colours = 0; // a PNG's colours, where the look brought them down to a palette
     int encodes = 0; // how many times it was encoded to find that quality
     QualityBasis basis = QualityBasis::Set;
     // The look at that quality, when asked for: Butteraugli's distance, SSIMULACRA 2's

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,8 @@ public:
     const std::string &PlainSource() const { return plainSource_; }
     // The format the output is written in: the options', with the source's own told.
     OutputFormat Format() const { return format_; }
+    // The source's own format, told by its content, where it is one of the four.
+    std::optional<OutputFormat> SourceFormat() const { return sourceFormat_; }
     // The source holds more pictures than the one the converter reads.
     bool SeveralPictures() const { return severalPictures_; }
 
@@ -85,6 +88,7 @@ private:
     std::string plainSource_;
     bool severalPictures_ = false;
     OutputFormat format_ = OutputFormat::Jpeg;
+    std::optional<OutputFormat> sourceFormat_;
     bool renamed_ = false; // the output's extension follows the format the look chose
     bool keepFileDate_ = false;
     std::string staged_;

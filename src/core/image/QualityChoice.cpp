@@ -167,9 +167,12 @@ ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions
     return chosen;
 }
 
-std::string DescribeQualityChoice(int quality, QualityBasis basis)
+std::string DescribeQualityChoice(int quality, QualityBasis basis, int colours)
 {
-    std::string text = "quality " + std::to_string(quality);
+    if (quality == 0 && colours == 0)
+        return "lossless";
+    std::string text = colours > 0 ? std::to_string(colours) + " colours"
+                                   : "quality " + std::to_string(quality);
     switch (basis) {
     case QualityBasis::Set:
         break;

@@ -24,7 +24,8 @@ enum class QualityBasis {
 // than JPEG, jpeg holds that file, and its encoder says nothing.
 struct ChosenJpeg {
     EncodedJpeg jpeg;
-    int quality = 0;        // none (0) for a lossless PNG
+    int quality = 0;        // none (0) for a PNG
+    int colours = 0;        // a PNG's, where the look brought them down to a palette
     int encodes = 0;        // trial encodes it took, of the whole picture or of its sample
     bool overLimit = false; // even quality 1 was larger than the size limit
     QualityBasis basis = QualityBasis::Set;
@@ -45,8 +46,9 @@ JpegSettings AsFinalFile(JpegSettings settings);
 std::uintmax_t LimitBytes(const ConversionOptions &options);
 
 // The quality and what chose it, as a result line names them: "quality 71, chosen by
-// look".
-std::string DescribeQualityChoice(int quality, QualityBasis basis);
+// look"; a PNG's "lossless", or "256 colours, chosen by look" where the look brought its
+// colours down.
+std::string DescribeQualityChoice(int quality, QualityBasis basis, int colours = 0);
 
 // The quality set (or the converter's own when that switch is off). With a size limit,
 // the largest quality whose file is at most the limit, not above the quality set when

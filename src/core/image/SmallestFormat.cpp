@@ -8,6 +8,7 @@
 #include "core/image/LookSearch.h"
 #include "core/image/formats/FormatDecoders.h"
 #include "core/image/formats/FormatEncoders.h"
+#include "core/image/formats/Palette.h"
 
 namespace {
 
@@ -16,6 +17,9 @@ namespace {
 // leaves no two neighbours alike), and a photo's lossless file is several times its
 // lossy one.
 constexpr double kDrawingShare = 0.3;
+
+// The colours of a palette PNG tried for a level that asks less than lossless.
+constexpr int kPaletteColours = 256;
 
 // A lossless file's look, which every level accepts.
 constexpr Look kExact{100.0, 0.0};
@@ -71,6 +75,7 @@ struct Candidate {
     std::string file;      // that file, the picture's own when it is measured whole
     LookChoice jpeg;       // a JPEG's choice: its own search keeps its file
     bool lossless = false;
+    std::optional<bool> palette; // a PNG of the picture's colours brought down, dithered or not
 };
 
 class FormatSearch {
@@ -107,6 +112,7 @@ private:
     }
     void TryLossy(OutputFormat format);
     void TryLossless(OutputFormat format);
+    void TryPalette(bool dither);
     void TryJpeg();
     ChosenJpeg Finish();
 
@@ -183,6 +189,34 @@ void FormatSearch::TryLossless(OutputFormat format)
     Offer(std::move(candidate));
 }
 
+// A PNG of at most 256 colours: a drawing's flat areas and text stay exact, its soft
+// colours come near enough for a level that asks less than lossless.
+void FormatSearch::TryPalette(bool dither)
+{
+    if (Stopped() || FewColours(judges_.sample.pixels, kPaletteColours))
+        return; // its lossless PNG is one already
+    const auto reduced =
+        ReduceToPalette(judges_.sample.pixels, kPaletteColours, dither, stopped_);
+    if (!reduced)
+        return;
+    ++encodes_;
+    EncodedFile encoded = EncodePng(
+        *reduced, {kQualityRule.maximum,
+                   judges_.sample.whole ? details_ : std::vector<std::string>{}, stopped_});
+    const auto decoded = encoded.ok ? DecodePng(encoded.bytes) : std::nullopt;
+    Look look;
+    if (!decoded || !judges_.Read(*decoded, Judges::Both, look) ||
+        ShortfallOf(look, level_) > 1)
+        return;
+    Candidate candidate;
+    candidate.format = OutputFormat::Png;
+    candidate.look = look;
+    candidate.file = std::move(encoded.bytes);
+    candidate.bytes = candidate.file.size();
+    candidate.palette = dither;
+    Offer(std::move(candidate));
+}
+
 void FormatSearch::TryJpeg()
 {
     const LookChoice found = jpeg_.Choose(ToBeat());
@@ -208,6 +242,12 @@ ChosenJpeg FormatSearch::Run(FormatSet allowed)
             if (allows(format))
                 TryLossless(format);
     }
+    // A drawing's palette PNG, undithered: dithering costs its flat colours bytes for no
+    // better look. Of a photo, only where PNG is the one format allowed, dithered, where
+    // it pays (Palette.h).
+    const bool onlyPng = allowed == SetOf(OutputFormat::Png);
+    if (allows(OutputFormat::Png) && (drawing || onlyPng))
+        TryPalette(!drawing);
     // A photo's likely winner first: AVIF, then the JPEG, then WebP's lossy file, which
     // wins least often.
     for (const OutputFormat format : {OutputFormat::Avif, OutputFormat::Jpeg, OutputFormat::Webp}) {
@@ -251,9 +291,15 @@ ChosenJpeg FormatSearch::Finish()
     chosen.basis = QualityBasis::Look;
     chosen.score = best.look.score;
     chosen.distance = best.look.distance;
+    chosen.colours = best.palette ? kPaletteColours : 0;
     if (judges_.sample.whole) {
         chosen.jpeg.ok = true;
         chosen.jpeg.bytes = best.file;
+    } else if (best.palette) {
+        ++encodes_;
+        const auto reduced = ReduceToPalette(image_.pixels, kPaletteColours, *best.palette, stopped_);
+        chosen.jpeg = reduced ? AsChosen(EncodePng(*reduced, {kQualityRule.maximum, details_, stopped_}))
+                              : EncodedJpeg{false, {}, {}, "stopped"};
     } else {
         chosen.jpeg = encodeWhole(best.quality == 0 ? kQualityRule.maximum : best.quality);
     }
