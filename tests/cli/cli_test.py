@@ -375,12 +375,18 @@ class Formats(unittest.TestCase):
             lines = image_lines(result.stdout)
             self.assertEqual(len(lines), 4, name)
             for line in lines:
-                self.assertEqual(line["outcome"], "converted", line)
+                # A source of the format that is smaller than its result keeps its picture.
+                kept = (line["outcome"], line["reason"]) == (
+                    "skipped", "kept the source's picture: the result was larger")
+                self.assertTrue(line["outcome"] == "converted" or
+                                (kept and line["source"].endswith(extension)), line)
                 self.assertEqual(line["format"], name.lower(), line)
                 stem = os.path.splitext(os.path.basename(line["source"]))[0]
                 self.assertEqual(os.path.basename(line["output"]), stem + extension, line)
                 self.assertEqual(identify(line["output"], "%m"), coder, line)
-                self.assertEqual(line["encoder"] in ("mozjpeg", "jpegli"), name == "jpeg", line)
+                if not kept:
+                    self.assertEqual(line["encoder"] in ("mozjpeg", "jpegli"), name == "jpeg",
+                                     line)
             logo = os.path.join(output, "logo" + extension)
             if transparent is not None:
                 self.assertEqual(identify(logo, "%A"), "True" if transparent else "False", name)
@@ -524,8 +530,10 @@ class Formats(unittest.TestCase):
                 self.assertIsInstance(line["quality"], int, line)
                 self.assertEqual(line["chosen_by"], "look", line)
             else:
-                self.assertEqual((line["quality"], line["chosen_by"], line["distance"]),
-                                 (None, None, 0), line)
+                # Or its colours brought down, where that meets the level.
+                self.assertIsNone(line["quality"], line)
+                self.assertIn((line["colours"], line["chosen_by"]),
+                              ((None, None), (256, "look")), line)
         bad = self.run_cli("--format", "gif", self.path("photo.png"), "-o", self.path("out"))
         self.assertEqual(bad.returncode, 2)
         self.assertIn("--format", bad.stderr)

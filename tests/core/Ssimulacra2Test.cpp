@@ -97,6 +97,10 @@ TEST(Ssimulacra2, ScoresTheConvertersJpegsAsLibjxlsToolDoes)
             const auto score = Ssimulacra2Score(converted.reference, converted.candidates[at]);
             ASSERT_TRUE(score.has_value()) << "quality " << kQualities[at];
             EXPECT_NEAR(*score, photo.toolScores[at], 1e-7) << "quality " << kQualities[at];
+            // The same on the judges' threads, to the last bit.
+            EXPECT_EQ(Ssimulacra2Reference(converted.reference, 4).Score(converted.candidates[at]),
+                      score)
+                << "quality " << kQualities[at];
             // Gray is scored as its three equal channels would be.
             if (photo.channels == 1) {
                 const auto rgb =

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/image/Conversion.h"
+#include "core/image/LookDistance.h"
 #include "core/image/MemoryBudget.h"
 #include "core/image/OptimizeRun.h"
 #include "core/image/OutputNote.h"
@@ -398,6 +399,8 @@ void RunBatch(const BatchPlan &plan, const ConversionOptions &options,
         if (folders.insert(fs::path(item.output).parent_path().string()).second)
             RemoveAbandonedRuns(item.output);
     const auto count = static_cast<std::size_t>(std::max(1, jobs));
+    // Images measured side by side share the cores with each other's judges.
+    const ImagesAtOnce atOnce(static_cast<int>(std::min(count, plan.items.size())));
     std::vector<std::thread> workers;
     for (std::size_t i = 1; i < std::min(count, plan.items.size()); ++i)
         workers.emplace_back(work);

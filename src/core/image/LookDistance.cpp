@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "core/image/ButteraugliModel.h"
+#include "core/image/JudgeThreads.h"
+#include "core/platform/processors.h"
 
 namespace {
 
@@ -62,15 +64,37 @@ int TileStart(int index, int count, int side, int tile)
 
 } // namespace
 
-LookReference::LookReference(const PixelImage &reference)
+LookReference::LookReference(const PixelImage &reference, int threads)
     : channels_(reference.channels),
-      model_(reference.channels == 1   ? ButteraugliModel::Make(AsRgb(reference), kDisplayNits)
-             : reference.channels == 3 ? ButteraugliModel::Make(reference, kDisplayNits)
+      model_(reference.channels == 1
+                 ? ButteraugliModel::Make(AsRgb(reference), kDisplayNits, threads)
+             : reference.channels == 3 ? ButteraugliModel::Make(reference, kDisplayNits, threads)
                                        : nullptr)
 {
 }
 
 LookReference::~LookReference() = default;
+
+namespace {
+
+std::atomic<int> gOtherImages = 0; // converted at once beside any one
+
+} // namespace
+
+int LookJudgeThreads()
+{
+    return std::clamp(UsableCores() / (1 + std::max(0, gOtherImages.load())), 1, kMostJudgeThreads);
+}
+
+ImagesAtOnce::ImagesAtOnce(int images) : others_(std::max(0, images - 1))
+{
+    gOtherImages += others_;
+}
+
+ImagesAtOnce::~ImagesAtOnce()
+{
+    gOtherImages -= others_;
+}
 
 std::optional<std::vector<float>> LookReference::Map(const PixelImage &candidate) const
 {

@@ -23,10 +23,12 @@ struct LookPowers {
 // the eye), as the field's own Butteraugli tool reads an sRGB picture: on sRGB's
 // reference display of 80 nits, about 1 where a careful viewer starts to see a
 // difference. The reference's side of the model is made once, for every candidate
-// measured against it. Not shared between threads.
+// measured against it. Not shared between threads. With threads above 1 each measure
+// runs on up to that many of the judges' shared threads (see JudgeThreads.h), to the
+// same figures as on one.
 class LookReference {
 public:
-    explicit LookReference(const PixelImage &reference);
+    explicit LookReference(const PixelImage &reference, int threads = 1);
     ~LookReference();
     LookReference(const LookReference &) = delete;
     LookReference &operator=(const LookReference &) = delete;
@@ -40,6 +42,26 @@ public:
 private:
     int channels_;
     std::unique_ptr<ButteraugliModel> model_; // null where the model could not be made
+};
+
+// The threads a search gives each of its judges: the cores this process may use, shared
+// among the images converted at once, up to kMostJudgeThreads. They are the judges'
+// shared helpers (see JudgeThreads.h), so that they never multiply with the images; and
+// a batch that keeps the cores busy with images of its own measures each on one thread,
+// as the bands of Butteraugli on several read more pixels in all (up to 1.9 times).
+int LookJudgeThreads();
+
+// While it lives, the program converts this many images at once (a batch's jobs): each
+// search's judges share the cores with the others'.
+class ImagesAtOnce {
+public:
+    explicit ImagesAtOnce(int images);
+    ~ImagesAtOnce();
+    ImagesAtOnce(const ImagesAtOnce &) = delete;
+    ImagesAtOnce &operator=(const ImagesAtOnce &) = delete;
+
+private:
+    int others_; // besides the one any conversion counts as
 };
 
 // The same, for one pair of pictures at a time.

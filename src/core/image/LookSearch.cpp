@@ -72,7 +72,8 @@ LookChoice SmallestQualityLooking(const LookLevel &level,
 }
 
 LookJudges::Backdrop::Backdrop(const PixelImage &sample, unsigned char background)
-    : background(background), seen(LaidOn(sample, background)), score(seen), distance(seen)
+    : background(background), seen(LaidOn(sample, background)), score(seen, LookJudgeThreads()),
+      distance(seen, LookJudgeThreads())
 {
 }
 

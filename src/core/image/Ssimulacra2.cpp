@@ -69,11 +69,12 @@ struct Ssimulacra2Reference::Held {
     int width = 0;
     int height = 0;
     int channels = 0;
+    int threads = 1;
     jxl::ImageMetadata metadata; // the bundles point at it
     std::optional<Ssimulacra2Scales> scales;
 };
 
-Ssimulacra2Reference::Ssimulacra2Reference(const PixelImage &reference)
+Ssimulacra2Reference::Ssimulacra2Reference(const PixelImage &reference, int threads)
 {
     // libjxl asserts on what it is not meant to be given: each of these is refused first.
     if (!Readable(reference))
@@ -84,6 +85,7 @@ Ssimulacra2Reference::Ssimulacra2Reference(const PixelImage &reference)
         held->width = reference.width;
         held->height = reference.height;
         held->channels = reference.channels;
+        held->threads = threads;
         jxl::ImageBundle linear(held->pool.Manager(), &held->metadata);
         if (!Fill(reference, &linear))
             return;
@@ -109,7 +111,7 @@ std::optional<double> Ssimulacra2Reference::Score(const PixelImage &candidate) c
         jxl::ImageBundle second(held_->pool.Manager(), &held_->metadata);
         if (!Fill(candidate, &second))
             return std::nullopt;
-        jxl::StatusOr<Msssim> scales = held_->scales->Compare(second);
+        jxl::StatusOr<Msssim> scales = held_->scales->Compare(second, held_->threads);
         if (!scales.ok())
             return std::nullopt;
         return std::move(scales).value_().Score();

@@ -13,10 +13,12 @@
 std::optional<double> Ssimulacra2Score(const PixelImage &reference, const PixelImage &candidate);
 
 // The same against one reference, turned into the model's linear light once for every
-// candidate. Not shared between threads.
+// candidate. Not shared between threads. With threads above 1 each score runs on up to
+// that many of the judges' shared threads (see JudgeThreads.h), to the same figures as on
+// one.
 class Ssimulacra2Reference {
 public:
-    explicit Ssimulacra2Reference(const PixelImage &reference);
+    explicit Ssimulacra2Reference(const PixelImage &reference, int threads = 1);
     ~Ssimulacra2Reference();
     Ssimulacra2Reference(const Ssimulacra2Reference &) = delete;
     Ssimulacra2Reference &operator=(const Ssimulacra2Reference &) = delete;

@@ -1,7 +1,13 @@
 #include "core/image/Ssimulacra2Scales.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <utility>
+#include <vector>
+
+#include "core/image/JudgeThreads.h"
 
 // The tool's own source, from the tarball the build unpacked: its steps (the blur, the
 // maps, the colours) are its file's own, and this unit takes them apart. It makes the
@@ -43,6 +49,18 @@ jxl::Status BlurInto(Blur &blur, const Image3F &in, Image3F &out)
     return true;
 }
 
+// The tool's Multiply, of one plane.
+void MultiplyPlane(const ImageF &a, const ImageF &b, ImageF &product)
+{
+    for (std::size_t y = 0; y < a.ysize(); ++y) {
+        const float *JXL_RESTRICT in1 = a.ConstRow(y);
+        const float *JXL_RESTRICT in2 = b.ConstRow(y);
+        float *JXL_RESTRICT out = product.Row(y);
+        for (std::size_t x = 0; x < a.xsize(); ++x)
+            out[x] = in1[x] * in2[x];
+    }
+}
+
 // As the tool goes: a scale is made while the one before was at least 8 × 8.
 bool LastScale(const Image3F &colours)
 {
@@ -76,34 +94,140 @@ jxl::StatusOr<Ssimulacra2Scales> Ssimulacra2Scales::Make(jxl::ImageBundle &refer
     return held;
 }
 
-jxl::StatusOr<Msssim> Ssimulacra2Scales::Compare(jxl::ImageBundle &candidate) const
+jxl::StatusOr<Msssim> Ssimulacra2Scales::Compare(jxl::ImageBundle &candidate, int threads) const
 {
     if (scales_.empty() || candidate.xsize() != scales_.front().colours.xsize() ||
         candidate.ysize() != scales_.front().colours.ysize())
         return JXL_FAILURE("not the reference's size");
-    JXL_ASSIGN_OR_RETURN(Image3F colours, Scratch(candidate));
-    JXL_ASSIGN_OR_RETURN(Image3F products, Scratch(candidate));
-    JXL_ASSIGN_OR_RETURN(Image3F blurred, Scratch(candidate));
-    JXL_ASSIGN_OR_RETURN(Image3F squaresBlurred, Scratch(candidate));
-    JXL_ASSIGN_OR_RETURN(Image3F productsBlurred, Scratch(candidate));
-    JXL_ASSIGN_OR_RETURN(Blur blur, Blur::Create(candidate.xsize(), candidate.ysize()));
-    Msssim measured;
+    threads = std::max(1, std::min(threads, kMostJudgeThreads));
+    // The candidate's side of every scale, made first: its colours go on halving the
+    // picture in place.
+    struct Side {
+        Image3F colours;
+        Image3F blurred;
+        Image3F squaresBlurred;
+        Image3F productsBlurred;
+        MsssimScale figures;
+    };
+    std::vector<Side> sides(scales_.size());
     for (std::size_t scale = 0; scale < scales_.size(); ++scale) {
         if (scale)
             JXL_RETURN_IF_ERROR(Halve(candidate));
-        const Scale &reference = scales_[scale];
-        JXL_RETURN_IF_ERROR(ColoursInto(candidate, colours));
-        JXL_RETURN_IF_ERROR(products.ShrinkTo(colours.xsize(), colours.ysize()));
-        Multiply(colours, colours, &products);
-        JXL_RETURN_IF_ERROR(BlurInto(blur, products, squaresBlurred));
-        Multiply(reference.colours, colours, &products);
-        JXL_RETURN_IF_ERROR(BlurInto(blur, products, productsBlurred));
-        JXL_RETURN_IF_ERROR(BlurInto(blur, colours, blurred));
-        MsssimScale figures;
-        SSIMMap(reference.blurred, blurred, reference.squaresBlurred, squaresBlurred,
-                productsBlurred, figures.avg_ssim);
-        EdgeDiffMap(reference.colours, reference.blurred, colours, blurred, figures.avg_edgediff);
-        measured.scales.push_back(figures);
+        Side &side = sides[scale];
+        for (Image3F *image :
+             {&side.colours, &side.blurred, &side.squaresBlurred, &side.productsBlurred}) {
+            JXL_ASSIGN_OR_RETURN(*image, Image3F::Create(candidate.memory_manager(),
+                                                         candidate.xsize(), candidate.ysize()));
+        }
+        JXL_RETURN_IF_ERROR(ColoursInto(candidate, side.colours));
     }
-    return measured;
+    // Each thread's blur, and its plane for the squares or products it blurs.
+    const std::size_t xsize = scales_.front().colours.xsize();
+    const std::size_t ysize = scales_.front().colours.ysize();
+    std::vector<Blur> blurs;
+    std::vector<ImageF> planes;
+    for (int slot = 0; slot < threads; ++slot) {
+        JXL_ASSIGN_OR_RETURN(Blur blur, Blur::Create(xsize, ysize));
+        blurs.push_back(std::move(blur));
+        JXL_ASSIGN_OR_RETURN(ImageF plane,
+                             ImageF::Create(candidate.memory_manager(), xsize, ysize));
+        planes.push_back(std::move(plane));
+    }
+
+    // Each scale's work in the order the tool's figures need it: a plane's blur of its
+    // colours, of their squares and of their products with the reference's, then the
+    // edge map once the colours are blurred and the SSIM map once all are. The maps read
+    // every plane, the largest one about half the work: it starts while the scale's
+    // other blurs are made.
+    enum class Step { Colours, Squares, Products, Edges, Ssim };
+    struct Task {
+        Step step;
+        std::size_t scale;
+        std::size_t plane;
+    };
+    std::vector<Task> tasks;
+    for (std::size_t scale = 0; scale < scales_.size(); ++scale) {
+        for (const Step step : {Step::Colours, Step::Squares})
+            for (std::size_t plane = 0; plane < 3; ++plane)
+                tasks.push_back({step, scale, plane});
+        tasks.push_back({Step::Edges, scale, 0});
+        for (std::size_t plane = 0; plane < 3; ++plane)
+            tasks.push_back({Step::Products, scale, plane});
+        tasks.push_back({Step::Ssim, scale, 0});
+    }
+    // Where each scale's tasks start, and whether each is done: a map waits for the
+    // blurs before it, which are always handed out first.
+    constexpr std::size_t kPerScale = 11;
+    std::vector<std::atomic<bool>> done(tasks.size());
+    std::atomic<bool> broken = false;
+    const auto awaitBefore = [&](std::size_t index, std::size_t count) {
+        const std::size_t first = index / kPerScale * kPerScale;
+        for (std::size_t at = first; at < first + count; ++at) {
+            if (tasks[at].step == Step::Edges)
+                continue;
+            done[at].wait(false);
+        }
+        return !broken;
+    };
+    const auto blurInto = [&](int slot, const ImageF &in, ImageF &out) {
+        Blur &blur = blurs[slot];
+        return blur.ShrinkTo(in.xsize(), in.ysize()) && blur.BlurPlane(in, &out);
+    };
+    const auto run = [&](std::size_t index, int slot) {
+        const Task &task = tasks[index];
+        const Scale &reference = scales_[task.scale];
+        Side &side = sides[task.scale];
+        const ImageF &colours = side.colours.Plane(task.plane);
+        ImageF &scratch = planes[slot];
+        switch (task.step) {
+        case Step::Colours:
+            return blurInto(slot, colours, side.blurred.Plane(task.plane));
+        case Step::Squares:
+            if (!scratch.ShrinkTo(colours.xsize(), colours.ysize()))
+                return false;
+            MultiplyPlane(colours, colours, scratch);
+            return blurInto(slot, scratch, side.squaresBlurred.Plane(task.plane));
+        case Step::Products:
+            if (!scratch.ShrinkTo(colours.xsize(), colours.ysize()))
+                return false;
+            MultiplyPlane(reference.colours.Plane(task.plane), colours, scratch);
+            return blurInto(slot, scratch, side.productsBlurred.Plane(task.plane));
+        case Step::Edges:
+            if (!awaitBefore(index, 3))
+                return false;
+            EdgeDiffMap(reference.colours, reference.blurred, side.colours, side.blurred,
+                        side.figures.avg_edgediff);
+            return true;
+        case Step::Ssim:
+            if (!awaitBefore(index, kPerScale - 1))
+                return false;
+            SSIMMap(reference.blurred, side.blurred, reference.squaresBlurred, side.squaresBlurred,
+                    side.productsBlurred, side.figures.avg_ssim);
+            return true;
+        }
+        return false;
+    };
+    const bool measured = RunJudgeTasks(threads, tasks.size(), [&](std::size_t index, int slot) {
+        // Done even when it failed or threw, so that no map waits for it for ever.
+        struct Mark {
+            std::atomic<bool> &done;
+            std::atomic<bool> &broken;
+            bool ok = false;
+            ~Mark()
+            {
+                if (!ok)
+                    broken = true;
+                done = true;
+                done.notify_all();
+            }
+        } mark{done[index], broken};
+        mark.ok = run(index, slot);
+        return mark.ok;
+    });
+    if (!measured)
+        return JXL_FAILURE("a scale's comparison failed");
+    Msssim measuredScales;
+    for (const Side &side : sides)
+        measuredScales.scales.push_back(side.figures);
+    return measuredScales;
 }

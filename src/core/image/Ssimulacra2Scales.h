@@ -11,12 +11,14 @@
 // once: a search compares one reference with trial after trial, and the reference's
 // colours, its blur and the blur of its square are half of every comparison's work.
 // Both pictures come in the linear light the tool takes them to, without alpha, and are
-// halved in place scale after scale; the figures are the tool's to the last bit.
+// halved in place scale after scale; the figures are the tool's to the last bit. With
+// threads above 1 a comparison blurs its planes and reads its maps on up to that many of
+// the judges' threads, to the same figures.
 class Ssimulacra2Scales {
 public:
     static jxl::StatusOr<Ssimulacra2Scales> Make(jxl::ImageBundle &reference);
 
-    jxl::StatusOr<Msssim> Compare(jxl::ImageBundle &candidate) const;
+    jxl::StatusOr<Msssim> Compare(jxl::ImageBundle &candidate, int threads = 1) const;
 
 private:
     // One scale of the reference, each half the size of the one before.
