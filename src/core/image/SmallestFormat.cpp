@@ -13,10 +13,10 @@
 namespace {
 
 // From this share of repeated pixels a picture is a drawing, whose lossless files are
-// worth a try: screenshots and charts measure 0.5 and more, photos below 0.05 (noise
-// leaves no two neighbours alike), and a photo's lossless file is several times its
-// lossy one.
-constexpr double kDrawingShare = 0.3;
+// worth a try: on the photos of scripts/bench-formats.sh 0.01 to 0.42 (a gray photo, a
+// rocket against a clipped sky), on screenshots, charts and icons 0.76 and more. A
+// picture with opacity is tried as a drawing too: photos rarely have any.
+constexpr double kDrawingShare = 0.5;
 
 // The colours of a palette PNG tried for a level that asks less than lossless.
 constexpr int kPaletteColours = 256;
@@ -154,8 +154,13 @@ void FormatSearch::TryLossy(OutputFormat format)
             trial = {std::move(encoded.bytes), look};
         }
         // Bytes grow with the quality: a quality that looks short and already takes
-        // more than the best leaves this format nothing smaller that looks right.
-        if (toBeat && ShortfallOf(*trial.look, level_) > 1 && trial.file.size() >= *toBeat)
+        // more than the best leaves this format nothing smaller that looks right. One that
+        // looks right and takes a quarter more would need the qualities below it to save
+        // that while they still look right, at 3 to 10 % a step near the level: it is
+        // given up too.
+        if (toBeat && trial.file.size() >= *toBeat &&
+            (ShortfallOf(*trial.look, level_) > 1 ||
+             trial.file.size() >= *toBeat + *toBeat / 4))
             return std::nullopt;
         return trial.look;
     });
@@ -235,7 +240,9 @@ void FormatSearch::TryJpeg()
 
 ChosenJpeg FormatSearch::Run(FormatSet allowed)
 {
-    const bool drawing = RepeatedShare(judges_.sample.pixels) >= kDrawingShare;
+    const PixelImage &sample = judges_.sample.pixels;
+    const bool drawing = RepeatedShare(sample) >= kDrawingShare || sample.channels == 2 ||
+                         sample.channels == 4;
     const auto allows = [&](OutputFormat format) { return Holds(allowed, format); };
     if (drawing) {
         for (const OutputFormat format : {OutputFormat::Png, OutputFormat::Webp})
