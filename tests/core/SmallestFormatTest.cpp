@@ -24,20 +24,6 @@ namespace {
 const std::string kPhoto =
     "/usr/share/libjxl-testdata/external/wesaturate/500px/u76c0g_bliznaca_srgb8.png";
 
-std::optional<PixelImage> DecodeAs(OutputFormat format, const std::string &bytes)
-{
-    switch (format) {
-    case OutputFormat::Png:
-        return DecodePng(bytes);
-    case OutputFormat::Webp:
-        return DecodeWebp(bytes);
-    case OutputFormat::Avif:
-        return DecodeAvif(bytes);
-    default:
-        return DecodeJpeg(bytes);
-    }
-}
-
 ConversionOptions Smallest(int level = 1, FormatSet allowed = kAllFormats)
 {
     ConversionOptions options;
@@ -118,7 +104,7 @@ TEST(SmallestFormat, EachPictureGetsAFormatThatSuitsItAndMeetsTheLevel)
         EXPECT_LE(*result.distance, level.threshold);
         EXPECT_GE(*result.score, level.leastScore);
 
-        const auto decoded = DecodeAs(result.format, ReadFile(result.output));
+        const auto decoded = DecodeFile(result.format, ReadFile(result.output));
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->channels == 2 || decoded->channels == 4, picture.transparent);
         // Never larger than the JPEG the look alone would choose.
@@ -148,7 +134,7 @@ TEST(SmallestFormat, ATransparentPictureLooksRightOnBlackAsOnWhite)
     const ConversionResult result =
         ConvertImage(icon, folder / "icon.out", Smallest(0), RealConverterFolder());
     ASSERT_TRUE(result.Optimized()) << result.reason;
-    const auto decoded = DecodeAs(result.format, ReadFile(result.output));
+    const auto decoded = DecodeFile(result.format, ReadFile(result.output));
     ASSERT_TRUE(decoded);
     const PixelImage source = ConverterPixelsFor(icon);
     for (const unsigned char background : {255, 0}) {
@@ -187,7 +173,7 @@ TEST(SmallestFormat, OnlyTheFormatsAllowedAreWritten)
                                                      Smallest(2, c.allowed), RealConverterFolder());
         ASSERT_TRUE(result.Optimized()) << result.reason;
         EXPECT_EQ(result.format, c.written);
-        const auto decoded = DecodeAs(result.format, ReadFile(result.output));
+        const auto decoded = DecodeFile(result.format, ReadFile(result.output));
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->channels, c.channels);
     }

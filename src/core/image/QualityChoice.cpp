@@ -7,6 +7,7 @@
 #include "core/image/LookSearch.h"
 #include "core/image/QualitySearch.h"
 #include "core/image/SmallestFormat.h"
+#include "core/image/formats/FormatDecoders.h"
 
 namespace {
 
@@ -15,21 +16,12 @@ int Clamp(long long value, const NumberRule &rule)
     return static_cast<int>(std::clamp(value, rule.minimum, rule.maximum));
 }
 
-EncodedJpeg AsChosen(EncodedFile file)
-{
-    EncodedJpeg jpeg;
-    jpeg.ok = file.ok;
-    jpeg.bytes = std::move(file.bytes);
-    jpeg.error = std::move(file.error);
-    return jpeg;
-}
-
 ChosenJpeg EncodeFormatForOptions(const ConvertedImage &image, const ConversionOptions &options,
                                   const std::vector<std::string> &details,
                                   const std::function<bool()> &stopped)
 {
     const auto encode = [&](int quality) {
-        return AsChosen(EncodeFile(options.format, image, {quality, details, stopped}));
+        return AsEncodedJpeg(EncodeFile(options.format, image, {quality, details, stopped}));
     };
     ChosenJpeg chosen;
     const std::uintmax_t limit = LimitBytes(options);
@@ -55,6 +47,32 @@ ChosenJpeg EncodeFormatForOptions(const ConvertedImage &image, const ConversionO
 }
 
 } // namespace
+
+EncodedJpeg AsEncodedJpeg(EncodedFile file)
+{
+    EncodedJpeg jpeg;
+    jpeg.ok = file.ok;
+    jpeg.bytes = std::move(file.bytes);
+    jpeg.error = std::move(file.error);
+    return jpeg;
+}
+
+std::optional<PixelImage> DecodeFile(OutputFormat format, const std::string &bytes)
+{
+    switch (format) {
+    case OutputFormat::Png:
+        return DecodePng(bytes);
+    case OutputFormat::Webp:
+        return DecodeWebp(bytes);
+    case OutputFormat::Avif:
+        return DecodeAvif(bytes);
+    case OutputFormat::Jpeg:
+    case OutputFormat::SameAsSource:
+    case OutputFormat::Smallest:
+        break;
+    }
+    return DecodeJpeg(bytes);
+}
 
 EncodedFile EncodeFile(OutputFormat format, const ConvertedImage &image,
                        const FormatSettings &settings)

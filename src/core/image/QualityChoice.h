@@ -71,6 +71,12 @@ ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions
 EncodedFile EncodeFile(OutputFormat format, const ConvertedImage &image,
                        const FormatSettings &settings);
 
+// A file of another format as the choices carry it.
+EncodedJpeg AsEncodedJpeg(EncodedFile file);
+
+// A file of a format decoded by its own library, as the look's judges read it.
+std::optional<PixelImage> DecodeFile(OutputFormat format, const std::string &bytes);
+
 // The search behind the size limit, over any encoder: the largest quality in
 // [1, ceiling] whose size is at most limitBytes, found by a secant search on the
 // logarithm of the size, each quality encoded at most once.

@@ -30,20 +30,6 @@ const LookLevel &LevelOf(const ConversionOptions &options)
         std::clamp<int>(options.lookLevel, 0, static_cast<int>(kLookLevels.size()) - 1))];
 }
 
-std::optional<PixelImage> Decode(OutputFormat format, const std::string &bytes)
-{
-    switch (format) {
-    case OutputFormat::Png:
-        return DecodePng(bytes);
-    case OutputFormat::Webp:
-        return DecodeWebp(bytes);
-    case OutputFormat::Avif:
-        return DecodeAvif(bytes);
-    default:
-        return DecodeJpeg(bytes);
-    }
-}
-
 EncodedFile EncodeAs(OutputFormat format, const PixelImage &pixels,
                      const FormatSettings &settings)
 {
@@ -55,15 +41,6 @@ EncodedFile EncodeAs(OutputFormat format, const PixelImage &pixels,
     default:
         return EncodeAvif(pixels, settings);
     }
-}
-
-EncodedJpeg AsChosen(EncodedFile file)
-{
-    EncodedJpeg chosen;
-    chosen.ok = file.ok;
-    chosen.bytes = std::move(file.bytes);
-    chosen.error = std::move(file.error);
-    return chosen;
 }
 
 // One format's answer: the quality that meets the level there, and the sample's file.
@@ -147,7 +124,7 @@ void FormatSearch::TryLossy(OutputFormat format)
         Trial &trial = trials[quality];
         if (trial.file.empty()) {
             EncodedFile encoded = EncodeSample(format, quality);
-            const auto decoded = encoded.ok ? Decode(format, encoded.bytes) : std::nullopt;
+            const auto decoded = encoded.ok ? DecodeFile(format, encoded.bytes) : std::nullopt;
             Look look;
             if (!decoded || !judges_.Read(*decoded, Judges::Both, look))
                 return std::nullopt;
@@ -291,7 +268,7 @@ ChosenJpeg FormatSearch::Finish()
     }
     const auto encodeWhole = [&](int quality) {
         ++encodes_;
-        return AsChosen(EncodeAs(best.format, image_.pixels, {quality, details_, stopped_}));
+        return AsEncodedJpeg(EncodeAs(best.format, image_.pixels, {quality, details_, stopped_}));
     };
     chosen.format = best.format;
     chosen.quality = best.quality;
@@ -305,7 +282,7 @@ ChosenJpeg FormatSearch::Finish()
     } else if (best.palette) {
         ++encodes_;
         const auto reduced = ReduceToPalette(image_.pixels, kPaletteColours, *best.palette, stopped_);
-        chosen.jpeg = reduced ? AsChosen(EncodePng(*reduced, {kQualityRule.maximum, details_, stopped_}))
+        chosen.jpeg = reduced ? AsEncodedJpeg(EncodePng(*reduced, {kQualityRule.maximum, details_, stopped_}))
                               : EncodedJpeg{false, {}, {}, "stopped"};
     } else {
         chosen.jpeg = encodeWhole(best.quality == 0 ? kQualityRule.maximum : best.quality);

@@ -87,3 +87,14 @@ bool PutWebpDetails(std::string &file, const Details &details, std::string &erro
     WebPDataClear(&assembled);
     return true;
 }
+
+EncodedFile WebpWithDetails(std::string file, const std::vector<std::string> &details)
+{
+    EncodedFile encoded;
+    const Details kept = DetailsOf(details);
+    if ((!kept.exif.empty() || !kept.xmp.empty()) && !PutWebpDetails(file, kept, encoded.error))
+        return encoded;
+    encoded.bytes = std::move(file);
+    encoded.ok = true;
+    return encoded;
+}

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/image/formats/FormatEncoders.h"
+
 // The kept details as a JPEG carries them, made into what the other formats store: the
 // TIFF block of the EXIF without its "Exif\0\0" mark, the XMP packet without its
 // namespace.
@@ -39,3 +41,6 @@ bool PutPngDetails(std::string &file, const Details &details);
 // The EXIF and XMP chunks laid into a whole WebP file, in place of any it had, with the
 // VP8X header that announces them; error says why where they could not be.
 bool PutWebpDetails(std::string &file, const Details &details, std::string &error);
+
+// A whole WebP file with the kept details (APP1 payloads) laid in, or why they could not be.
+EncodedFile WebpWithDetails(std::string file, const std::vector<std::string> &details);

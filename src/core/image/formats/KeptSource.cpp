@@ -314,12 +314,5 @@ EncodedFile KeepWebpPicture(std::string_view source, int orientation,
         return Refused("its image data is damaged");
     if (settings.stopped && settings.stopped())
         return Refused("stopped");
-    const Details details = DetailsOf(settings.details);
-    if ((!details.exif.empty() || !details.xmp.empty()) &&
-        !PutWebpDetails(encoded.bytes, details, encoded.error)) {
-        encoded.bytes.clear();
-        return encoded;
-    }
-    encoded.ok = true;
-    return encoded;
+    return WebpWithDetails(std::move(encoded.bytes), settings.details);
 }

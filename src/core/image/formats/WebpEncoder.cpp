@@ -132,13 +132,6 @@ EncodedFile EncodeWebp(const PixelImage &image, const FormatSettings &settings)
         encoded.error = WebpErrorText(picture.error_code);
         return encoded;
     }
-    encoded.bytes.assign(reinterpret_cast<const char *>(writer.mem), writer.size);
-    const Details details = DetailsOf(settings.details);
-    if ((!details.exif.empty() || !details.xmp.empty()) &&
-        !PutWebpDetails(encoded.bytes, details, encoded.error)) {
-        encoded.bytes.clear();
-        return encoded;
-    }
-    encoded.ok = true;
-    return encoded;
+    return WebpWithDetails(std::string(reinterpret_cast<const char *>(writer.mem), writer.size),
+                           settings.details);
 }
