@@ -191,6 +191,20 @@ bool ReadNames(const std::string &from, bool nulSeparated, std::vector<std::stri
 }
 
 
+// An output's name as the plan has it; for the smallest that looks right, with each
+// extension the look may give it: "out/a.{jpg,png,webp,avif}".
+std::string PlannedName(const BatchItem &item, FormatSet allowed)
+{
+    if (item.format != OutputFormat::Smallest)
+        return item.output;
+    std::string extensions;
+    for (const OutputFormatRule &rule : kOutputFormats)
+        if (Holds(allowed ? allowed : kAllFormats, rule.format))
+            extensions += (extensions.empty() ? "" : ",") + std::string(rule.extension.substr(1));
+    return std::filesystem::path(item.output).replace_extension().string() + ".{" + extensions +
+           "}";
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -242,7 +256,8 @@ int main(int argc, char **argv)
                       options.allowedFormats);
         std::string text;
         for (const auto &item : plan.items)
-            text += "convert: " + item.source + " \u2192 " + item.output + "\n";
+            text += "convert: " + item.source + " \u2192 " +
+                    PlannedName(item, options.allowedFormats) + "\n";
         bool failed = false;
         for (const auto &result : plan.turnedDown) {
             failed = failed || result.outcome == BatchResult::Outcome::Failed;

@@ -496,6 +496,10 @@ class Formats(unittest.TestCase):
         self.assertEqual({os.path.basename(line["source"]): line["format"]
                           for line in image_lines(narrow.stdout)},
                          {"photo.png": "jpeg", "chart.png": "png", "logo.png": "png"})
+        # A dry run names each extension the look may give.
+        dry = self.run_cli("-n", "--format", "auto", "--formats", "webp,avif", "--look", "close",
+                           os.path.join(photos, "chart.png"), "-o", self.path("dry"))
+        self.assertIn(os.path.join(self.path("dry"), "chart.{webp,avif}") + "\n", dry.stdout)
         refused = self.run_cli("--format", "auto", photos, "-o", self.path("refused"))
         self.assertEqual(refused.returncode, 2)
         self.assertIn("--format auto chooses each image's format by how it looks: it needs --look",
