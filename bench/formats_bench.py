@@ -1,7 +1,7 @@
 """The output formats beside JPEG: PNG's bytes and time against optipng, WebP's and AVIF's
 look against the JPEG of the same quality, and AVIF's time on a 12-megapixel photo.
 
-    formats_bench.py ENCODE_PIXELS [--calibrate | --looks | --speed | --smallest]
+    formats_bench.py ENCODE_PIXELS [--calibrate | --looks | --speed | --smallest | --field]
                      [--photos FOLDER]
 
 ENCODE_PIXELS is the build's bench tool (its "format" mode runs the program's encoders on
@@ -13,6 +13,9 @@ match the JPEG's look at each of the program's qualities, and AVIF's chroma samp
 prints only "Smallest that looks right" against the JPEG the look chooses alone, on
 Debian's photos (and with --photos, scikit-image's, as scripts/skimage-photos.sh unpacks
 them) at "Very close" and "Close", and on the drawings and icons at "Indistinguishable".
+--field sets WebP and AVIF against cwebp and avifenc at their defaults, on the same photos:
+each tool's file is judged, the program's quality found whose file is as far from the
+pixels by each judge, and the bytes and encode times compared there.
 """
 
 import glob
@@ -216,7 +219,7 @@ def speed_figures(bench):
                 bench.encode(large, out, fmt, quality)["seconds"] for _ in range(3))
             after = resource.getrusage(resource.RUSAGE_CHILDREN)
             cpu[fmt] = (after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime) / 3
-        print("  quality %d: JPEG %.2f s, WebP %.2f s (%.2f times), AVIF %.2f s "
+        print("  quality %d: JPEG %.2f s, WebP %.2f s (%.2f times; target <= 1.5), AVIF %.2f s "
               "(%.2f times; target <= 3); CPU time per run, the converter's reading included: "
               "AVIF %.1f s, JPEG %.1f s" % (quality, seconds["jpeg"], seconds["webp"],
                                         seconds["webp"] / seconds["jpeg"], seconds["avif"],
@@ -288,6 +291,79 @@ def smallest_figures(bench, more):
               ", ".join(jpegs_beaten) or "none"))
 
 
+def field_tool(fmt, source, output):
+    """The field tool's file at its defaults, and its time: cwebp's encode alone, avifenc's
+    whole run (the PNG's reading too)."""
+    if fmt == "webp":
+        verbose = subprocess.run(["cwebp", "-v", source, "-o", output], check=True, text=True,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE).stderr
+        line = next(l for l in verbose.splitlines() if l.startswith("Time to encode picture"))
+        return float(line.split(":")[1].strip().rstrip("s"))
+    return timed("avifenc", source, output)
+
+
+def field_figures(bench, more):
+    names = [os.path.join(TESTDATA, name) for name in PHOTOS]
+    if more:
+        names += [os.path.join(os.path.abspath(more), name) for name in MORE_PHOTOS]
+    photos = [bench.pixels(name, "field%d" % index) for index, name in enumerate(names)]
+    print("\nAgainst the field's tools at their defaults (cwebp; avifenc, one thread), on %d "
+          "photos: the program's file as far from the pixels by each judge (its quality "
+          "searched, the bytes and time between the two nearest qualities), over the tool's "
+          "(the encode's time, median of 3; avifenc's includes reading the PNG):"
+          % len(photos))
+    for fmt in ("webp", "avif"):
+        looks = {}
+
+        def mine(index, quality):
+            # The program's file at one quality: its bytes and look.
+            if (index, quality) not in looks:
+                out = bench.path("field%d-%d.%s" % (index, quality, fmt))
+                figures = bench.encode(photos[index], out, fmt, quality)
+                looks[(index, quality)] = (figures["bytes"],
+                                           bench.look(photos[index], out, "field%d" % index))
+                os.remove(out)
+            return looks[(index, quality)]
+
+        rows = []
+        for index, photo in enumerate(photos):
+            out = bench.path("tool%d.%s" % (index, fmt))
+            seconds = statistics.median(field_tool(fmt, photo, out) for _ in range(3))
+            tool = (os.path.getsize(out), bench.look(photo, out, "tool%d" % index), seconds)
+            matches = []
+            for judge in (0, 1):
+                target = tool[1][judge]
+                # The look grows finer with the quality: halve the range to the two
+                # qualities either side of the tool's distance.
+                low, high = 1, 99
+                while high - low > 1:
+                    middle = (low + high) // 2
+                    if mine(index, middle)[1][judge] > target:
+                        low = middle
+                    else:
+                        high = middle
+                far, near = mine(index, low), mine(index, high)
+                span = far[1][judge] - near[1][judge]
+                share = min(max((far[1][judge] - target) / span, 0.0), 1.0) if span > 0 else 1.0
+                times = [statistics.median(
+                    bench.encode(photo, bench.path("t." + fmt), fmt, q)["seconds"]
+                    for _ in range(3)) for q in (low, high)]
+                matches.append((far[0] + share * (near[0] - far[0]),
+                                times[0] + share * (times[1] - times[0]), low + share))
+            rows.append((tool, matches))
+        name = {"webp": "WebP against cwebp", "avif": "AVIF against avifenc"}[fmt]
+        print("  %s (the tool's files %d bytes, %.2f s):" % (
+            name, sum(r[0][0] for r in rows), sum(r[0][2] for r in rows)))
+        for judge, label in ((0, "ssimulacra"), (1, "butteraugli")):
+            ratios = [m[judge][0] / t[0] for t, m in rows]
+            print("    as far by %-11s total bytes %.3f, median per photo %.3f (target <= 1); "
+                  "time %.2f (target <= 1.5); the program's quality %s" % (
+                      label, sum(m[judge][0] for _, m in rows) / sum(t[0] for t, _ in rows),
+                      statistics.median(ratios),
+                      sum(m[judge][1] for _, m in rows) / sum(t[2] for t, _ in rows),
+                      " ".join("%.1f" % m[judge][2] for _, m in rows)))
+
+
 def calibrate(bench):
     """The libraries' own settings whose median look matches the JPEG's at each quality."""
     photos = photo_pixels(bench)
@@ -343,10 +419,13 @@ def main():
         if "--speed" in sys.argv:
             speed_figures(bench)
             return
+        more = (sys.argv[sys.argv.index("--photos") + 1] if "--photos" in sys.argv
+                else None)
         if "--smallest" in sys.argv:
-            more = (sys.argv[sys.argv.index("--photos") + 1] if "--photos" in sys.argv
-                    else None)
             smallest_figures(bench, more)
+            return
+        if "--field" in sys.argv:
+            field_figures(bench, more)
             return
         if "--looks" in sys.argv:
             look_figures(bench)
