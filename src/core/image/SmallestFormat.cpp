@@ -21,6 +21,10 @@ constexpr double kDrawingShare = 0.5;
 // The colours of a palette PNG tried for a level that asks less than lossless.
 constexpr int kPaletteColours = 256;
 
+// How far above where it started an AVIF search may climb at halved chroma before full
+// chroma is tried too, as a JPEG's does.
+constexpr int kClimbForChroma = 5;
+
 // A lossless file's look, which every level accepts.
 constexpr Look kExact{100.0, 0.0};
 
@@ -52,6 +56,7 @@ struct Candidate {
     std::string file;      // that file, the picture's own when it is measured whole
     LookChoice jpeg;       // a JPEG's choice: its own search keeps its file
     bool lossless = false;
+    std::optional<bool> fullChroma; // an AVIF's, where the search chose it
     std::optional<bool> palette; // a PNG of the picture's colours brought down, dithered or not
 };
 
@@ -75,19 +80,21 @@ private:
     }
     // The format's file of the sample at a quality: with the details where the sample is
     // the picture, so that the file can be the one written.
-    EncodedFile EncodeSample(OutputFormat format, int quality)
+    EncodedFile EncodeSample(OutputFormat format, int quality,
+                             std::optional<bool> fullChroma = std::nullopt)
     {
         ++encodes_;
         return EncodeAs(format, judges_.sample.pixels,
                         {quality, judges_.sample.whole ? details_ : std::vector<std::string>{},
-                         stopped_});
+                         stopped_, fullChroma});
     }
     void Offer(Candidate candidate)
     {
         if (!best_ || candidate.bytes < best_->bytes)
             best_ = std::move(candidate);
     }
-    void TryLossy(OutputFormat format);
+    std::optional<int> TryLossy(OutputFormat format,
+                                std::optional<bool> fullChroma = std::nullopt);
     void TryLossless(OutputFormat format);
     void TryPalette(bool dither);
     void TryJpeg();
@@ -107,7 +114,7 @@ private:
 
 // The smallest quality that meets the level, from where the first lossy format found
 // its own: the program's qualities look alike across the formats.
-void FormatSearch::TryLossy(OutputFormat format)
+std::optional<int> FormatSearch::TryLossy(OutputFormat format, std::optional<bool> fullChroma)
 {
     LookLevel from = level_;
     from.calibratedAt = std::clamp(foundQuality_.value_or(level_.calibratedAt), level_.floor,
@@ -123,7 +130,7 @@ void FormatSearch::TryLossy(OutputFormat format)
             return std::nullopt;
         Trial &trial = trials[quality];
         if (trial.file.empty()) {
-            EncodedFile encoded = EncodeSample(format, quality);
+            EncodedFile encoded = EncodeSample(format, quality, fullChroma);
             const auto decoded = encoded.ok ? DecodeFile(format, encoded.bytes) : std::nullopt;
             Look look;
             if (!decoded || !judges_.Read(*decoded, Judges::Both, look))
@@ -142,16 +149,18 @@ void FormatSearch::TryLossy(OutputFormat format)
         return trial.look;
     });
     if (!found.look || ShortfallOf(*found.look, level_) > 1)
-        return;
+        return std::nullopt;
     if (!foundQuality_)
         foundQuality_ = found.quality;
     Candidate candidate;
     candidate.format = format;
+    candidate.fullChroma = fullChroma;
     candidate.quality = found.quality;
     candidate.look = *found.look;
     candidate.file = std::move(trials[found.quality].file);
     candidate.bytes = candidate.file.size();
     Offer(std::move(candidate));
+    return found.quality;
 }
 
 void FormatSearch::TryLossless(OutputFormat format)
@@ -237,10 +246,17 @@ ChosenJpeg FormatSearch::Run(FormatSet allowed)
     for (const OutputFormat format : {OutputFormat::Avif, OutputFormat::Jpeg, OutputFormat::Webp}) {
         if (!allows(format))
             continue;
-        if (format == OutputFormat::Jpeg)
+        if (format == OutputFormat::Jpeg) {
             TryJpeg();
-        else
-            TryLossy(format);
+            continue;
+        }
+        const int start = foundQuality_.value_or(level_.calibratedAt);
+        const std::optional<int> found = TryLossy(format);
+        // Fine colour that AVIF's halved chroma cannot keep makes its search climb, or
+        // fail: full chroma may then meet the level in fewer bytes.
+        if (format == OutputFormat::Avif && sample.channels >= 3 &&
+            (!found || *found >= start + kClimbForChroma))
+            TryLossy(format, true);
     }
     // A picture that met the level in no lossy format allowed is written losslessly, in
     // the first format allowed that has not been tried so: AVIF's lossless file is the
@@ -268,7 +284,8 @@ ChosenJpeg FormatSearch::Finish()
     }
     const auto encodeWhole = [&](int quality) {
         ++encodes_;
-        return AsEncodedJpeg(EncodeAs(best.format, image_.pixels, {quality, details_, stopped_}));
+        return AsEncodedJpeg(
+            EncodeAs(best.format, image_.pixels, {quality, details_, stopped_, best.fullChroma}));
     };
     chosen.format = best.format;
     chosen.quality = best.quality;

@@ -55,7 +55,7 @@ void CopyGray(const PixelImage &image, avifImage &avif)
 
 } // namespace
 
-int AvifQuantizerFor(int quality)
+int AvifQuantizerFor(int quality, std::optional<bool> fullChroma)
 {
     // Measured points (scripts/bench-formats.sh --calibrate): the quantizer at 4:2:0 whose
     // median look on Debian's test photos is the JPEG's at ours, the mean of what
@@ -66,15 +66,15 @@ int AvifQuantizerFor(int quality)
     quality = std::clamp(quality, 1, 100);
     if (quality == 100)
         return AVIF_QUANTIZER_LOSSLESS;
-    const int fullChroma = quality >= kAvifFullChromaFrom ? 3 : 0;
+    const int coarser = fullChroma.value_or(quality >= kAvifFullChromaFrom) ? 3 : 0;
     for (std::size_t i = 1; i < kPoints.size(); ++i) {
         const auto [q1, a1] = kPoints[i];
         if (quality <= q1) {
             const auto [q0, a0] = kPoints[i - 1];
-            return fullChroma + a0 + ((quality - q0) * (a1 - a0) - (q1 - q0) / 2) / (q1 - q0);
+            return coarser + a0 + ((quality - q0) * (a1 - a0) - (q1 - q0) / 2) / (q1 - q0);
         }
     }
-    return fullChroma + kPoints.back().second;
+    return coarser + kPoints.back().second;
 }
 
 EncodedFile EncodeAvif(const PixelImage &image, const FormatSettings &settings)
@@ -97,10 +97,10 @@ EncodedFile EncodeAvif(const PixelImage &image, const FormatSettings &settings)
     const bool gray = image.channels <= 2;
     const bool alpha = image.channels == 2 || image.channels == 4;
     const bool lossless = settings.quality >= 100;
-    const avifPixelFormat sampling = gray ? AVIF_PIXEL_FORMAT_YUV400
-                                     : settings.quality >= kAvifFullChromaFrom
-                                         ? AVIF_PIXEL_FORMAT_YUV444
-                                         : AVIF_PIXEL_FORMAT_YUV420;
+    const bool fullChroma = settings.fullChroma.value_or(settings.quality >= kAvifFullChromaFrom);
+    const avifPixelFormat sampling = gray         ? AVIF_PIXEL_FORMAT_YUV400
+                                     : fullChroma ? AVIF_PIXEL_FORMAT_YUV444
+                                                  : AVIF_PIXEL_FORMAT_YUV420;
     std::unique_ptr<avifImage, ImageDeleter> avif(
         avifImageCreate(image.width, image.height, 8, sampling));
     if (!avif) {
@@ -148,7 +148,7 @@ EncodedFile EncodeAvif(const PixelImage &image, const FormatSettings &settings)
     }
     encoder->codecChoice = AVIF_CODEC_CHOICE_AOM;
     encoder->speed = kAvifSpeed;
-    const int quantizer = AvifQuantizerFor(settings.quality);
+    const int quantizer = AvifQuantizerFor(settings.quality, fullChroma);
     encoder->minQuantizer = encoder->maxQuantizer = quantizer;
     // The edges of what shows keep more than the colours: half the colours' quantizer.
     encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha = quantizer / 2;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct FormatSettings {
     // Asked between the encoder's steps: true gives the encode up, with the error
     // "stopped".
     std::function<bool()> stopped;
+    // AVIF's chroma: full or halved, where a search chooses it; else by the quality
+    // (kAvifFullChromaFrom).
+    std::optional<bool> fullChroma;
 };
 
 // A file in memory, or the encoder's own words for why there is none.
@@ -52,7 +56,7 @@ EncodedFile EncodeAvif(const PixelImage &image, const FormatSettings &settings);
 // The libraries' own quality settings for the program's quality, as measured against its
 // JPEGs (scripts/bench-formats.sh).
 int WebpQualityFor(int quality);
-int AvifQuantizerFor(int quality);
+int AvifQuantizerFor(int quality, std::optional<bool> fullChroma = std::nullopt);
 // The quality from which AVIF keeps full chroma: there, by both SSIMULACRA and
 // Butteraugli, 4:4:4 takes fewer bytes than 4:2:0 for the JPEG's look (below it, up to a
 // fifth more by Butteraugli).
