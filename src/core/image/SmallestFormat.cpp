@@ -60,6 +60,13 @@ struct Candidate {
     std::optional<bool> palette; // a PNG of the picture's colours brought down, dithered or not
 };
 
+// What one lossy format's search came to: the quality that meets the level, or whether
+// it reached its ceiling short of the level, rather than being given up as unable to win.
+struct LossyResult {
+    std::optional<int> met;
+    bool fellShort = false;
+};
+
 class FormatSearch {
 public:
     FormatSearch(const ConvertedImage &image, const ConversionOptions &options,
@@ -93,8 +100,9 @@ private:
         if (!best_ || candidate.bytes < best_->bytes)
             best_ = std::move(candidate);
     }
-    std::optional<int> TryLossy(OutputFormat format,
-                                std::optional<bool> fullChroma = std::nullopt);
+    // From startAt, else where the first lossy format met the level.
+    LossyResult TryLossy(OutputFormat format, std::optional<bool> fullChroma = std::nullopt,
+                         std::optional<int> startAt = std::nullopt);
     void TryLossless(OutputFormat format);
     void TryPalette(bool dither);
     void TryJpeg();
@@ -114,21 +122,29 @@ private:
 
 // The smallest quality that meets the level, from where the first lossy format found
 // its own: the program's qualities look alike across the formats.
-std::optional<int> FormatSearch::TryLossy(OutputFormat format, std::optional<bool> fullChroma)
+LossyResult FormatSearch::TryLossy(OutputFormat format, std::optional<bool> fullChroma,
+                                   std::optional<int> startAt)
 {
     LookLevel from = level_;
-    from.calibratedAt = std::clamp(foundQuality_.value_or(level_.calibratedAt), level_.floor,
-                                   level_.ceiling);
+    from.calibratedAt = std::clamp(startAt.value_or(foundQuality_.value_or(level_.calibratedAt)),
+                                   level_.floor, level_.ceiling);
     struct Trial {
         std::string file;
         std::optional<Look> look;
     };
+    // By the library's own setting: several of the program's qualities may come to one
+    // (AVIF has 64 quantizers), and that file is made once.
+    const auto setting = [&](int quality) {
+        return format == OutputFormat::Avif ? AvifQuantizerFor(quality, fullChroma)
+                                            : WebpQualityFor(quality);
+    };
     std::map<int, Trial> trials;
     const std::optional<std::size_t> toBeat = ToBeat();
+    bool givenUp = false;
     const LookChoice found = SmallestQualityLooking(from, [&](int quality) -> std::optional<Look> {
         if (Stopped())
             return std::nullopt;
-        Trial &trial = trials[quality];
+        Trial &trial = trials[setting(quality)];
         if (trial.file.empty()) {
             EncodedFile encoded = EncodeSample(format, quality, fullChroma);
             const auto decoded = encoded.ok ? DecodeFile(format, encoded.bytes) : std::nullopt;
@@ -144,12 +160,14 @@ std::optional<int> FormatSearch::TryLossy(OutputFormat format, std::optional<boo
         // given up too.
         if (toBeat && trial.file.size() >= *toBeat &&
             (ShortfallOf(*trial.look, level_) > 1 ||
-             trial.file.size() >= *toBeat + *toBeat / 4))
+             trial.file.size() >= *toBeat + *toBeat / 4)) {
+            givenUp = true;
             return std::nullopt;
+        }
         return trial.look;
     });
     if (!found.look || ShortfallOf(*found.look, level_) > 1)
-        return std::nullopt;
+        return {std::nullopt, found.look && !givenUp};
     if (!foundQuality_)
         foundQuality_ = found.quality;
     Candidate candidate;
@@ -157,10 +175,10 @@ std::optional<int> FormatSearch::TryLossy(OutputFormat format, std::optional<boo
     candidate.fullChroma = fullChroma;
     candidate.quality = found.quality;
     candidate.look = *found.look;
-    candidate.file = std::move(trials[found.quality].file);
+    candidate.file = std::move(trials[setting(found.quality)].file);
     candidate.bytes = candidate.file.size();
     Offer(std::move(candidate));
-    return found.quality;
+    return {found.quality, false};
 }
 
 void FormatSearch::TryLossless(OutputFormat format)
@@ -251,12 +269,14 @@ ChosenJpeg FormatSearch::Run(FormatSet allowed)
             continue;
         }
         const int start = foundQuality_.value_or(level_.calibratedAt);
-        const std::optional<int> found = TryLossy(format);
-        // Fine colour that AVIF's halved chroma cannot keep makes its search climb, or
-        // fail: full chroma may then meet the level in fewer bytes.
+        const LossyResult found = TryLossy(format);
+        // Fine colour that AVIF's halved chroma cannot keep makes its search climb, or end
+        // short at its ceiling: full chroma may then meet the level in fewer bytes. It
+        // starts at the ceiling, where a picture that no quality brings to the level (a
+        // drawing's edges that AVIF's colours never quite keep) ends it at once.
         if (format == OutputFormat::Avif && sample.channels >= 3 &&
-            (!found || *found >= start + kClimbForChroma))
-            TryLossy(format, true);
+            (found.fellShort || (found.met && *found.met >= start + kClimbForChroma)))
+            TryLossy(format, true, found.fellShort ? level_.ceiling : start);
     }
     // A picture that met the level in no lossy format allowed is written losslessly, in
     // the first format allowed that has not been tried so: AVIF's lossless file is the
