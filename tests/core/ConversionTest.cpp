@@ -397,6 +397,145 @@ TEST(Conversion, PhotosOfPhonesScannersAndTheWebComeOutAsTheyLook)
     }
 }
 
+// A WebP's EXIF orientation, which the converter's reader leaves out, turns it as a JPEG's
+// does, each of the eight; so does a HEIF's where the HEIF has no turn of its own (as a
+// HEIF made from a phone's JPEG has), and where it has one, only that one.
+TEST(Conversion, AWebpOrHeifStandsAsItsOrientationSays)
+{
+    TempFolder folder;
+    // What, done to the upright picture, stores it so that each orientation shows it
+    // upright again.
+    const std::vector<std::string> storedFor[] = {{},
+                                                  {"-flop"},
+                                                  {"-rotate", "180"},
+                                                  {"-flip"},
+                                                  {"-transpose"},
+                                                  {"-rotate", "270"},
+                                                  {"-transverse"},
+                                                  {"-rotate", "90"}};
+    struct Case {
+        std::string name;
+        int orientation;
+        std::vector<std::string> stored;
+        std::vector<std::string> heifBoxes; // the HEIF's own
+        int tolerance;
+    };
+    std::vector<Case> cases;
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        for (const char *extension : {".webp", ".heic"})
+            cases.push_back({std::to_string(orientation) + extension,
+                             orientation,
+                             storedFor[orientation - 1],
+                             {},
+                             extension[1] == 'w' ? 3 : 12});
+    // Both the HEIF's own box and its EXIF say to turn it back (or mirror it): done once.
+    cases.push_back({"both.heic", 8, {"-rotate", "90"}, {HeifTurn(1)}, 12});
+    cases.push_back({"mirrored-in-both.heic", 2, {"-flop"}, {HeifMirror(true)}, 12});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = folder / c.name;
+        std::vector<std::string> drawing = Quarters();
+        drawing.insert(drawing.end(), c.stored.begin(), c.stored.end());
+        drawing.insert(drawing.end(), {"-define", "webp:lossless=true", "-quality", "95"});
+        MakeImage(source, drawing);
+        SetOrientation(source, c.orientation);
+        if (!c.heifBoxes.empty())
+            WriteFile(source, WithHeifProperties(ReadFile(source), c.heifBoxes));
+        const ConversionResult result =
+            ConvertImage(source, folder / "out.jpg", Quality(95), RealConverterFolder());
+        ASSERT_TRUE(result.Optimized()) << result.reason;
+        const PixelImage pixels = ConverterPixels(folder / "out.jpg").pixels;
+        ASSERT_EQ(pixels.width, 64);
+        ASSERT_EQ(pixels.height, 48);
+        for (std::size_t i = 0; i < std::size(kQuarters); ++i) {
+            const Quarter &q = kQuarters[i];
+            const std::array<int, 3> got = ColourAt(pixels, q.x, q.y);
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(got[channel], (std::array{q.r, q.g, q.b})[channel], c.tolerance)
+                    << "quarter " << i << " channel " << channel;
+        }
+    }
+}
+
+namespace {
+
+// An sRGB colour's numbers in the space of other primaries (the same white, the same
+// curve), by the matrix between their linear light.
+std::array<int, 3> InPrimaries(const Quarter &q, const std::array<double, 9> &matrix)
+{
+    const auto linear = [](int value) {
+        const double v = value / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const auto encoded = [](double v) {
+        v = std::clamp(v, 0.0, 1.0);
+        return static_cast<int>(
+            std::lround(255 * (v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055)));
+    };
+    const std::array<double, 3> light = {linear(q.r), linear(q.g), linear(q.b)};
+    std::array<int, 3> numbers{};
+    for (int row = 0; row < 3; ++row)
+        numbers[row] = encoded(matrix[row * 3] * light[0] + matrix[row * 3 + 1] * light[1] +
+                               matrix[row * 3 + 2] * light[2]);
+    return numbers;
+}
+
+} // namespace
+
+// An AVIF whose colours are told only as numbers (its nclx colour box, no profile) comes
+// out in sRGB, as a browser shows it; numbers that are sRGB's, or none, stay as they are.
+TEST(Conversion, AnAvifsColoursToldAsNumbersComeOutInSrgb)
+{
+    TempFolder folder;
+    constexpr std::array<double, 9> same = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const struct {
+        const char *name;
+        const char *codes; // primaries, transfer, matrix
+        std::array<double, 9> fromSrgb;
+    } cases[] = {
+        {"display-p3.avif",
+         "12/13/1",
+         {0.8225, 0.1774, 0.0000, 0.0332, 0.9669, 0.0000, 0.0171, 0.0724, 0.9108}},
+        {"bt2020.avif",
+         "9/13/1",
+         {0.6274, 0.3293, 0.0433, 0.0691, 0.9195, 0.0114, 0.0164, 0.0880, 0.8956}},
+        {"srgb.avif", "1/13/6", same},
+        {"not-told.avif", "2/2/6", same},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> drawing = {"-size", "64x48", "xc:black"};
+        const char *const places[] = {"rectangle 0,0 31,23", "rectangle 32,0 63,23",
+                                      "rectangle 0,24 31,47", "rectangle 32,24 63,47"};
+        for (std::size_t i = 0; i < std::size(kQuarters); ++i) {
+            const std::array<int, 3> n = InPrimaries(kQuarters[i], c.fromSrgb);
+            drawing.insert(drawing.end(),
+                           {"-fill",
+                            "rgb(" + std::to_string(n[0]) + "," + std::to_string(n[1]) + "," +
+                                std::to_string(n[2]) + ")",
+                            "-draw", places[i]});
+        }
+        MakeImage(folder / "numbers.png", drawing);
+        const std::string source = folder / c.name;
+        ASSERT_EQ(Capture("/usr/bin/avifenc", {"-y", "444", "--min", "0", "--max", "0", "--cicp",
+                                               c.codes, folder / "numbers.png", source})
+                      .first,
+                  0);
+        const ConversionResult result =
+            ConvertImage(source, folder / "out.jpg", Quality(95), RealConverterFolder());
+        ASSERT_TRUE(result.Optimized()) << result.reason;
+        EXPECT_TRUE(result.warnings.empty()) << result.WarningText();
+        const PixelImage pixels = ConverterPixels(folder / "out.jpg").pixels;
+        for (std::size_t i = 0; i < std::size(kQuarters); ++i) {
+            const Quarter &q = kQuarters[i];
+            const std::array<int, 3> got = ColourAt(pixels, q.x, q.y);
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(got[channel], (std::array{q.r, q.g, q.b})[channel], 5)
+                    << "quarter " << i << " channel " << channel;
+        }
+    }
+}
+
 // Of a file of several pictures, the first (a HEIF's primary one) is converted, and the
 // result says so.
 TEST(Conversion, OfSeveralPicturesTheFirstIsConvertedAndThatIsSaid)
@@ -404,9 +543,10 @@ TEST(Conversion, OfSeveralPicturesTheFirstIsConvertedAndThatIsSaid)
     TempFolder folder;
     std::vector<std::string> two = Quarters();
     two.insert(two.end(), {"-size", "30x20", "xc:black"});
-    for (const char *name : {"pages.tiff", "pictures.heic", "animation.webp", "one.tiff"}) {
+    for (const char *name : {"pages.tiff", "pictures.heic", "animation.webp", "animation.gif",
+                             "one.tiff", "one.gif"}) {
         SCOPED_TRACE(name);
-        const bool several = std::string_view(name) != "one.tiff";
+        const bool several = !std::string_view(name).starts_with("one.");
         MakeImage(folder / name, several ? two : Quarters());
         const ConversionResult result =
             ConvertImage(folder / name, folder / "out.jpg", Quality(95), RealConverterFolder());

@@ -97,3 +97,22 @@ TEST(ConverterArguments, ASourcesOwnProfileComesFirst)
     EXPECT_EQ(ConverterRequest("/lib", "/run/x/source.heic", AllOff(), "/run/x/p.icc").arguments,
               BuildConverterArguments("/run/x/source.heic[0]", AllOff(), "/run/x/p.icc"));
 }
+
+// An orientation the reader left out (a WebP's) is set by its converter name before the
+// turn that applies it, after the source's profile; upright, or none, sets nothing.
+TEST(ConverterArguments, AnOrientationTheReaderLeftOutIsSetBeforeTheTurn)
+{
+    const std::pair<int, const char *> cases[] = {
+        {2, "TopRight"}, {3, "BottomRight"}, {4, "BottomLeft"}, {5, "LeftTop"},
+        {6, "RightTop"}, {7, "RightBottom"}, {8, "LeftBottom"}};
+    for (const auto &[orientation, name] : cases) {
+        Arguments expected = Around({});
+        expected.insert(expected.begin() + 1,
+                        {"-colorspace", "sRGB", "-profile", "/run/x/p.icc", "-orient", name});
+        EXPECT_EQ(BuildConverterArguments("SRC", AllOff(), "/run/x/p.icc", orientation), expected)
+            << orientation;
+    }
+    for (const int orientation : {0, 1, 9})
+        EXPECT_EQ(BuildConverterArguments("SRC", AllOff(), {}, orientation), Around({}))
+            << orientation;
+}

@@ -244,6 +244,8 @@ TEST(MemoryBudget, AHeaderTellsOfMorePicturesAndOfAHeifsProfile)
         {"one.heic", {}, heic, false, ""},
         {"animation.webp", two, "", true, ""},
         {"still.webp", one, "", false, ""},
+        {"animation.gif", two, "", true, ""},
+        {"still.gif", one, "", false, ""},
         {"profiled.heic", {}, WithHeifProperties(heic, {HeifColourProfile(wide)}), false, wide},
         // AVIF's colours are given by numbers first ("nclx"); the profile follows.
         {"profiled.avif", {}, WithHeifProperties(avif, {HeifColourProfile(wide)}), false, wide},

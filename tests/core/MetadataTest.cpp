@@ -54,6 +54,11 @@ TEST(Metadata, KeepsExactlyTheDetailsPeopleKeep)
     Write(folder / "xmp.jpg", "-XMP-dc:Creator=Ann -XMP-dc:Rights='(c) Ann' "
                               "-XMP-xmp:CreateDate='2026:07:01 10:20:30+02:00' "
                               "-XMP-exif:GPSLatitude=48.1 -XMP-xmpMM:HistoryAction=saved");
+    // Phones' HEIFs: Exiv2 finds nothing in them, their items are read as the header's.
+    for (const char *name : {"phone.heic", "phone.avif"}) {
+        MakeImage(folder / name, {"-size", "64x48", "plasma:"});
+        Write(folder / name, kPhone);
+    }
     MakeImage(folder / "iptc.jpg", {"-size", "64x48", "plasma:"});
     Write(folder / "iptc.jpg", "-IPTC:CopyrightNotice='(c) Bob' -IPTC:By-line=Bob "
                                "-IPTC:City=Munich");
@@ -62,7 +67,26 @@ TEST(Metadata, KeepsExactlyTheDetailsPeopleKeep)
         const char *name;
         Tags expected;
     };
+    const Tags phone = {{"IFD0:Make", "Acme"},
+                        {"IFD0:Model", "Phone 9"},
+                        {"IFD0:Artist", "Ann"},
+                        {"IFD0:Copyright", "(c) Ann"},
+                        {"ExifIFD:ExposureTime", "1/120"},
+                        {"ExifIFD:FNumber", "1.8"},
+                        {"ExifIFD:ISO", "64"},
+                        {"ExifIFD:ExifVersion", "0232"},
+                        {"ExifIFD:DateTimeOriginal", "2026:07:01 10:20:30"},
+                        {"ExifIFD:CreateDate", "2026:07:01 10:20:30"},
+                        {"ExifIFD:OffsetTime", "+02:00"},
+                        {"ExifIFD:OffsetTimeOriginal", "+02:00"},
+                        {"ExifIFD:FocalLength", "4.2 mm"},
+                        {"ExifIFD:LensModel", "Wide"},
+                        {"XMP-x:XMPToolkit", "XMP Core 4.4.0-Exiv2"},
+                        {"XMP-dc:Creator", "Ann"},
+                        {"XMP-dc:Rights", "(c) Ann"}};
     const Case cases[] = {
+        {"phone.heic", phone},
+        {"phone.avif", phone},
         {"phone.jpg",
          {{"IFD0:Make", "Acme"},
           {"IFD0:Model", "Phone 9"},
@@ -147,6 +171,50 @@ TEST(Metadata, DamagedDetailsAreLeftOutAndSaid)
                                     "not look like a TIFF image)");
     EXPECT_FALSE(result.FromDamagedPicture());
     EXPECT_EQ(MetadataOf(folder / "out.jpg"), Tags{});
+}
+
+// A HEIF's Exif or XMP item that cannot be read keeps none of its details, and says so.
+TEST(Metadata, AHeifsDamagedDetailsAreLeftOutAndSaid)
+{
+    TempFolder folder;
+    MakeImage(folder / "photo.heic", {"-size", "64x48", "plasma:"});
+    Write(folder / "photo.heic", "-Make=Acme -Copyright='(c) Ann' -XMP-dc:Rights='(c) Ann'");
+    const std::string bytes = ReadFile(folder / "photo.heic");
+    // The EXIF's TIFF header, after its item's 4-byte offset to it and "Exif\0\0".
+    const auto tiff = bytes.find(std::string("Exif\0\0MM\0*", 10)) + 6;
+    const auto xmp = bytes.find("<x:xmpmeta");
+    ASSERT_NE(tiff, std::string::npos + 6);
+    ASSERT_NE(xmp, std::string::npos);
+    const auto edited = [&](std::size_t at, const std::string &with) {
+        std::string copy = bytes;
+        copy.replace(at, with.size(), with);
+        return copy;
+    };
+    const std::string unreadable =
+        "the source's details are damaged and were left out (its Exif or XMP item cannot be "
+        "read)";
+    const struct {
+        const char *name;
+        std::string bytes;
+        std::string warning;
+    } cases[] = {
+        {"no-tiff-header.heic", edited(tiff, "XY"), unreadable},
+        {"offset-past-the-item.heic", edited(tiff - 10, "\x7F\xFF\xFF\xFF"), unreadable},
+        {"directory-past-the-end.heic", edited(tiff + 4, std::string("\0\0\xFF\0", 4)),
+         "the source's details are damaged and were left out (This does not look like a TIFF "
+         "image)"},
+        {"xmp-of-nonsense.heic", edited(xmp, "<x:xmp<<<<"),
+         "the source's details are damaged and were left out (its XMP cannot be read)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(folder / c.name, c.bytes);
+        const ConversionResult result = Convert(folder / c.name, folder / "out.jpg", true);
+        ASSERT_TRUE(result.Optimized()) << result.reason;
+        EXPECT_EQ(result.WarningText(), c.warning);
+        EXPECT_FALSE(result.FromDamagedPicture());
+        EXPECT_EQ(MetadataOf(folder / "out.jpg"), Tags{});
+    }
 }
 
 // A packet of tens of megabytes, as an editor's history can grow, is not read: the

@@ -135,6 +135,11 @@ std::string HeifTurn(int quarterTurnsAnticlockwise)
     return HeifBox("irot", std::string(1, static_cast<char>(quarterTurnsAnticlockwise & 3)));
 }
 
+std::string HeifMirror(bool leftToRight)
+{
+    return HeifBox("imir", std::string(1, leftToRight ? '\1' : '\0'));
+}
+
 std::string HeifColourProfile(const std::string &icc)
 {
     return HeifBox("colr", "prof" + icc);

@@ -14,6 +14,9 @@ std::string HeifBox(const std::string &type, const std::string &payload);
 // "irot": turned by quarter turns anticlockwise on display.
 std::string HeifTurn(int quarterTurnsAnticlockwise);
 
+// "imir": mirrored left to right on display, or top to bottom.
+std::string HeifMirror(bool leftToRight);
+
 // "colr" of kind "prof": an ICC profile.
 std::string HeifColourProfile(const std::string &icc);
 

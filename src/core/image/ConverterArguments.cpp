@@ -1,12 +1,20 @@
 #include "core/image/ConverterArguments.h"
 
+#include <array>
+
 std::vector<std::string> BuildConverterArguments(const std::string &source,
                                                  const ConversionOptions &options,
-                                                 const std::string &sourceProfile)
+                                                 const std::string &sourceProfile, int orientation)
 {
     std::vector<std::string> arguments{source};
     if (!sourceProfile.empty())
         arguments.insert(arguments.end(), {"-colorspace", "sRGB", "-profile", sourceProfile});
+    // The converter's names of EXIF's orientations 1 to 8; -auto-orient then applies it.
+    constexpr std::array<const char *, 8> kOrientations = {
+        "TopLeft", "TopRight", "BottomRight", "BottomLeft",
+        "LeftTop", "RightTop", "RightBottom", "LeftBottom"};
+    if (orientation >= 2 && orientation <= 8)
+        arguments.insert(arguments.end(), {"-orient", kOrientations[orientation - 1]});
     arguments.insert(arguments.end(),
                      {"-auto-orient", "-profile", kSrgbProfile, "-colorspace", "sRGB"});
     const bool transparency = KeepsTransparency(options.format);
@@ -27,11 +35,13 @@ std::vector<std::string> BuildConverterArguments(const std::string &source,
 }
 
 SpawnRequest ConverterRequest(const std::string &converterFolder, const std::string &source,
-                              const ConversionOptions &options, const std::string &sourceProfile)
+                              const ConversionOptions &options, const std::string &sourceProfile,
+                              int orientation)
 {
     SpawnRequest request;
     request.program = converterFolder + "/convert";
-    request.arguments = BuildConverterArguments(source + "[0]", options, sourceProfile);
+    request.arguments =
+        BuildConverterArguments(source + "[0]", options, sourceProfile, orientation);
     request.workingDirectory = converterFolder;
     request.outputApart = true;
     request.environment = {{"MAGICK_CONFIGURE_PATH", converterFolder}};

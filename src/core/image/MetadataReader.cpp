@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include <zlib.h>
 
 #include "core/image/Metadata.h"
+#include "core/image/PictureHeader.h"
 
 namespace {
 
@@ -272,6 +274,59 @@ void TakeIptc(const Exiv2::IptcData &iptc, Exiv2::ExifData &exif, Exiv2::XmpData
     take("Iptc.Application2.Byline", "Exif.Image.Artist", "Xmp.dc.creator");
 }
 
+// What the output keeps of the details found, by the same rules whatever the source's
+// format; none where the reader warned of trouble in them.
+void KeepDetails(const Exiv2::ExifData &found, const Exiv2::XmpData &foundXmp,
+                 const Exiv2::IptcData &iptc, SourceDetails &read)
+{
+    if (const auto turn = found.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        turn != found.end())
+        read.orientation = static_cast<int>(turn->toLong());
+    if (const auto trouble = Said().End()) {
+        read.damaged = true;
+        read.problem = *trouble;
+        return;
+    }
+
+    const Exiv2::ExifKey lensRange(kLensRangeTag, "Photo");
+    Exiv2::ExifData exif;
+    const auto keepExif = [&](const Exiv2::ExifKey &key) {
+        if (const auto kept = found.findKey(key); kept != found.end())
+            exif.add(*kept);
+    };
+    for (const char *key : kKeptExif)
+        keepExif(Exiv2::ExifKey(key));
+    keepExif(lensRange);
+    Exiv2::XmpData xmp;
+    const auto keepXmp = [&](const std::string &key) {
+        const auto kept = foundXmp.findKey(Exiv2::XmpKey(key));
+        if (kept != foundXmp.end())
+            xmp.add(*kept);
+    };
+    for (const char *key : kKeptXmp)
+        keepXmp(key);
+    keepXmp("Xmp.exifEX." + lensRange.tagName());
+    TakeIptc(iptc, exif, xmp);
+
+    // Only the version says nothing about the photo.
+    if (exif.count() > (exif.findKey(Exiv2::ExifKey("Exif.Photo.ExifVersion")) != exif.end())) {
+        Exiv2::Blob blob;
+        Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+        read.exif = std::string(kExifId) + std::string(blob.begin(), blob.end());
+    }
+    if (!xmp.empty()) {
+        std::string packet;
+        if (Exiv2::XmpParser::encode(packet, xmp,
+                                     Exiv2::XmpParser::useCompactFormat |
+                                         Exiv2::XmpParser::omitPacketWrapper) == 0)
+            read.xmp = std::string(kXmpId) + packet;
+    }
+    // What no segment can hold is left out.
+    for (std::string *segment : {&read.exif, &read.xmp})
+        if (segment->size() > kMostSegmentBytes)
+            segment->clear();
+}
+
 } // namespace
 
 namespace {
@@ -282,6 +337,25 @@ SourceDetails ReadWithExiv2(const std::string &source)
     try {
         Setup();
         Said().Begin();
+        // Exiv2 finds no details in a HEIF (HEIC, AVIF): they are the items the header
+        // reader finds.
+        if (const PictureHeader header = ReadPictureHeader(source);
+            header.format == PictureHeader::Format::Heif ||
+            header.format == PictureHeader::Format::Avif) {
+            if (header.detailsUnreadable)
+                throw std::runtime_error("its Exif or XMP item cannot be read");
+            Exiv2::ExifData found;
+            if (!header.exif.empty())
+                Exiv2::ExifParser::decode(found,
+                                          reinterpret_cast<const Exiv2::byte *>(header.exif.data()),
+                                          static_cast<std::uint32_t>(header.exif.size()));
+            Exiv2::XmpData xmp;
+            if (!header.xmp.empty() && Exiv2::XmpParser::decode(xmp, header.xmp) != 0)
+                throw std::runtime_error("its XMP cannot be read");
+            read.colourProfile = !header.colourProfile.empty();
+            KeepDetails(found, xmp, Exiv2::IptcData(), read);
+            return read;
+        }
         bool dropped = false;
         const std::optional<std::string> png = BoundedPng(source, kMostTextBytes, &dropped);
         auto image =
@@ -291,53 +365,7 @@ SourceDetails ReadWithExiv2(const std::string &source)
         read.textLeftOut = dropped;
         image->readMetadata();
         read.colourProfile = image->iccProfileDefined();
-        const Exiv2::ExifData &found = image->exifData();
-        if (const auto turn = found.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-            turn != found.end())
-            read.orientation = static_cast<int>(turn->toLong());
-        if (const auto trouble = Said().End()) {
-            read.damaged = true;
-            read.problem = *trouble;
-            return read;
-        }
-
-        const Exiv2::ExifKey lensRange(kLensRangeTag, "Photo");
-        Exiv2::ExifData exif;
-        const auto keepExif = [&](const Exiv2::ExifKey &key) {
-            if (const auto kept = found.findKey(key); kept != found.end())
-                exif.add(*kept);
-        };
-        for (const char *key : kKeptExif)
-            keepExif(Exiv2::ExifKey(key));
-        keepExif(lensRange);
-        Exiv2::XmpData xmp;
-        const auto keepXmp = [&](const std::string &key) {
-            const auto kept = image->xmpData().findKey(Exiv2::XmpKey(key));
-            if (kept != image->xmpData().end())
-                xmp.add(*kept);
-        };
-        for (const char *key : kKeptXmp)
-            keepXmp(key);
-        keepXmp("Xmp.exifEX." + lensRange.tagName());
-        TakeIptc(image->iptcData(), exif, xmp);
-
-        // Only the version says nothing about the photo.
-        if (exif.count() > (exif.findKey(Exiv2::ExifKey("Exif.Photo.ExifVersion")) != exif.end())) {
-            Exiv2::Blob blob;
-            Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
-            read.exif = std::string(kExifId) + std::string(blob.begin(), blob.end());
-        }
-        if (!xmp.empty()) {
-            std::string packet;
-            if (Exiv2::XmpParser::encode(packet, xmp,
-                                         Exiv2::XmpParser::useCompactFormat |
-                                             Exiv2::XmpParser::omitPacketWrapper) == 0)
-                read.xmp = std::string(kXmpId) + packet;
-        }
-        // What no segment can hold is left out.
-        for (std::string *segment : {&read.exif, &read.xmp})
-            if (segment->size() > kMostSegmentBytes)
-                segment->clear();
+        KeepDetails(image->exifData(), image->xmpData(), image->iptcData(), read);
     } catch (const Exiv2::AnyError &error) {
         Said().End();
         read = SourceDetails{};

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/image/ColourNumbers.h"
 #include "core/image/ConverterArguments.h"
 #include "core/image/PictureHeader.h"
 #include "core/uFunctions.h"
@@ -96,14 +97,19 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
         staged_, writing_->Path(), plainSource, profile, reading_->Path()});
 
     severalPictures_ = header.severalPictures;
-    if (!header.colourProfile.empty()) {
-        if (std::string failed = WriteNewFile(profile, header.colourProfile); !failed.empty()) {
+    // A HEIF's colours told as numbers are handed over as the profile they describe.
+    const std::string colours = !header.colourProfile.empty() ? header.colourProfile
+                                : header.colourNumbers
+                                    ? ProfileForColourNumbers(*header.colourNumbers)
+                                    : std::string();
+    if (!colours.empty()) {
+        if (std::string failed = WriteNewFile(profile, colours); !failed.empty()) {
             problem_ = "the runtime folder cannot be written: " + failed;
             return;
         }
     }
     request_ = ConverterRequest(converterFolder, plainSource, resolved,
-                                header.colourProfile.empty() ? std::string() : profile);
+                                colours.empty() ? std::string() : profile, header.orientation);
     request_.environment.emplace_back("MAGICK_TEMPORARY_PATH", reading_->Path());
     ready_ = true;
 }
@@ -135,8 +141,8 @@ std::string OptimizeRun::Complete(std::string_view bytes, const std::string &giv
 {
     if (!ready_)
         return problem_;
-    const std::string secondName = renamed_ && !given.empty() ? WithExtensionOf(format_, given)
-                                                               : given;
+    const std::string secondName =
+        renamed_ && !given.empty() ? WithExtensionOf(format_, given) : given;
     if (std::string error = WriteNewFile(staged_, bytes); !error.empty())
         return error;
     std::error_code error;

@@ -24,7 +24,9 @@
 //
 // The source is held open from the start, and every reader reads that very file. The
 // converter's temporary files go into the run's own folder, and with it, as does a
-// HEIF's colour profile, which the program reads from the file for the converter.
+// HEIF's colour profile, which the program reads from the file for the converter (or
+// makes of the colour numbers it gives instead), and the orientation the converter's
+// reader leaves out is handed to it.
 class OptimizeRun {
 public:
     // Whether the last step may replace a file at the output's name: where it may not,

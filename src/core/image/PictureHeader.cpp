@@ -68,6 +68,80 @@ const unsigned char *Bytes(std::string_view text)
     return reinterpret_cast<const unsigned char *>(text.data());
 }
 
+// The orientation in an EXIF block's first directory (from its TIFF header on; a leading
+// "Exif\0\0" is passed over): 1 to 8, or 0 where it tells none.
+int ExifOrientation(std::string_view tiff)
+{
+    if (tiff.starts_with("Exif\0\0"sv))
+        tiff.remove_prefix(6);
+    const bool little = tiff.starts_with("II*\0"sv);
+    if (tiff.size() < 8 || (!little && !tiff.starts_with("MM\0*"sv)))
+        return 0;
+    const auto number = [&](std::uint64_t at, int count) {
+        return little ? LittleEndian(Bytes(tiff) + at, count) : BigEndian(Bytes(tiff) + at, count);
+    };
+    const std::uint64_t first = number(4, 4);
+    if (first < 8 || first + 2 > tiff.size())
+        return 0;
+    const std::uint64_t entries = number(first, 2);
+    for (std::uint64_t i = 0; i < entries; ++i) {
+        const std::uint64_t at = first + 2 + 12 * i;
+        if (at + 12 > tiff.size())
+            return 0;
+        // SHORT, one of it.
+        if (number(at, 2) == 0x0112 && number(at + 2, 2) == 3 && number(at + 4, 4) == 1) {
+            const std::uint64_t orientation = number(at + 8, 2);
+            return orientation >= 1 && orientation <= 8 ? static_cast<int>(orientation) : 0;
+        }
+    }
+    return 0;
+}
+
+// Whether a GIF holds more than one frame: its blocks are walked, each frame's data passed
+// over, within what one read takes of the file.
+bool GifHasSeveralFrames(FileBytes &file)
+{
+    const auto read = file.Read(0, std::min<std::uint64_t>(file.Size(), 4u << 20));
+    if (!read || read->size() < 13)
+        return false;
+    const std::string_view gif = *read;
+    const unsigned char *data = Bytes(gif);
+    const auto colourTable = [](unsigned char flags) -> std::size_t {
+        return flags & 0x80 ? 3u << ((flags & 7) + 1) : 0;
+    };
+    std::size_t at = 13 + colourTable(data[10]);
+    // Data sub-blocks, each after its length, up to one of length 0.
+    const auto passSubBlocks = [&] {
+        while (at < gif.size()) {
+            const std::size_t length = data[at++];
+            if (length == 0)
+                return true;
+            at += length;
+        }
+        return false;
+    };
+    int frames = 0;
+    while (at < gif.size()) {
+        const unsigned char block = data[at];
+        if (block == 0x21) { // an extension: its label, then its sub-blocks
+            at += 2;
+            if (!passSubBlocks())
+                return false;
+        } else if (block == 0x2C) { // a frame: its descriptor, colours, code size and data
+            if (++frames > 1)
+                return true;
+            if (at + 10 > gif.size())
+                return false;
+            at += 10 + colourTable(data[at + 9]) + 1;
+            if (!passSubBlocks())
+                return false;
+        } else {
+            return false; // the trailer, or what no GIF holds
+        }
+    }
+    return false;
+}
+
 // A JPEG's frame header (SOF0 to SOF15, not DHT, JPG or DAC) comes before its first
 // scan, after segments that each say their length, which are passed over unread.
 std::optional<PixelSize> JpegSize(std::ifstream &file)
@@ -101,8 +175,9 @@ std::optional<PixelSize> JpegSize(std::ifstream &file)
 }
 
 // A WebP's first chunk: a lossy frame (VP8), a lossless one (VP8L), or the extended
-// header (VP8X) with the canvas's size and whether it is an animation.
-PictureHeader WebpHeader(std::string_view head)
+// header (VP8X) with the canvas's size, whether it is an animation of several frames and
+// its EXIF's orientation.
+PictureHeader WebpHeader(FileBytes &file, std::string_view head)
 {
     PictureHeader header;
     const std::string_view chunk = head.substr(12, 4);
@@ -117,7 +192,30 @@ PictureHeader WebpHeader(std::string_view head)
         header.size = Sized((bits & 0x3FFF) + 1, (bits >> 14 & 0x3FFF) + 1);
     } else if (chunk == "VP8X") {
         header.size = Sized(LittleEndian(data + 4, 3) + 1, LittleEndian(data + 7, 3) + 1);
-        header.severalPictures = (data[0] & 0x02) != 0;
+        const bool animated = (data[0] & 0x02) != 0, exif = (data[0] & 0x08) != 0;
+        // The chunks, each after its name and size, padded to an even size, up to the
+        // RIFF's end.
+        const std::uint64_t end = std::min<std::uint64_t>(
+            file.Size(), LittleEndian(Bytes(head) + 4, 4) + std::uint64_t{8});
+        int frames = 0;
+        constexpr int kMostChunks = 100000;
+        for (std::uint64_t at = 12, chunks = 0;
+             (animated || exif) && at + 8 <= end && chunks < kMostChunks; ++chunks) {
+            const auto chunk = file.Read(at, 8);
+            if (!chunk)
+                break;
+            const std::uint64_t size = LittleEndian(Bytes(*chunk) + 4, 4);
+            const std::string_view name = std::string_view(*chunk).substr(0, 4);
+            if (name == "ANMF")
+                ++frames;
+            else if (name == "EXIF")
+                if (const auto block = file.Read(at + 8, size))
+                    header.orientation = ExifOrientation(*block);
+            at += 8 + size + (size & 1);
+        }
+        header.severalPictures = frames > 1;
+        if (header.orientation == 1)
+            header.orientation = 0;
     }
     return header;
 }
@@ -243,9 +341,53 @@ bool IsRgbProfile(std::string_view profile)
            profile.substr(16, 4) == "RGB " && profile.substr(36, 4) == "acsp";
 }
 
-// A HEIF's meta box: its primary item, the item's properties (its size, "ispe", and
-// colour, "colr"), and the items that are pictures of their own.
-PictureHeader HeifMeta(std::string_view meta)
+// Where an item's data lies: in the file, or in the meta box's own data ("idat").
+struct ItemLocation {
+    std::uint64_t construction = 0; // 0: the file's offsets, 1: idat's
+    bool elsewhere = false;         // in another file
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> extents; // offset, length
+};
+
+// The item locations of an "iloc" box's body, by item.
+std::map<std::uint64_t, ItemLocation> ItemLocations(std::string_view body)
+{
+    std::map<std::uint64_t, ItemLocation> locations;
+    BoxReader reader(body);
+    std::uint64_t version = 0, sizes = 0, moreSizes = 0, count = 0;
+    if (!reader.Take(1, version) || version > 2 || !reader.Skip(3) || !reader.Take(1, sizes) ||
+        !reader.Take(1, moreSizes) || !reader.Take(version < 2 ? 2 : 4, count))
+        return locations;
+    const std::size_t offsetBytes = sizes >> 4, lengthBytes = sizes & 15,
+                      baseBytes = moreSizes >> 4, indexBytes = version >= 1 ? moreSizes & 15 : 0;
+    // Each is 0, 4 or 8 bytes.
+    for (const std::size_t bytes : {offsetBytes, lengthBytes, baseBytes, indexBytes})
+        if (bytes != 0 && bytes != 4 && bytes != 8)
+            return locations;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::uint64_t id = 0, construction = 0, reference = 0, base = 0, extents = 0;
+        if (!reader.Take(version < 2 ? 2 : 4, id) ||
+            (version >= 1 && !reader.Take(2, construction)) || !reader.Take(2, reference) ||
+            !reader.Take(baseBytes, base) || !reader.Take(2, extents))
+            return locations;
+        ItemLocation location{construction & 15, reference != 0, {}};
+        for (std::uint64_t j = 0; j < extents; ++j) {
+            std::uint64_t offset = 0, length = 0;
+            if (!reader.Skip(indexBytes) || !reader.Take(offsetBytes, offset) ||
+                !reader.Take(lengthBytes, length))
+                return locations;
+            if (offset > UINT64_MAX - base)
+                return locations;
+            location.extents.emplace_back(base + offset, length);
+        }
+        locations[id] = std::move(location);
+    }
+    return locations;
+}
+
+// A HEIF's meta box: its primary item, the item's properties (its size, "ispe", colour,
+// "colr", and turn, "irot" and "imir"), the items that are pictures of their own, and the
+// primary's EXIF (an item of type "Exif" that describes it, "cdsc").
+PictureHeader HeifMeta(std::string_view meta, FileBytes &file)
 {
     PictureHeader header;
     BoxReader full(meta);
@@ -258,10 +400,14 @@ PictureHeader HeifMeta(std::string_view meta)
     struct Item {
         std::string_view type;
         bool hidden = false;
+        std::string_view contentType; // a "mime" item's
     };
     std::map<std::uint64_t, Item> items;
     std::set<std::uint64_t> notPictures;                             // thumbnails, aux., tiles
     std::map<std::uint64_t, std::vector<std::uint64_t>> derivedFrom; // a grid's tiles
+    std::map<std::uint64_t, std::vector<std::uint64_t>> describes;   // metadata -> pictures
+    std::map<std::uint64_t, ItemLocation> locations;
+    std::string_view itemData; // idat
     const auto readIds = [](BoxReader &reader, std::size_t idBytes, std::uint64_t count,
                             std::vector<std::uint64_t> &ids) {
         for (std::uint64_t i = 0; i < count; ++i) {
@@ -292,7 +438,15 @@ PictureHeader HeifMeta(std::string_view meta)
                     !infe.Take(infeVersion == 2 ? 2 : 4, id) || !infe.Skip(2) ||
                     infe.Rest().size() < 4)
                     continue;
-                items[id] = {infe.Rest().substr(0, 4), (flags & 1) != 0};
+                Item &item = items[id] = {infe.Rest().substr(0, 4), (flags & 1) != 0, {}};
+                // A "mime" item's name, then its content type, each ended by a NUL.
+                if (item.type == "mime") {
+                    std::string_view names = infe.Rest().substr(4);
+                    const std::size_t nameEnd = names.find('\0');
+                    if (nameEnd != std::string_view::npos)
+                        item.contentType =
+                            names.substr(nameEnd + 1, names.find('\0', nameEnd + 1) - nameEnd - 1);
+                }
             }
         } else if (box.type == "iprp") {
             std::string_view inside = box.body;
@@ -321,6 +475,10 @@ PictureHeader HeifMeta(std::string_view meta)
                     }
                 }
             }
+        } else if (box.type == "iloc") {
+            locations = ItemLocations(box.body);
+        } else if (box.type == "idat") {
+            itemData = box.body;
         } else if (box.type == "iref") {
             if (!reader.Take(1, version) || !reader.Skip(3))
                 continue;
@@ -338,6 +496,8 @@ PictureHeader HeifMeta(std::string_view meta)
                 else if (reference.type == "dimg") {
                     notPictures.insert(to.begin(), to.end());
                     derivedFrom[id] = to;
+                } else if (reference.type == "cdsc") {
+                    describes[id] = to;
                 }
             }
         }
@@ -345,20 +505,23 @@ PictureHeader HeifMeta(std::string_view meta)
     if (!primary)
         return header;
     // Property indexes count from 1; 0 is none.
+    // "colr" is a colour profile; "nclx" the colour box that gives numbers instead.
     const auto property = [&](std::uint64_t item, std::string_view type) -> const Box * {
         const auto found = associations.find(item);
         if (found == associations.end())
             return nullptr;
+        const bool numbers = type == "nclx";
         for (const std::uint64_t index : found->second) {
             if (index == 0 || index > properties.size())
                 continue;
             const Box &box = properties[static_cast<std::size_t>(index - 1)];
-            if (box.type != type)
+            if (box.type != (numbers ? "colr"sv : type))
                 continue;
-            if (type != "colr")
+            if (type != "colr" && !numbers)
                 return &box;
             const std::string_view kind = box.body.substr(0, 4);
-            if ((kind == "prof" || kind == "rICC") && IsRgbProfile(box.body.substr(4)))
+            if (numbers ? kind == "nclx" && box.body.size() >= 11
+                        : (kind == "prof" || kind == "rICC") && IsRgbProfile(box.body.substr(4)))
                 return &box;
         }
         return nullptr;
@@ -370,12 +533,87 @@ PictureHeader HeifMeta(std::string_view meta)
             header.size = Sized(width, height);
     }
     // A grid's colours may be told only with its tiles.
-    const Box *colour = property(*primary, "colr");
-    if (const auto tiles = derivedFrom.find(*primary);
-        !colour && tiles != derivedFrom.end() && !tiles->second.empty())
-        colour = property(tiles->second.front(), "colr");
-    if (colour)
+    const auto tiles = derivedFrom.find(*primary);
+    const auto colourOf = [&](std::string_view type) {
+        const Box *colour = property(*primary, type);
+        if (!colour && tiles != derivedFrom.end() && !tiles->second.empty())
+            colour = property(tiles->second.front(), type);
+        return colour;
+    };
+    if (const Box *colour = colourOf("colr"))
         header.colourProfile = std::string(colour->body.substr(4));
+    else if (const Box *numbers = colourOf("nclx")) {
+        const unsigned char *codes = Bytes(numbers->body) + 4;
+        header.colourNumbers =
+            PictureHeader::ColourNumbers{static_cast<std::uint16_t>(BigEndian(codes, 2)),
+                                         static_cast<std::uint16_t>(BigEndian(codes + 2, 2)),
+                                         static_cast<std::uint16_t>(BigEndian(codes + 4, 2))};
+    }
+    // The primary's EXIF and XMP: the item that says it describes the primary, else one
+    // that describes nothing in particular.
+    const auto describing = [&](auto isKind) {
+        std::optional<std::uint64_t> found;
+        for (const auto &[id, item] : items) {
+            if (!isKind(item))
+                continue;
+            const auto described = describes.find(id);
+            if (described == describes.end() && !found)
+                found = id;
+            else if (described != describes.end() &&
+                     std::find(described->second.begin(), described->second.end(), *primary) !=
+                         described->second.end())
+                return std::optional<std::uint64_t>(id);
+        }
+        return found;
+    };
+    // An item's data, its extents one after another; none where it cannot be read.
+    const auto itemBytes = [&](std::uint64_t id) -> std::optional<std::string> {
+        const auto found = locations.find(id);
+        if (found == locations.end() || found->second.elsewhere || found->second.construction > 1 ||
+            found->second.extents.empty())
+            return std::nullopt;
+        std::string data;
+        for (const auto &[offset, length] : found->second.extents) {
+            std::optional<std::string> extent;
+            if (found->second.construction == 1) {
+                if (offset <= itemData.size() && length <= itemData.size() - offset)
+                    extent = std::string(itemData.substr(offset, length));
+            } else {
+                extent = file.Read(offset, length);
+            }
+            if (!extent || length == 0 || data.size() + length > (4u << 20))
+                return std::nullopt;
+            data += *extent;
+        }
+        return data;
+    };
+    if (const auto exif = describing([](const Item &item) { return item.type == "Exif"; })) {
+        // A 4-byte offset to the TIFF header, then the EXIF.
+        const std::optional<std::string> data = itemBytes(*exif);
+        std::string_view tiff = data ? std::string_view(*data) : std::string_view();
+        bool read = tiff.size() >= 4 && BigEndian(Bytes(tiff), 4) <= tiff.size() - 4;
+        if (read)
+            tiff.remove_prefix(4 + BigEndian(Bytes(tiff), 4));
+        if (tiff.starts_with("Exif\0\0"sv))
+            tiff.remove_prefix(6);
+        read = read && (tiff.starts_with("II*\0"sv) || tiff.starts_with("MM\0*"sv));
+        header.detailsUnreadable = !read;
+        if (read)
+            header.exif = std::string(tiff);
+    }
+    if (const auto xmp = describing([](const Item &item) {
+            return item.type == "mime" && item.contentType == "application/rdf+xml";
+        })) {
+        std::optional<std::string> data = itemBytes(*xmp);
+        header.detailsUnreadable = header.detailsUnreadable || !data;
+        if (data)
+            header.xmp = std::move(*data);
+    }
+    // The reader turns and mirrors the picture by its own boxes, and then only by them.
+    if (!property(*primary, "irot") && !property(*primary, "imir")) {
+        const int orientation = ExifOrientation(header.exif);
+        header.orientation = orientation > 1 ? orientation : 0;
+    }
     constexpr std::array<std::string_view, 7> kPictureTypes = {"hvc1", "av01", "grid", "iovl",
                                                                "iden", "jpeg", "avc1"};
     const auto pictures = std::count_if(items.begin(), items.end(), [&](const auto &entry) {
@@ -431,7 +669,7 @@ PictureHeader HeifHeader(FileBytes &file, std::string_view head)
             const auto meta = file.Read(offset + headerBytes, size - headerBytes);
             if (meta) {
                 const auto format = told.format;
-                told = HeifMeta(*meta);
+                told = HeifMeta(*meta, file);
                 told.format = format;
             }
             return told;
@@ -466,6 +704,7 @@ PictureHeader ReadPictureHeader(const std::string &path)
     } else if (got >= 10 && (text.starts_with("GIF87a") || text.starts_with("GIF89a"))) {
         header.format = Format::Gif;
         header.size = Sized(LittleEndian(&head[6], 2), LittleEndian(&head[8], 2));
+        header.severalPictures = GifHasSeveralFrames(bytes);
     } else if (got >= 22 && text.starts_with("BM")) {
         header.format = Format::Bmp;
         // The old OS/2 header has 16-bit sizes; the others 32-bit, the height negative
@@ -484,7 +723,7 @@ PictureHeader ReadPictureHeader(const std::string &path)
         header.format = Format::Jpeg;
         header.size = JpegSize(file);
     } else if (got >= 16 && text.starts_with("RIFF") && text.substr(8, 4) == "WEBP") {
-        header = WebpHeader(text);
+        header = WebpHeader(bytes, text);
         header.format = Format::Webp;
     } else if (got >= 16 && (text.starts_with("II*\0"sv) || text.starts_with("MM\0*"sv) ||
                              text.starts_with("II+\0"sv) || text.starts_with("MM\0+"sv))) {

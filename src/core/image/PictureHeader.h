@@ -13,7 +13,8 @@ struct PixelSize {
 
 // What a PNG, JPEG, GIF, BMP, HEIC/HEIF, AVIF, WebP or TIFF file's header says of the
 // picture the converter reads (the first frame or page, a HEIF's primary picture), told
-// by the file's content rather than its name.
+// by the file's content rather than its name. A GIF's frames are counted within its first
+// few megabytes.
 struct PictureHeader {
     // The format the content is, where it is one of these; a HEIF whose brands name AVIF
     // is an AVIF.
@@ -28,6 +29,24 @@ struct PictureHeader {
     // A HEIF's own RGB colour profile (ICC) of that picture, which the converter's reader
     // leaves out; empty for the other formats, which it reads itself.
     std::string colourProfile;
+    // A HEIF's colours told only as numbers (its "nclx" colour box, the codes of ITU-T
+    // H.273), which the converter's reader takes for sRGB's whatever they say.
+    struct ColourNumbers {
+        std::uint16_t primaries = 2, transfer = 2, matrix = 2; // 2: not told
+    };
+    std::optional<ColourNumbers> colourNumbers;
+    // The EXIF orientation (2 to 8) the converter's reader leaves out, which the
+    // converter is to apply: a WebP's, or a HEIF's whose picture has no turn or mirror of
+    // its own (its "irot" and "imir", which the reader applies in the EXIF's stead).
+    // 0 where there is none to apply.
+    int orientation = 0;
+    // A HEIF's EXIF (its Exif item, from the TIFF header on) and XMP (its item of that
+    // content type), which the details reader cannot find itself; detailsUnreadable where
+    // such an item is there but cannot be read (it points outside the file, is larger than
+    // one read takes, or is no EXIF).
+    std::string exif;
+    std::string xmp;
+    bool detailsUnreadable = false;
 };
 
 // Reads at most a few megabytes of the file, whatever its header claims.
