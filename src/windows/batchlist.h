@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,19 @@ public:
     {
         beginResetModel();
         rows_ = std::move(rows);
-        index_.clear();
-        for (std::size_t i = 0; i < rows_.size(); ++i)
-            index_[rows_[i].source] = static_cast<int>(i);
+        Reindex();
         endResetModel();
+    }
+
+    // Takes these rows out of the list; the others keep what they show.
+    void Remove(const std::set<int> &rows)
+    {
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+            beginRemoveRows({}, *row, *row);
+            rows_.erase(rows_.begin() + *row);
+            endRemoveRows();
+        }
+        Reindex();
     }
 
     void Begun(const std::string &source)
@@ -80,10 +90,8 @@ public:
             break;
         case BatchResult::Outcome::Skipped:
             row->state = conversion.keptSource ? State::KeptSource
-                         : conversion.outcome == ConversionResult::Outcome::Interrupted ||
-                                 result.reason == "interrupted"
-                             ? State::Stopped
-                             : State::Skipped;
+                         : Stopped(result)     ? State::Stopped
+                                               : State::Skipped;
             if (conversion.keptSource) {
                 row->after = conversion.outputBytes;
                 if (!result.output.empty())
@@ -95,6 +103,14 @@ public:
             break;
         }
         Changed(result.source);
+    }
+
+    // Left when the run was stopped, begun or not.
+    static bool Stopped(const BatchResult &result)
+    {
+        return result.outcome == BatchResult::Outcome::Skipped && !result.conversion.keptSource &&
+               (result.conversion.outcome == ConversionResult::Outcome::Interrupted ||
+                result.reason == "interrupted");
     }
 
     const std::vector<Row> &Rows() const { return rows_; }
@@ -135,10 +151,17 @@ public:
                 return data(index, Qt::DisplayRole);
             }
         }
-        if (role == Qt::ToolTipRole)
-            return sized && !row.output.empty()
-                       ? QStringLiteral("Written to ") + QString::fromStdString(row.output)
-                       : QVariant();
+        if (role == Qt::ToolTipRole) {
+            const QString written =
+                sized && !row.output.empty()
+                    ? QStringLiteral("Written to ") + QString::fromStdString(row.output)
+                    : QString();
+            // A long result is cut to the column's width: here it is whole.
+            if (index.column() == Outcome)
+                return written.isEmpty() ? OutcomeText(row)
+                                         : OutcomeText(row) + QLatin1Char('\n') + written;
+            return written.isEmpty() ? QVariant() : QVariant(written);
+        }
         if (role == Qt::TextAlignmentRole)
             return index.column() >= Before && index.column() <= Change
                        ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
@@ -209,6 +232,13 @@ private:
     static std::string FileName(const std::string &path)
     {
         return std::filesystem::path(path).filename().string();
+    }
+
+    void Reindex()
+    {
+        index_.clear();
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            index_[rows_[i].source] = static_cast<int>(i);
     }
 
     Row *Find(const std::string &source)

@@ -6,15 +6,16 @@
 #include <optional>
 
 #include <QAbstractTableModel>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -48,6 +49,12 @@ QString ParentFolder(const QString &path)
     return QString::fromStdString(fs::path(path.toStdString()).parent_path().string());
 }
 
+// "3 files that are not images left out", as brevand-cli counts what it left out.
+std::string LeftOut(std::size_t count, const char *one, const char *many)
+{
+    return "; " + std::to_string(count) + " " + (count == 1 ? one : many) + " left out";
+}
+
 } // namespace
 
 TFrmBatch::TFrmBatch(QWidget *parent, TFrmFilters &filters, TFrmCompare &compare,
@@ -57,6 +64,9 @@ TFrmBatch::TFrmBatch(QWidget *parent, TFrmFilters &filters, TFrmCompare &compare
       sorted_(new QSortFilterProxyModel(this))
 {
     setWindowTitle(QStringLiteral("Many images"));
+    // A window of its own beside the main window, not a dialog held above it: each comes
+    // to the front when activated. The main window still owns it.
+    setWindowFlags(Qt::Window);
     setSizeGripEnabled(true);
     setAcceptDrops(true);
     resize(820, 520);
@@ -64,7 +74,9 @@ TFrmBatch::TFrmBatch(QWidget *parent, TFrmFilters &filters, TFrmCompare &compare
     auto *addFiles = new QPushButton(QStringLiteral("Add &files..."), this);
     auto *addFolder = new QPushButton(QStringLiteral("Add f&older..."), this);
     subFolders_ = new QCheckBox(QStringLiteral("Include &sub-folders"), this);
-    auto *filtersButton = new QPushButton(QStringLiteral("F&ilters..."), this);
+    remove_ = new QPushButton(QStringLiteral("Re&move"), this);
+    clear_ = new QPushButton(QStringLiteral("&Clear list"), this);
+    filtersButton_ = new QPushButton(QStringLiteral("F&ilters..."), this);
 
     sorted_->setSourceModel(model_);
     sorted_->setSortRole(Qt::UserRole);
@@ -79,6 +91,15 @@ TFrmBatch::TFrmBatch(QWidget *parent, TFrmFilters &filters, TFrmCompare &compare
     list_->horizontalHeader()->setSectionResizeMode(BatchListModel::Name, QHeaderView::Stretch);
     list_->horizontalHeader()->setSectionResizeMode(BatchListModel::Outcome, QHeaderView::Stretch);
     list_->setAcceptDrops(false);
+    // Tab goes on to the next control; the arrows move within the list.
+    list_->setTabKeyNavigation(false);
+    // Enter and Delete are the list's own: the window's default button never sees Enter.
+    list_->installEventFilter(this);
+    removeAction_ = new QAction(QStringLiteral("Remove"), list_);
+    list_->addAction(removeAction_);
+    clearAction_ = new QAction(QStringLiteral("Clear list"), list_);
+    list_->addAction(clearAction_);
+    list_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto *outputLabel = new QLabel(QStringLiteral("O&utput folder:"), this);
     output_ = new QLineEdit(this);
@@ -94,7 +115,6 @@ TFrmBatch::TFrmBatch(QWidget *parent, TFrmFilters &filters, TFrmCompare &compare
     progress_ = new QProgressBar(this);
     progress_->setAccessibleName(QStringLiteral("Images done"));
     progress_->setFormat(QStringLiteral("%v / %m"));
-    progress_->setValue(0);
     summary_ = new QLabel(this);
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     openOutput_ = new QPushButton(QStringLiteral("Open output fol&der"), this);
@@ -105,8 +125,11 @@ TFrmBatch::TFrmBatch(QWidget *parent, TFrmFilters &filters, TFrmCompare &compare
     sources->addWidget(addFiles);
     sources->addWidget(addFolder);
     sources->addWidget(subFolders_);
+    sources->addSpacing(12);
+    sources->addWidget(remove_);
+    sources->addWidget(clear_);
     sources->addStretch(1);
-    sources->addWidget(filtersButton);
+    sources->addWidget(filtersButton_);
     auto *outputRow = new QHBoxLayout;
     outputRow->addWidget(outputLabel);
     outputRow->addWidget(output_, 1);
@@ -129,7 +152,13 @@ TFrmBatch::TFrmBatch(QWidget *parent, TFrmFilters &filters, TFrmCompare &compare
     connect(addFolder, &QPushButton::clicked, this, &TFrmBatch::AddFolderClick);
     connect(subFolders_, &QCheckBox::toggled, this, [this] { Relist(); });
     connect(replace_, &QCheckBox::toggled, this, [this] { Relist(); });
-    connect(filtersButton, &QPushButton::clicked, this, [this] { filters_.ShowModal(); });
+    connect(remove_, &QPushButton::clicked, this, &TFrmBatch::RemoveClick);
+    connect(removeAction_, &QAction::triggered, this, &TFrmBatch::RemoveClick);
+    connect(clear_, &QPushButton::clicked, this, &TFrmBatch::ClearClick);
+    connect(clearAction_, &QAction::triggered, this, &TFrmBatch::ClearClick);
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TFrmBatch::UpdateButtons);
+    connect(filtersButton_, &QPushButton::clicked, this, &TFrmBatch::FiltersClick);
     connect(browse, &QPushButton::clicked, this, &TFrmBatch::BrowseClick);
     connect(output_, &QLineEdit::textEdited, this, [this] {
         outputChosen_ = true;
@@ -144,6 +173,8 @@ TFrmBatch::TFrmBatch(QWidget *parent, TFrmFilters &filters, TFrmCompare &compare
     poll_.setInterval(kPollMilliseconds);
     connect(&poll_, &QTimer::timeout, this, &TFrmBatch::TakeReports);
     UpdateSummary();
+    UpdateProgress();
+    UpdateButtons();
 }
 
 TFrmBatch::~TFrmBatch()
@@ -161,9 +192,22 @@ void TFrmBatch::AddSources(const QStringList &paths)
 {
     if (running_)
         return;
-    for (const QString &path : paths)
+    if (runShown_ && !paths.isEmpty()) {
+        // What a run did stays as it was; the new sources make a new list.
+        runShown_ = false;
+        sources_.clear();
+        removed_.clear();
+    }
+    for (const QString &path : paths) {
         if (!sources_.contains(path))
             sources_ << path;
+        // Added again, its removed images are back.
+        const fs::path added(path.toStdString());
+        std::erase_if(removed_, [&added](const std::string &removed) {
+            const auto relative = fs::path(removed).lexically_relative(added);
+            return !relative.empty() && *relative.begin() != "..";
+        });
+    }
     if (!outputChosen_ && !sources_.isEmpty()) {
         // A new folder beside the first source's folder: never that folder itself.
         const QString first = sources_.front();
@@ -188,7 +232,19 @@ void TFrmBatch::AcceptDrop(const QList<QUrl> &urls)
 void TFrmBatch::SetOptimizeAllowed(bool allowed)
 {
     optimizeAllowed_ = allowed;
-    optimize_->setEnabled(allowed && !running_);
+    UpdateButtons();
+}
+
+void TFrmBatch::UpdateButtons()
+{
+    const bool listed = model_->rowCount() > 0;
+    optimize_->setEnabled(optimizeAllowed_ && !running_ && listed);
+    // The rows of a run are the run's until it ends.
+    const bool selected = list_->selectionModel()->hasSelection();
+    remove_->setEnabled(!running_ && selected);
+    removeAction_->setEnabled(!running_ && selected);
+    clear_->setEnabled(!running_ && listed);
+    clearAction_->setEnabled(!running_ && listed);
 }
 
 std::string TFrmBatch::OutputFolderPath() const
@@ -207,16 +263,23 @@ TFrmBatch::Listing TFrmBatch::WhatToList() const
     const ConversionOptions options = filters_.Options();
     what.format = options.format;
     what.allowed = options.allowedFormats;
+    what.removed = removed_;
     return what;
 }
 
 BatchPlan TFrmBatch::PlanOf(const Listing &what)
 {
-    return PlanBatch(what.sources, what.output, what.recursive, what.overwrite, what.format,
-                     what.allowed);
+    BatchPlan plan = PlanBatch(what.sources, what.output, what.recursive, what.overwrite,
+                               what.format, what.allowed);
+    std::erase_if(plan.items,
+                  [&what](const BatchItem &item) { return what.removed.contains(item.source); });
+    std::erase_if(plan.turnedDown, [&what](const BatchResult &turnedDown) {
+        return what.removed.contains(turnedDown.source);
+    });
+    return plan;
 }
 
-std::vector<BatchListModel::Row> TFrmBatch::RowsOf(const BatchPlan &plan, const Listing &what)
+TFrmBatch::Listed TFrmBatch::ListedOf(const BatchPlan &plan, const Listing &what)
 {
     // Each image by its place in what was added: a folder's images under its name.
     std::vector<fs::path> folders;
@@ -248,7 +311,8 @@ std::vector<BatchListModel::Row> TFrmBatch::RowsOf(const BatchPlan &plan, const 
         if (row.before == 0 && fs::is_regular_file(row.source, error))
             row.before = fs::file_size(row.source, error);
     }
-    return rows;
+    return {std::move(rows), static_cast<int>(plan.items.size()), plan.otherFilesLeftOut,
+            plan.otherEntriesLeftOut};
 }
 
 void TFrmBatch::Relist()
@@ -260,26 +324,90 @@ void TFrmBatch::Relist()
     summary_->setText(QStringLiteral("Listing the images..."));
     QPointer<TFrmBatch> self(this);
     listers_.emplace_back([what = WhatToList(), listing, self] {
-        const BatchPlan plan = PlanOf(what);
-        auto rows = RowsOf(plan, what);
-        const int images = static_cast<int>(plan.items.size());
+        Listed listed = ListedOf(PlanOf(what), what);
         QMetaObject::invokeMethod(
             qApp,
-            [self, listing, images, rows = std::move(rows)]() mutable {
+            [self, listing, listed = std::move(listed)]() mutable {
                 if (self && self->listing_ == listing && !self->running_)
-                    self->TakeRows(std::move(rows), images);
+                    self->TakeRows(std::move(listed));
             },
             Qt::QueuedConnection);
     });
 }
 
-void TFrmBatch::TakeRows(std::vector<BatchListModel::Row> rows, int images)
+void TFrmBatch::TakeRows(Listed listed)
 {
     listed_ = listing_;
-    model_->Reset(std::move(rows));
-    progress_->setRange(0, images);
-    progress_->setValue(0);
+    runShown_ = false; // listed afresh, the rows wait again
+    model_->Reset(std::move(listed.rows));
+    images_ = listed.images;
+    done_ = 0;
+    otherFiles_ = listed.otherFiles;
+    otherEntries_ = listed.otherEntries;
+    UpdateProgress();
     UpdateSummary();
+    UpdateButtons();
+}
+
+void TFrmBatch::UpdateProgress()
+{
+    // Nothing to convert: an idle bar, neither a count of nothing nor a busy stripe.
+    progress_->setTextVisible(images_ > 0);
+    progress_->setRange(0, std::max(images_, 1));
+    progress_->setValue(done_);
+}
+
+void TFrmBatch::RemoveClick()
+{
+    if (running_)
+        return;
+    std::set<int> rows;
+    for (const QModelIndex &index : list_->selectionModel()->selectedRows())
+        rows.insert(sorted_->mapToSource(index).row());
+    if (rows.empty())
+        return;
+    for (const int row : rows) {
+        const std::string &source = model_->At(row).source;
+        // Left out of the folders added too, in case one of them holds it.
+        sources_.removeOne(QString::fromStdString(source));
+        removed_.insert(source);
+    }
+    model_->Remove(rows);
+    if (!runShown_) {
+        // The bar counts the images left to convert; after a run, what the run did.
+        images_ = static_cast<int>(std::count_if(
+            model_->Rows().begin(), model_->Rows().end(), [](const BatchListModel::Row &row) {
+                return row.state == BatchListModel::State::Waiting;
+            }));
+    }
+    // A listing under way knew nothing of the removal.
+    if (IsListing())
+        Relist();
+    UpdateProgress();
+    UpdateSummary();
+    UpdateButtons();
+}
+
+void TFrmBatch::ClearClick()
+{
+    if (running_)
+        return;
+    ++listing_; // a listing under way is of no use now
+    listed_ = listing_;
+    sources_.clear();
+    removed_.clear();
+    TakeRows({});
+}
+
+void TFrmBatch::FiltersClick()
+{
+    // Opened from here, the dialog stands over this window and gives the focus back to
+    // it: over the main window it would bring that one to the front.
+    QWidget *owner = filters_.parentWidget();
+    filters_.setParent(this, filters_.windowFlags());
+    filters_.ShowModal();
+    filters_.setParent(owner, filters_.windowFlags());
+    activateWindow();
 }
 
 void TFrmBatch::AddFilesClick()
@@ -323,7 +451,7 @@ void TFrmBatch::OptimizeClick()
         return;
     running_ = true;
     ++listing_; // a listing under way is of no use now
-    optimize_->setEnabled(false);
+    UpdateButtons();
     stop_->setEnabled(true);
     openOutput_->setEnabled(false);
     summary_->setText(QStringLiteral("Listing the images..."));
@@ -343,8 +471,7 @@ void TFrmBatch::OptimizeClick()
         const bool made = plan.items.empty() || problem.empty();
         {
             std::lock_guard lock(reports->mutex);
-            reports->rows = RowsOf(plan, what);
-            reports->images = static_cast<int>(plan.items.size());
+            reports->listing = ListedOf(plan, what);
             reports->listed = true;
             if (!made)
                 reports->problem = "The output folder cannot be made: " + problem;
@@ -396,14 +523,12 @@ void TFrmBatch::TakeReports()
     std::vector<std::string> begun;
     std::vector<BatchResult> done;
     bool finished = false;
-    std::optional<std::vector<BatchListModel::Row>> rows;
-    int images = 0;
+    std::optional<Listed> listed;
     std::string problem;
     {
         std::lock_guard lock(reports_->mutex);
         if (reports_->listed) {
-            rows = std::move(reports_->rows);
-            images = reports_->images;
+            listed = std::move(reports_->listing);
             reports_->listed = false;
         }
         problem = reports_->problem;
@@ -411,15 +536,19 @@ void TFrmBatch::TakeReports()
         done.swap(reports_->done);
         finished = reports_->finished;
     }
-    if (rows)
-        TakeRows(std::move(*rows), images);
+    if (listed)
+        TakeRows(std::move(*listed));
     for (const std::string &source : begun)
         model_->Begun(source);
-    for (const BatchResult &result : done)
+    for (const BatchResult &result : done) {
         model_->Done(result);
-    progress_->setValue(progress_->value() + static_cast<int>(done.size()));
-    if (!done.empty())
+        if (!BatchListModel::Stopped(result))
+            ++done_;
+    }
+    if (!done.empty()) {
+        UpdateProgress();
         UpdateSummary();
+    }
     if (!finished)
         return;
     Finish();
@@ -434,9 +563,10 @@ void TFrmBatch::Finish()
     worker_.join();
     ReturnFreedMemory(); // the workers' arenas, now that the last has ended
     running_ = false;
+    runShown_ = true;
     stopper_.reset();
     stop_->setEnabled(false);
-    optimize_->setEnabled(optimizeAllowed_);
+    UpdateButtons();
     openOutput_->setEnabled(NamesExistingFolder(OutputFolderPath()));
     UpdateSummary();
     emit runningChanged(false);
@@ -444,7 +574,7 @@ void TFrmBatch::Finish()
 
 void TFrmBatch::UpdateSummary()
 {
-    std::size_t converted = 0, skipped = 0, failed = 0;
+    std::size_t converted = 0, skipped = 0, failed = 0, stopped = 0;
     std::uintmax_t before = 0, after = 0;
     for (const BatchListModel::Row &row : model_->Rows()) {
         using State = BatchListModel::State;
@@ -452,17 +582,25 @@ void TFrmBatch::UpdateSummary()
             ++converted;
             before += row.before;
             after += row.after;
-        } else if (row.state == State::Skipped || row.state == State::KeptSource ||
-                   row.state == State::Stopped) {
+        } else if (row.state == State::Skipped || row.state == State::KeptSource) {
             ++skipped;
+        } else if (row.state == State::Stopped) {
+            ++stopped;
         } else if (row.state == State::Failed) {
             ++failed;
         }
     }
     std::string text = "converted " + std::to_string(converted) + ", skipped " +
                        std::to_string(skipped) + ", failed " + std::to_string(failed);
+    if (stopped > 0)
+        text += ", stopped " + std::to_string(stopped);
     if (converted > 0)
         text += "; " + DescribeSizeChange(before, after, std::nullopt);
+    if (otherFiles_ > 0)
+        text += LeftOut(otherFiles_, "file that is not an image", "files that are not images");
+    if (otherEntries_ > 0)
+        text += LeftOut(otherEntries_, "pipe, socket, device or broken link",
+                        "pipes, sockets, devices or broken links");
     summary_->setText(QString::fromStdString(text));
 }
 
@@ -480,11 +618,28 @@ std::vector<std::pair<QString, QString>> TFrmBatch::Rows() const
     return rows;
 }
 
-void TFrmBatch::closeEvent(QCloseEvent *event)
+void TFrmBatch::reject()
 {
-    // Asks nothing: the run stops, and the list shows how far it went.
+    // Asks nothing: hidden, the run would go on unseen.
     StopClick();
-    QDialog::closeEvent(event);
+    QDialog::reject();
+}
+
+bool TFrmBatch::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (list_->currentIndex().isValid())
+                CompareRow(list_->currentIndex());
+            return true;
+        }
+        if (key == Qt::Key_Delete) {
+            RemoveClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFrmBatch::dragEnterEvent(QDragEnterEvent *event)

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/image/Batch.h"
 #include "windows/batchlist.h"
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -53,6 +55,9 @@ public:
     QLineEdit *OutputFolder() const { return output_; }
     QCheckBox *SubFolders() const { return subFolders_; }
     QCheckBox *Replace() const { return replace_; }
+    QPushButton *RemoveButton() const { return remove_; }
+    QPushButton *ClearButton() const { return clear_; }
+    QPushButton *FiltersButton() const { return filtersButton_; }
     QPushButton *OptimizeButton() const { return optimize_; }
     QPushButton *StopButton() const { return stop_; }
     QLabel *Summary() const { return summary_; }
@@ -63,8 +68,13 @@ public:
 signals:
     void runningChanged(bool running);
 
+public slots:
+    // Escape, "Close" and the title bar's button: the run stops, and the list shows how
+    // far it went.
+    void reject() override;
+
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -74,6 +84,9 @@ private:
     void BrowseClick();
     void OptimizeClick();
     void StopClick();
+    void RemoveClick();
+    void ClearClick();
+    void FiltersClick();
     // A converted row, double-clicked or with Enter: the compare view on it.
     void CompareRow(const QModelIndex &index);
     void OpenOutputClick();
@@ -85,12 +98,22 @@ private:
         bool overwrite = false;
         OutputFormat format = OutputFormat::Jpeg; // as chosen, SameAsSource told per image
         FormatSet allowed = kAllFormats;          // those Smallest may choose
+        std::set<std::string> removed;            // rows taken out of the list
+    };
+    // A listing as the list shows it.
+    struct Listed {
+        std::vector<BatchListModel::Row> rows;
+        int images = 0;
+        std::size_t otherFiles = 0;   // files in the folders that are not images
+        std::size_t otherEntries = 0; // pipes, sockets, devices, broken links
     };
     Listing WhatToList() const;
     static BatchPlan PlanOf(const Listing &what);
-    static std::vector<BatchListModel::Row> RowsOf(const BatchPlan &plan, const Listing &what);
+    static Listed ListedOf(const BatchPlan &plan, const Listing &what);
     void Relist();
-    void TakeRows(std::vector<BatchListModel::Row> rows, int images);
+    void TakeRows(Listed listed);
+    void UpdateButtons();
+    void UpdateProgress();
     void TakeReports();
     void Finish();
     void UpdateSummary();
@@ -101,6 +124,12 @@ private:
     ConversionOptions runOptions_; // of the last run
     std::string converterFolder_;
     QStringList sources_;
+    std::set<std::string> removed_; // images of the folders added that were removed
+    bool runShown_ = false;         // the list shows a run's results: a new source starts anew
+    std::size_t otherFiles_ = 0;
+    std::size_t otherEntries_ = 0;
+    int images_ = 0; // those the bar counts
+    int done_ = 0;   // of those, the ones the run has done, stopped ones not counted
     QString rememberedFolder_;
     bool outputChosen_ = false;
 
@@ -110,6 +139,11 @@ private:
     QLineEdit *output_;
     QCheckBox *subFolders_;
     QCheckBox *replace_;
+    QPushButton *remove_;
+    QPushButton *clear_;
+    QAction *removeAction_; // the list's own menu
+    QAction *clearAction_;
+    QPushButton *filtersButton_;
     QPushButton *optimize_;
     QPushButton *stop_;
     QPushButton *openOutput_;
@@ -127,8 +161,7 @@ private:
     struct Reports {
         std::mutex mutex;
         bool listed = false; // the run's own plan, shown before its results
-        std::vector<BatchListModel::Row> rows;
-        int images = 0;
+        Listed listing;
         std::string problem;
         std::vector<std::string> begun;
         std::vector<BatchResult> done;

@@ -227,7 +227,8 @@ class Accessibility(unittest.TestCase):
         batch = self.x.wait_for(dialog, "the window for many images")
         nodes = [(n.get_role_name(), n.get_name()) for n in walk(batch)]
         for control in [("push button", "Add files..."), ("push button", "Add folder..."),
-                        ("check box", "Include sub-folders"), ("push button", "Filters..."),
+                        ("check box", "Include sub-folders"), ("push button", "Remove"),
+                        ("push button", "Clear list"), ("push button", "Filters..."),
                         ("text", "Output folder"), ("push button", "Browse for the output folder"),
                         ("check box", "Replace outputs that exist"), ("push button", "Optimize"),
                         ("push button", "Stop"), ("progress bar", "Images done"),

@@ -241,6 +241,32 @@ class Desktop(unittest.TestCase):
         self.x.request_close(window)
         self.assertEqual(process.wait(15), 0)
 
+    def test_the_window_for_many_images_and_the_main_window_each_come_to_the_front(self):
+        process, window = self.launch(PROGRAM)
+        self.x.key("alt+f", "m")
+        batch = self.x.find_window(r"^Many images$")
+        self.x.activate(batch)
+        self.x.wait_for(lambda: self.x.on_top(batch, window), "the batch window in front")
+        # Activated, the main window comes over it, and back again.
+        self.x.activate(window)
+        self.x.wait_for(lambda: self.x.on_top(window, batch), "the main window in front")
+        self.x.activate(batch)
+        self.x.wait_for(lambda: self.x.on_top(batch, window), "the batch window in front")
+        # Its Filters dialog stands over it and hands the keys back to it as it closes.
+        self.x.key("alt+i")
+        filters = self.x.find_window("^Filters$")
+        self.x.wait_for(lambda: self.x.on_top(filters, batch, window), "the dialog in front")
+        self.x.activate(filters)
+        self.x.key("Escape")
+        self.x.window_gone(filters)
+        self.x.wait_for(lambda: self.x.run("xdotool", "getactivewindow").stdout.strip() == batch,
+                        "the batch window active again", seconds=5)
+        self.assertTrue(self.x.on_top(batch, window))
+        self.x.key("Escape")
+        self.x.window_gone(batch)
+        self.x.request_close(window)
+        self.assertEqual(process.wait(15), 0)
+
     def drag_onto(self, window, *paths):
         """Drags the paths from another X program onto the window's middle."""
         dragger = self.x.start(DRAG_SOURCE, *paths)

@@ -125,6 +125,16 @@ class XSession:
     def click(self, window, x, y):
         self.run("xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1")
 
+    def stacking(self):
+        """The managed windows from the bottom to the top, as the window manager keeps them."""
+        text = self.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING").stdout
+        return [str(int(window, 16)) for window in text.split("#", 1)[1].replace(",", " ").split()]
+
+    def on_top(self, window, *others):
+        """Whether the window is above the others."""
+        order = self.stacking()
+        return all(order.index(window) > order.index(other) for other in others)
+
     def request_close(self, window):
         """Asks the window manager to close the window, as its title-bar button does."""
         self.run("wmctrl", "-i", "-c", window)

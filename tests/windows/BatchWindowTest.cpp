@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -33,18 +34,21 @@ using Rows = std::vector<std::pair<QString, QString>>;
 
 class BatchWindow : public ::testing::Test {
 protected:
-    void Drop(const std::vector<std::string> &paths)
+    // A drop onto the main window, or onto another.
+    void Drop(const std::vector<std::string> &paths, QWidget *onto = nullptr)
     {
+        if (!onto)
+            onto = windows.form1;
         QList<QUrl> urls;
         for (const std::string &path : paths)
             urls << QUrl::fromLocalFile(QString::fromStdString(path));
         QMimeData data;
         data.setUrls(urls);
-        const QPoint at = windows.form1->rect().center();
+        const QPoint at = onto->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(windows.form1, &enter);
+        QApplication::sendEvent(onto, &enter);
         QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(windows.form1, &drop);
+        QApplication::sendEvent(onto, &drop);
         WaitForTheList();
     }
 
@@ -55,6 +59,36 @@ protected:
     }
 
     TFrmBatch *Batch() const { return windows.form1->FrmBatch(); }
+
+    // The window's button of this text, access key and all.
+    QPushButton *Button(const QString &text) const
+    {
+        for (QPushButton *button : Batch()->findChildren<QPushButton *>())
+            if (button->text() == text)
+                return button;
+        return nullptr;
+    }
+
+    // Selects the row of this name.
+    void Select(const QString &name)
+    {
+        QTableView *list = Batch()->List();
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            if (list->model()->index(row, 0).data().toString() == name) {
+                list->setCurrentIndex(list->model()->index(row, 0));
+                list->selectRow(row);
+                return;
+            }
+        ADD_FAILURE() << "no row " << name.toStdString();
+    }
+
+    static Rows Names(const Rows &rows, const QString &result)
+    {
+        Rows named;
+        for (const auto &row : rows)
+            named.emplace_back(row.first, result);
+        return named;
+    }
 
     // Presses "Optimize" and waits for the run to end.
     void Run()
@@ -82,6 +116,35 @@ protected:
     NoticeCatcher notices;
     TempFolder folder;
 };
+
+// Turns down every file dialog as it shows, and keeps their titles.
+class FileDialogWatch : public QObject {
+public:
+    FileDialogWatch() { qApp->installEventFilter(this); }
+    ~FileDialogWatch() override { qApp->removeEventFilter(this); }
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (auto *dialog = qobject_cast<QFileDialog *>(watched);
+            dialog && event->type() == QEvent::Show) {
+            shown << dialog->windowTitle();
+            QTimer::singleShot(0, dialog, &QDialog::reject);
+        }
+        return false;
+    }
+};
+
+// A fake converter that hands back its pixel at once for the first two images it is given,
+// and for the others waits for $HERE/go.
+std::string TwoQuicklyConverter()
+{
+    return std::string(
+               "mkdir \"$HERE/quick1\" 2>/dev/null || mkdir \"$HERE/quick2\" 2>/dev/null || "
+               "{\n") +
+           kWaitForGo + "}\n" + kOnePixelConverter;
+}
 
 } // namespace
 
@@ -130,9 +193,10 @@ TEST_F(BatchWindow, ADropOfFilesAndAFolderListsTheirImages)
                       ? qobject_cast<QAbstractButton *>(stop)->text()
                       : QString::fromUtf8(stop->metaObject()->className()));
     EXPECT_EQ(order, (QStringList{QStringLiteral("Add &files..."), QStringLiteral("Add f&older..."),
-                                  QStringLiteral("Include &sub-folders"),
-                                  QStringLiteral("F&ilters..."), QStringLiteral("QTableView"),
-                                  QStringLiteral("QLineEdit"), QStringLiteral("&Browse..."),
+                                  QStringLiteral("Include &sub-folders"), QStringLiteral("Re&move"),
+                                  QStringLiteral("&Clear list"), QStringLiteral("F&ilters..."),
+                                  QStringLiteral("QTableView"), QStringLiteral("QLineEdit"),
+                                  QStringLiteral("&Browse..."),
                                   QStringLiteral("&Replace outputs that exist"),
                                   QStringLiteral("O&ptimize"), QStringLiteral("S&top"),
                                   QStringLiteral("Open output fol&der"), QStringLiteral("Close")}))
@@ -437,4 +501,283 @@ TEST_F(BatchWindow, TheSmallestThatLooksRightNamesEachFileAsWritten)
     emit Batch()->List()->activated(Batch()->List()->currentIndex());
     TFrmCompare *compare = windows.form1->FrmCompare();
     EXPECT_TRUE(QTest::qWaitFor([&] { return compare->PicturesShown(); }, 20000));
+}
+
+// Enter belongs to the list: on a converted row it opens the compare view, on any other
+// it does nothing, and never presses a button of the window.
+TEST_F(BatchWindow, EnterOnARowOnlyComparesAConvertedRow)
+{
+    fs::create_directories(folder / "photos");
+    MakeImage(folder / "photos/good.png", {"-size", "40x30", "plasma:"});
+    WriteFile(folder / "photos/broken.png", "not an image");
+    Drop({folder / "photos"});
+    TFrmBatch *batch = Batch();
+    batch->OutputFolder()->setText(QString::fromStdString(folder / "small"));
+    TFrmCompare *compare = windows.form1->FrmCompare();
+    FileDialogWatch dialogs;
+    QTableView *list = batch->List();
+    list->setFocus();
+    Select(QStringLiteral("photos/good.png"));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(compare->isVisible()) << "a row still waiting";
+    Run();
+    struct Case {
+        const char *row;
+        Qt::Key key;
+        bool compared;
+    };
+    const Case cases[] = {
+        {"photos/good.png", Qt::Key_Return, true},
+        {"photos/good.png", Qt::Key_Enter, true},
+        {"photos/broken.png", Qt::Key_Return, false},
+        {"photos/broken.png", Qt::Key_Enter, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.row) + (c.key == Qt::Key_Enter ? ", Enter" : ", Return"));
+        Select(QString::fromUtf8(c.row));
+        QTest::keyClick(list, c.key);
+        EXPECT_EQ(compare->isVisible(), c.compared);
+        compare->close();
+    }
+    EXPECT_EQ(dialogs.shown, QStringList{});
+    EXPECT_TRUE(batch->isVisible());
+}
+
+// The Filters dialog opened from this window gives the focus back to it, not to the main
+// window behind it.
+TEST_F(BatchWindow, FiltersGiveTheFocusBackToThisWindow)
+{
+    windows.form1->ui->OptimizeMany1->trigger();
+    TFrmBatch *batch = Batch();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(batch));
+    QPushButton *filtersButton = Button(QStringLiteral("F&ilters..."));
+    ASSERT_TRUE(filtersButton);
+    filtersButton->setFocus();
+    QWidget *shownOver = nullptr;
+    std::function<void()> closeFilters = [&] {
+        if (!windows.frmFilters->isVisible())
+            return QTimer::singleShot(20, closeFilters);
+        shownOver = windows.frmFilters->parentWidget();
+        windows.frmFilters->reject();
+    };
+    QTimer::singleShot(20, closeFilters);
+    QTest::keyClick(filtersButton, Qt::Key_Space);
+    EXPECT_EQ(shownOver, batch);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == batch; }, 2000))
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString()
+                                         : std::string("none"));
+    EXPECT_EQ(QApplication::focusWidget(), filtersButton);
+    // The dialog is the main window's again.
+    EXPECT_EQ(windows.frmFilters->parentWidget(), windows.form1);
+}
+
+TEST_F(BatchWindow, RowsAreRemovedAndTheListCleared)
+{
+    const std::string converter = folder / "library";
+    MakeFakeConverter(converter, std::string(kWaitForGo) + kOnePixelConverter);
+    windows.form1->SetConverterFolder(converter);
+    fs::create_directories(folder / "photos");
+    for (const char *name : {"photos/a.png", "photos/b.png", "photos/slow.png", "d.png", "e.png"})
+        MakeImage(folder / name, {"-size", "8x8", "xc:red"});
+    TFrmBatch *batch = Batch();
+    QPushButton *remove = Button(QStringLiteral("Re&move"));
+    QPushButton *clear = Button(QStringLiteral("&Clear list"));
+    ASSERT_TRUE(remove && clear);
+    EXPECT_EQ(remove->text().remove(QLatin1Char('&')), QStringLiteral("Remove"));
+    EXPECT_EQ(clear->text().remove(QLatin1Char('&')), QStringLiteral("Clear list"));
+    Drop({folder / "photos", folder / "d.png"});
+    batch->OutputFolder()->setText(QString::fromStdString(folder / "small"));
+    const auto waiting = QStringLiteral("waiting");
+    QTableView *list = batch->List();
+    list->clearSelection();
+    EXPECT_FALSE(remove->isEnabled()) << "nothing selected";
+    EXPECT_TRUE(clear->isEnabled());
+
+    // The button, the Delete key, the list's menu: an image of a folder added, a file added.
+    Select(QStringLiteral("photos/b.png"));
+    ASSERT_TRUE(remove->isEnabled());
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(Sorted(batch->Rows()), (Rows{{QStringLiteral("d.png"), waiting},
+                                           {QStringLiteral("photos/a.png"), waiting},
+                                           {QStringLiteral("photos/slow.png"), waiting}}));
+    Select(QStringLiteral("d.png"));
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(Sorted(batch->Rows()), (Rows{{QStringLiteral("photos/a.png"), waiting},
+                                           {QStringLiteral("photos/slow.png"), waiting}}));
+    EXPECT_EQ(list->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QAction *menuRemove = nullptr;
+    for (QAction *action : list->actions())
+        if (action->text() == QStringLiteral("Remove"))
+            menuRemove = action;
+    ASSERT_TRUE(menuRemove);
+    Select(QStringLiteral("photos/a.png"));
+    menuRemove->trigger();
+    EXPECT_EQ(batch->Rows(), (Rows{{QStringLiteral("photos/slow.png"), waiting}}));
+    // Listed again, what was removed stays out; added again, it is back.
+    batch->SubFolders()->setChecked(true);
+    WaitForTheList();
+    EXPECT_EQ(batch->Rows(), (Rows{{QStringLiteral("photos/slow.png"), waiting}}));
+    Drop({folder / "d.png"}, batch);
+    EXPECT_EQ(Sorted(batch->Rows()), (Rows{{QStringLiteral("d.png"), waiting},
+                                           {QStringLiteral("photos/slow.png"), waiting}}));
+    EXPECT_EQ(batch->Progress()->maximum(), 2);
+
+    // A run converts only what the list shows, and its rows stay as they are until it ends.
+    batch->OutputFolder()->setText(QString::fromStdString(folder / "small"));
+    QTest::mouseClick(batch->OptimizeButton(), Qt::LeftButton);
+    ASSERT_TRUE(batch->Running());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return batch->Rows().size() == 2; }, 10000));
+    Select(QStringLiteral("d.png"));
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_FALSE(clear->isEnabled());
+    EXPECT_FALSE(menuRemove->isEnabled());
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(batch->Rows().size(), 2u);
+    WriteFile(converter + "/go", "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !batch->Running(); }, 20000));
+    const auto converted = QStringLiteral("converted");
+    EXPECT_EQ(Sorted(batch->Rows()), (Rows{{QStringLiteral("d.png"), converted},
+                                           {QStringLiteral("photos/slow.png"), converted}}));
+    EXPECT_EQ(Entries(folder / "small"), (std::vector<std::string>{"d.jpg", "slow.jpg"}));
+
+    // Removed after the run, the others keep their results.
+    Select(QStringLiteral("d.png"));
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(batch->Rows(), (Rows{{QStringLiteral("photos/slow.png"), converted}}));
+    // A drop after a run starts a new list.
+    Drop({folder / "e.png"}, batch);
+    EXPECT_EQ(batch->Rows(), (Rows{{QStringLiteral("e.png"), waiting}}));
+    Drop({folder / "d.png"}, batch);
+    EXPECT_EQ(Sorted(batch->Rows()),
+              (Rows{{QStringLiteral("d.png"), waiting}, {QStringLiteral("e.png"), waiting}}));
+
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_EQ(batch->Rows(), Rows{});
+    EXPECT_FALSE(clear->isEnabled());
+    EXPECT_FALSE(batch->OptimizeButton()->isEnabled());
+    EXPECT_EQ(batch->Summary()->text(), QStringLiteral("converted 0, skipped 0, failed 0"));
+    Drop({folder / "e.png"}, batch);
+    EXPECT_EQ(batch->Rows(), (Rows{{QStringLiteral("e.png"), waiting}}));
+}
+
+// However the run ends early, what it did stays, the rest reads "stopped" and counts so,
+// and the bar shows what was done.
+TEST_F(BatchWindow, ARunEndedMidwayShowsWhatWasDoneAndWhatWasStopped)
+{
+    fs::create_directories(folder / "photos");
+    for (int i = 0; i < 6; ++i)
+        MakeImage(folder / ("photos/" + std::to_string(i) + ".png"), {"-size", "8x8", "xc:red"});
+    const std::vector<std::pair<std::string, std::function<void(TFrmBatch *)>>> ways = {
+        {"Stop", [](TFrmBatch *batch) { QTest::mouseClick(batch->StopButton(), Qt::LeftButton); }},
+        {"Escape", [](TFrmBatch *batch) { QTest::keyClick(batch->List(), Qt::Key_Escape); }},
+        {"closed", [](TFrmBatch *batch) { WindowSystemClose(batch); }},
+    };
+    for (const auto &[way, end] : ways) {
+        SCOPED_TRACE(way);
+        const std::string converter = folder / ("library " + way);
+        MakeFakeConverter(converter, TwoQuicklyConverter());
+        windows.form1->SetConverterFolder(converter);
+        const std::string output = folder / ("small " + way);
+        windows.form1->ui->OptimizeMany1->trigger();
+        TFrmBatch *batch = Batch();
+        if (QPushButton *clear = Button(QStringLiteral("&Clear list")))
+            QTest::mouseClick(clear, Qt::LeftButton);
+        Drop({folder / "photos"});
+        batch->OutputFolder()->setText(QString::fromStdString(output));
+        QTest::mouseClick(batch->OptimizeButton(), Qt::LeftButton);
+        const auto count = [batch](const QString &result) {
+            const Rows rows = batch->Rows();
+            return std::count_if(rows.begin(), rows.end(),
+                                 [&](const auto &row) { return row.second == result; });
+        };
+        const auto converted = QStringLiteral("converted");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return count(converted) == 2; }, 10000));
+        end(batch);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !batch->Running(); }, 10000));
+        EXPECT_EQ(count(converted), 2);
+        EXPECT_EQ(count(QStringLiteral("stopped")), 4);
+        EXPECT_TRUE(batch->Summary()->text().startsWith(
+            QStringLiteral("converted 2, skipped 0, failed 0, stopped 4; ")))
+            << batch->Summary()->text().toStdString();
+        EXPECT_EQ(batch->Progress()->value(), 2);
+        EXPECT_EQ(batch->Progress()->maximum(), 6);
+        EXPECT_EQ(Entries(output).size(), 2u);
+    }
+}
+
+TEST_F(BatchWindow, AnEmptyListHasNothingToRunAndSaysWhatWasLeftOut)
+{
+    windows.form1->ui->OptimizeMany1->trigger();
+    TFrmBatch *batch = Batch();
+    // Idle: no count of nothing, no busy stripe.
+    const auto idle = [batch] {
+        QProgressBar *progress = batch->Progress();
+        return progress->maximum() > progress->minimum() && progress->value() == 0 &&
+               !progress->isTextVisible();
+    };
+    EXPECT_FALSE(batch->OptimizeButton()->isEnabled());
+    EXPECT_TRUE(idle()) << batch->Progress()->text().toStdString();
+
+    fs::create_directories(folder / "notes");
+    WriteFile(folder / "notes/a.txt", "not an image");
+    fs::create_symlink(folder / "nowhere", folder / "notes/broken link.png");
+    Drop({folder / "notes"});
+    EXPECT_EQ(batch->Rows(), Rows{});
+    EXPECT_FALSE(batch->OptimizeButton()->isEnabled());
+    EXPECT_TRUE(idle()) << batch->Progress()->text().toStdString();
+    EXPECT_EQ(batch->Summary()->text(),
+              QStringLiteral("converted 0, skipped 0, failed 0; 1 file that is not an image left "
+                             "out; 1 pipe, socket, device or broken link left out"));
+
+    WriteFile(folder / "notes/b.txt", "not an image either");
+    MakeImage(folder / "notes/c.png", {"-size", "8x8", "xc:red"});
+    MakeImage(folder / "notes/d.png", {"-size", "8x8", "xc:red"});
+    batch->SubFolders()->setChecked(true);
+    WaitForTheList();
+    EXPECT_TRUE(batch->OptimizeButton()->isEnabled());
+    EXPECT_EQ(batch->Progress()->text(), QStringLiteral("0 / 2"));
+    EXPECT_EQ(batch->Summary()->text(),
+              QStringLiteral("converted 0, skipped 0, failed 0; 2 files that are not images left "
+                             "out; 1 pipe, socket, device or broken link left out"));
+
+    // Tab leaves the list in one step; the arrows move within it.
+    QTableView *list = batch->List();
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Right);
+    EXPECT_EQ(list->currentIndex().column(), 1);
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), batch->OutputFolder());
+}
+
+TEST(BatchList, TheResultShowsWholeInItsTooltip)
+{
+    const QString longReason =
+        QStringLiteral("the file is not an image the converter reads (improper image header: "
+                       "a reason long enough to be cut to the column's width)");
+    struct Case {
+        const char *name;
+        BatchListModel::State state;
+        const char *output;
+        QString tooltip;
+    };
+    const Case cases[] = {
+        {"waiting", BatchListModel::State::Waiting, "/out/a.jpg", QStringLiteral("waiting")},
+        {"failed", BatchListModel::State::Failed, "", QStringLiteral("failed: ") + longReason},
+        {"converted", BatchListModel::State::Converted, "/out/a.jpg",
+         QStringLiteral("converted: ") + longReason + QStringLiteral("\nWritten to /out/a.jpg")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchListModel list;
+        BatchListModel::Row row;
+        row.source = "/in/a.png";
+        row.output = c.output;
+        row.name = QStringLiteral("a.png");
+        row.state = c.state;
+        row.reason = longReason;
+        list.Reset({row});
+        EXPECT_EQ(list.index(0, BatchListModel::Outcome).data(Qt::ToolTipRole).toString(),
+                  c.tooltip);
+    }
 }
