@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -63,6 +65,16 @@ TForm1::TForm1(std::vector<std::string> arguments)
     connect(ui->CheckforUpdates1, &QAction::triggered, this, &TForm1::CheckforUpdates1Click);
     connect(ui->Homepage1, &QAction::triggered, this, &TForm1::Homepage1Click);
     connect(ui->imgFacebookLike, &TPictureLink::Activated, this, &TForm1::imgFacebookLikeClick);
+    // Typed, browsed, dropped or handed over: every new source comes through the field.
+    connect(ui->edInputFile, &QLineEdit::textChanged, this, &TForm1::ForgetLastRun);
+
+    progressDelay_.setSingleShot(true);
+    progressDelay_.setInterval(1000);
+    connect(&progressDelay_, &QTimer::timeout, this, [this] {
+        progressShown_ = converting_ && !sourceChanged_;
+        if (progressShown_)
+            ui->lblResult->setText(progressText_);
+    });
 
     FormCreate();
     // The picture leads the tab order, as the header does; typing starts in the source.
@@ -89,6 +101,27 @@ TForm1::TForm1(std::vector<std::string> arguments)
     Timer3.setInterval(1);
     connect(&Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
     Timer3.start();
+}
+
+void TForm1::ForgetLastRun()
+{
+    ui->lblResult->clear();
+    ui->btnCompare->setEnabled(false);
+    lastRun_ = {};
+    if (converting_) {
+        sourceChanged_ = true;
+        progressShown_ = false;
+    }
+}
+
+void TForm1::ShowProgress(const QString &text)
+{
+    // A stage that arrives after the run has ended is of no run any more.
+    if (!converting_)
+        return;
+    progressText_ = text;
+    if (progressShown_)
+        ui->lblResult->setText(text);
 }
 
 void TForm1::TakeSourceFromCommandLine(const QString &argument)
@@ -299,6 +332,10 @@ void TForm1::Button5Click()
     lastRun_ = {};
     frmCompare_->Forget();
     converting_ = true;
+    sourceChanged_ = false;
+    progressShown_ = false;
+    progressText_.clear();
+    progressDelay_.start();
     ConversionResult result;
     QString sizeChange;
     {
@@ -311,9 +348,9 @@ void TForm1::Button5Click()
             std::string line = DescribeSizeChange(
                 result.sourceBytes, result.outputBytes,
                 options.limitFileSize ? std::optional(options.fileSizeLimitKb) : std::nullopt);
-            // Chosen by look, the quality is news: it differs from image to image, and so
-            // does the format the smallest that looks right chose.
-            if (options.chooseByLook)
+            // Chosen by look or by the size limit, the quality is news: it differs from
+            // image to image, and so does the format the smallest that looks right chose.
+            if (options.chooseByLook || options.limitFileSize)
                 line += " (" +
                         (options.format == OutputFormat::Smallest
                              ? std::string(RuleOf(result.format).caption) + ", "
@@ -335,11 +372,17 @@ void TForm1::Button5Click()
         }
     }
     converting_ = false;
+    progressDelay_.stop();
+    progressShown_ = false;
     ui->Button5->setEnabled(true);
     frmBatch_->SetOptimizeAllowed(true);
     if (hadFocus)
         ui->Button5->setFocus();
-    ui->lblResult->setText(sizeChange);
+    // The line and the view are of the source that ran: not beside another one's name.
+    if (sourceChanged_)
+        lastRun_ = {};
+    else
+        ui->lblResult->setText(sizeChange);
 
     if (result.Optimized()) {
         QString text = QStringLiteral("Image file optimized successfully.");
@@ -390,12 +433,31 @@ ConversionResult TForm1::RunConverterAndWait(const std::string &input, const std
     control.replaceOutput =
         std::filesystem::exists(std::filesystem::symlink_status(output, error)) ||
         replaceOtherFormats_;
+    // The stages reach the window through its event queue, only while it waits for this
+    // run: a worker the wait gave up on tells no one.
+    struct Relay {
+        std::mutex mutex;
+        TForm1 *window = nullptr;
+    };
+    auto relay = std::make_shared<Relay>();
+    relay->window = this;
+    control.progress = [relay](ConversionStage stage, int trial) {
+        const QString text = QString::fromStdString(DescribeStage(stage, trial));
+        const std::lock_guard lock(relay->mutex);
+        if (TForm1 *window = relay->window)
+            QMetaObject::invokeMethod(
+                window, [window, text] { window->ShowProgress(text); }, Qt::QueuedConnection);
+    };
     const bool finished = converterWait_.Run(
         [input, output, options, folder = converterFolder_, result, stop, ended, control] {
             *result = ConvertImage(input, output, options, folder, control);
             ended->set_value();
         });
     conversionStop_.reset();
+    {
+        const std::lock_guard lock(relay->mutex);
+        relay->window = nullptr;
+    }
     return finished ? *result : ConversionResult{};
 }
 

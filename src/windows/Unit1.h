@@ -66,6 +66,8 @@ public slots:
     void Homepage1Click();
     void imgFacebookLikeClick();
     void Timer3Timer();
+    // A new source: the last run's line and view are of another file.
+    void ForgetLastRun();
 
     // A drop of exactly one existing local file fills the source field; several files,
     // or a folder, go to the window for many images.
@@ -89,6 +91,8 @@ private:
     ConversionResult RunConverterAndWait(const std::string &input, const std::string &output,
                                          const ConversionOptions &options);
     void TakeSourceFromCommandLine(const QString &argument);
+    // What the run under way is doing, shown once it has taken a second.
+    void ShowProgress(const QString &text);
 
     TFrmSettings *frmSettings_;
     TFrmUpdate *frmUpdate_;
@@ -98,6 +102,10 @@ private:
     CompareSubject lastRun_; // of the last run that succeeded, while it is the last
     std::string converterFolder_;
     QTimer Timer3;
+    QTimer progressDelay_; // a run shorter than this shows no progress
+    QString progressText_; // the run's latest stage
+    bool progressShown_ = false;
+    bool sourceChanged_ = false; // during the run under way
     WorkerWait converterWait_;
     std::shared_ptr<ConverterStop> conversionStop_; // of the run under way
     // Ready once the last run's worker has ended, also one the wait gave up on: until

@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QString>
+#include <QUrl>
 
 #include "core/platform/opener.h"
 #include "core/uFunctions.h"
+#include "windows/noticebox.h"
 
 std::string GetSpecialFolderPath(int folderId)
 {
@@ -24,8 +26,21 @@ std::string GetSpecialFolderPath(int folderId)
 
 void OpenWithShell(const std::string &target)
 {
+    bool started = false;
     try {
-        OpenWithDesktop(target);
+        started = OpenWithDesktop(target);
     } catch (...) {
     }
+    if (started)
+        return;
+    // Without it nothing would happen at all: the user is told, and given the address.
+    const bool folder = target.starts_with("file:");
+    const QString address = folder ? QUrl(QString::fromStdString(target)).toLocalFile()
+                                   : QString::fromStdString(target);
+    ShowNotice((folder ? QStringLiteral("The folder cannot be opened: ")
+                       : QStringLiteral("The page cannot be opened: ")) +
+                   QStringLiteral("no program to open it is installed (xdg-open, of the "
+                                  "xdg-utils package).\n") +
+                   address,
+               NoticeKind::Warning);
 }

@@ -354,9 +354,9 @@ class SaidRight(CommandLine):
         import re
         photos = self.path("photos")
         os.makedirs(photos)
-        # Beyond the width and height the converter allows, and within them but beyond
-        # the memory and disk it may use.
-        self.write_png(os.path.join(photos, "wide.png"), 30000, 30000, 1)
+        # Beyond the width the converter allows, and within it but beyond the pixels the
+        # program converts: more than the converter's memory and disk hold.
+        self.write_png(os.path.join(photos, "wide.png"), 30000, 100, 1)
         self.write_png(os.path.join(photos, "square.png"), 16000, 16000, 1)
         self.write_png(os.path.join(photos, "short.png"), 100, 100, 4)
         result = self.run_cli("--json", "-o", self.path("out"), photos)
@@ -364,11 +364,11 @@ class SaidRight(CommandLine):
         reasons = {os.path.basename(line["source"]): line["reason"]
                    for line in cli_test.image_lines(result.stdout)}
         self.assertRegex(reasons["wide.png"],
-                         r"^the image is 30000 \u00d7 30000 pixels, larger than the converter "
+                         r"^the image is 30000 \u00d7 100 pixels, larger than the converter "
                          r"allows \(at most \d+ \u00d7 \d+ pixels\)$")
-        self.assertRegex(reasons["square.png"],
-                         r"^the image is 16000 \u00d7 16000 pixels, larger than the converter "
-                         r"allows \(more than its \w+ of memory and \w+ of disk hold\)$")
+        self.assertEqual(reasons["square.png"],
+                         "16000 \u00d7 16000 pixels is more than the 128 megapixels this "
+                         "program converts")
         self.assertEqual(reasons["short.png"], "the image is damaged (Not enough image data)")
         self.assertIn("failed: " + os.path.join(photos, "wide.png") + ": " + reasons["wide.png"],
                       result.stderr)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <numeric>
 #include <string_view>
+#include <thread>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -695,15 +696,17 @@ TEST(Conversion, EveryFailureNamesItsCause)
          "the image is 30000 \u00d7 100 pixels, larger than the converter allows (at most "
          "16000 \u00d7 16000 pixels)"},
         // Its PNG reader says nothing of why it failed, unless asked for its exceptions.
-        {"huge.png", PngClaiming(30000, 30000), "",
-         "the image is 30000 \u00d7 30000 pixels, larger than the converter allows (at most "
+        {"huge.png", PngClaiming(30000, 100), "",
+         "the image is 30000 \u00d7 100 pixels, larger than the converter allows (at most "
          "16000 \u00d7 16000 pixels)"},
         {"tall.png", PngClaiming(100, 16001), "",
          "the image is 100 \u00d7 16001 pixels, larger than the converter allows (at most "
          "16000 \u00d7 16000 pixels)"},
+        // More pixels than the converter's memory and disk hold: told before it runs.
         {"vast.png", PngClaiming(16000, 16000), "",
-         "the image is 16000 \u00d7 16000 pixels, larger than the converter allows (more than "
-         "its 256MiB of memory and 1GiB of disk hold)"},
+         "16000 \u00d7 16000 pixels is more than the 128 megapixels this program converts"},
+        {"vaster.heic", HeicClaiming(30000, 30000), "",
+         "30000 \u00d7 30000 pixels is more than the 128 megapixels this program converts"},
         {"short.png", PngClaiming(100, 200), "", "the image is damaged (Not enough image data)"},
         // A name of a format the content is not: told by the content.
         {"drawing.heic", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"9\" height=\"9\"/>", "",
@@ -727,8 +730,8 @@ TEST(Conversion, EveryFailureNamesItsCause)
         {"huge.tiff", TiffClaimingWidth(30000), "",
          "the image is 30000 \u00d7 48 pixels, larger than the converter allows (at most "
          "16000 \u00d7 16000 pixels)"},
-        {"huge.heic", HeicClaiming(30000, 30000), "",
-         "the image is 30000 \u00d7 30000 pixels, larger than the converter allows (at most "
+        {"huge.heic", HeicClaiming(30000, 100), "",
+         "the image is 30000 \u00d7 100 pixels, larger than the converter allows (at most "
          "16000 \u00d7 16000 pixels)"},
         {"closed.png", "x",
          "echo \"convert: unable to open image \\`$1': Permission denied @ "
@@ -953,4 +956,54 @@ TEST(Conversion, AConverterThatCannotStartSaysWhy)
     EXPECT_EQ(ConverterStartFailure(EAGAIN),
               "the converter could not be started: Resource temporarily unavailable");
     EXPECT_FALSE(fs::exists(folder / "out.jpg"));
+}
+
+// A front end shows what a long run is doing: the stages in their order, on the run's own
+// thread, and every trial of the look's searches numbered from 1 over the whole run, of
+// every format tried.
+TEST(Conversion, TellsItsStagesAndEachTrialOfTheLook)
+{
+    TempFolder folder;
+    MakeImage(folder / "photo.png", {"-size", "640x480", "plasma:fractal", "-blur", "0x1"});
+    struct Case {
+        const char *name;
+        bool look;
+        OutputFormat format;
+    };
+    for (const Case &c : {Case{"set quality", false, OutputFormat::Jpeg},
+                          Case{"JPEG by look", true, OutputFormat::Jpeg},
+                          Case{"smallest", true, OutputFormat::Smallest}}) {
+        ConversionOptions options;
+        options.chooseByLook = c.look;
+        options.format = c.format;
+        std::vector<std::pair<ConversionStage, int>> told;
+        bool elsewhere = false;
+        ConversionControl control;
+        const auto thread = std::this_thread::get_id();
+        control.progress = [&](ConversionStage stage, int trial) {
+            elsewhere |= std::this_thread::get_id() != thread;
+            told.emplace_back(stage, trial);
+        };
+        const ConversionResult result = ConvertImage(folder / "photo.png", folder / "out.jpg",
+                                                     options, RealConverterFolder(), control);
+        ASSERT_TRUE(result.Optimized()) << c.name << ": " << result.reason;
+        EXPECT_FALSE(elsewhere) << c.name;
+        ASSERT_GE(told.size(), 2u) << c.name;
+        EXPECT_EQ(told.front(), std::pair(ConversionStage::Reading, 0)) << c.name;
+        EXPECT_EQ(told.back(), std::pair(ConversionStage::Writing, 0)) << c.name;
+        const std::size_t trials = told.size() - 2;
+        for (std::size_t i = 0; i < trials; ++i)
+            EXPECT_EQ(told[i + 1], std::pair(ConversionStage::ChoosingByLook, int(i) + 1))
+                << c.name;
+        if (c.look) {
+            EXPECT_GE(trials, 2u) << c.name;
+            EXPECT_LE(static_cast<int>(trials), result.encodes) << c.name;
+        } else {
+            EXPECT_EQ(trials, 0u) << c.name;
+        }
+    }
+    EXPECT_EQ(DescribeStage(ConversionStage::Reading, 0), "Reading the image");
+    EXPECT_EQ(DescribeStage(ConversionStage::ChoosingByLook, 3),
+              "Choosing the quality by look: trial 3");
+    EXPECT_EQ(DescribeStage(ConversionStage::Writing, 0), "Writing the file");
 }

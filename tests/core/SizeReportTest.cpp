@@ -25,6 +25,12 @@ TEST(SizeReport, SaysWhatHappenedToTheSize)
         {1000000, 1004000, std::nullopt, "1.0 MB \u2192 1.0 MB (+0 %, larger than the source)"},
         {1000, 1000, std::nullopt, "1 KB \u2192 1 KB (0 %)"},
         {999499, 999500, std::nullopt, "999 KB \u2192 1.0 MB (+0 %, larger than the source)"},
+        // Under 1 % left, one decimal: whole percents would say "−100 %".
+        {10000000, 40000, std::nullopt, "10.0 MB \u2192 40 KB (\u221299.6 %)"},
+        {10000000, 99999, std::nullopt, "10.0 MB \u2192 100 KB (\u221299.0 %)"},
+        {10000000, 100000, std::nullopt, "10.0 MB \u2192 100 KB (\u221299 %)"},
+        {100000000, 1000, std::nullopt, "100.0 MB \u2192 1 KB (\u221299.9 %)"},
+        {1000000, 0, std::nullopt, "1.0 MB \u2192 0 bytes (\u2212100 %)"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(DescribeSizeChange(c.source, c.output, c.limitKb), c.text)

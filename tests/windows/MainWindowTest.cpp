@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <stdexcept>
@@ -26,6 +27,7 @@
 #include "ui_uFrmFilters.h"
 #include "windows/DialogSupport.h"
 #include "windows/picturelink.h"
+#include "windows/uFrmBatch.h"
 #include "windows/uFrmCompare.h"
 #include "windows/workerwait.h"
 
@@ -687,4 +689,299 @@ TEST_F(MainWindow, TheSmallestThatLooksRightReplacesNoFileUnasked)
     Optimize(folder / "photo.png", folder / "photo.jpg");
     EXPECT_EQ(LastNotice(), QStringLiteral("Image file optimized successfully."));
     EXPECT_EQ(ReadFile(folder / "photo.png"), source);
+}
+
+namespace {
+
+// A BMP whose header claims this size, with a few bytes of pixels: the size is all it
+// has, as a hostile or damaged download's.
+std::string BmpClaiming(std::uint32_t width, std::uint32_t height)
+{
+    std::string bmp = "BM";
+    const auto put = [&bmp](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            bmp += static_cast<char>(value >> (8 * i));
+    };
+    put(54 + 64, 4);
+    put(0, 4);
+    put(54, 4);
+    put(40, 4);
+    put(width, 4);
+    put(height, 4);
+    put(1, 2);
+    put(24, 2);
+    for (int i = 0; i < 6; ++i)
+        put(0, 4);
+    return bmp + std::string(64, '\0');
+}
+
+// What the result line showed while the window waited, each text once, in its order, with
+// when it first showed (seconds from the start).
+class LineWatch {
+public:
+    explicit LineWatch(QLabel *line) : line_(line), start_(std::chrono::steady_clock::now())
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [this] { Look(); });
+        poll_.start(5);
+    }
+    // Also once the run is over, which may come before the first poll.
+    void Look()
+    {
+        const QString text = line_->text();
+        if (!text.isEmpty() && (seen.empty() || seen.back().first != text))
+            seen.emplace_back(
+                text,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
+    }
+    std::vector<std::pair<QString, double>> seen;
+
+private:
+    QLabel *line_;
+    std::chrono::steady_clock::time_point start_;
+    QTimer poll_;
+};
+
+} // namespace
+
+// The line and "Compare..." belong to the source that ran: a new one, however it comes,
+// leaves neither beside its name, also when it comes during the run.
+TEST_F(MainWindow, ANewSourceForgetsTheLastResult)
+{
+    MakeImage(folder / "in.png", kPicture);
+    MakeImage(folder / "other.png", {"-size", "32x32", "xc:green"});
+    TForm1 *form = windows.form1;
+    const std::string other = folder / "other.png";
+    struct Case {
+        const char *how;
+        std::function<void()> choose;
+    };
+    const Case cases[] = {
+        {"typed", [&] { Type(form->ui->edInputFile, other); }},
+        // As the file dialog fills it.
+        {"browsed", [&] { form->ui->edInputFile->setText(QString::fromStdString(other)); }},
+        {"dropped",
+         [&] { form->AcceptDroppedFiles({QUrl::fromLocalFile(QString::fromStdString(other))}); }},
+    };
+    for (const Case &c : cases) {
+        Optimize(folder / "in.png", folder / "out.jpg");
+        ASSERT_FALSE(form->ui->lblResult->text().isEmpty()) << c.how;
+        ASSERT_TRUE(form->ui->btnCompare->isEnabled()) << c.how;
+        c.choose();
+        EXPECT_EQ(form->ui->edInputFile->text(), QString::fromStdString(other)) << c.how;
+        EXPECT_TRUE(form->ui->lblResult->text().isEmpty()) << c.how;
+        EXPECT_FALSE(form->ui->btnCompare->isEnabled()) << c.how;
+    }
+
+    // Typed while the converter runs: the run ends well, and shows nothing of it.
+    const std::string converter = UseFakeConverter(std::string(kWaitForGo) + kOnePixelConverter);
+    During(100, [&] {
+        form->ui->edInputFile->setText(QString::fromStdString(other));
+        WriteFile(converter + "/go", "");
+    });
+    Optimize(folder / "in.png", folder / "during.jpg");
+    EXPECT_EQ(LastNotice(), QStringLiteral("Image file optimized successfully."));
+    EXPECT_TRUE(form->ui->lblResult->text().isEmpty()) << form->ui->lblResult->text().toStdString();
+    EXPECT_FALSE(form->ui->btnCompare->isEnabled());
+}
+
+// A run that takes more than a second says what it is doing, so that a long look does not
+// look stuck; a short one shows only its result.
+TEST_F(MainWindow, TheResultLineTellsTheStageOfALongRun)
+{
+    QLabel *line = windows.form1->ui->lblResult;
+    const QRegularExpression trial(QStringLiteral("^Choosing the quality by look: trial (\\d+)$"));
+
+    // A converter that takes its time: the source is being read.
+    {
+        UseFakeConverter("sleep 1.6");
+        LineWatch watch(line);
+        Optimize(folder / "in.png", folder / "slow.jpg");
+        ASSERT_EQ(watch.seen.size(), 1u);
+        EXPECT_EQ(watch.seen[0].first, QStringLiteral("Reading the image"));
+        EXPECT_GE(watch.seen[0].second, 0.95);
+        EXPECT_TRUE(line->text().isEmpty()) << "failed: no result to show";
+    }
+
+    // The look's search counts its trials as they are made. The real converter, after a
+    // second: the search's trials then all come after it.
+    const fs::path real = RealConverterFolder();
+    const fs::path late = folder / "late";
+    fs::create_directory(late);
+    for (const auto &entry : fs::directory_iterator(real))
+        if (entry.path().filename() != "convert")
+            fs::create_symlink(entry.path(), late / entry.path().filename());
+    MakeFakeConverter(late, "sleep 1.1\nexec \"" + (real / "convert").string() + "\" \"$@\"");
+    windows.form1->SetConverterFolder(late);
+    MakeImage(folder / "photo.png", {"-size", "1600x1200", "plasma:fractal", "-blur", "0x1"});
+    Ui::TFrmFilters *filters = windows.frmFilters->Controls();
+    filters->cbLookLevel->setCurrentIndex(
+        filters->cbLookLevel->findText(QStringLiteral("Very close")));
+    // Every format's search, AVIF's the slowest: several seconds.
+    filters->cbOutputFormat->setCurrentIndex(
+        filters->cbOutputFormat->findText(QStringLiteral("Smallest that looks right")));
+    ASSERT_TRUE(windows.frmFilters->Options().chooseByLook);
+    {
+        LineWatch watch(line);
+        Optimize(folder / "photo.png", folder / "looked.jpg");
+        watch.Look();
+        ASSERT_EQ(LastNotice(), QStringLiteral("Image file optimized successfully."));
+        std::vector<int> trials;
+        ASSERT_FALSE(watch.seen.empty());
+        EXPECT_EQ(watch.seen.back().first, line->text());
+        // Before the result, only stages, and none within the first second.
+        for (std::size_t i = 0; i + 1 < watch.seen.size(); ++i) {
+            const auto &[text, at] = watch.seen[i];
+            const auto match = trial.match(text);
+            if (match.hasMatch())
+                trials.push_back(match.captured(1).toInt());
+            else
+                EXPECT_TRUE(text == QStringLiteral("Reading the image") ||
+                            text == QStringLiteral("Writing the file"))
+                    << text.toStdString();
+            EXPECT_GE(at, 0.95) << text.toStdString();
+        }
+        ASSERT_GE(trials.size(), 2u) << "the search took under two seconds?";
+        EXPECT_TRUE(std::is_sorted(trials.begin(), trials.end()));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral(", chosen by look\\)"))
+                        .match(line->text())
+                        .hasMatch())
+            << line->text().toStdString();
+    }
+
+    // Done within the second: no stage ever shows.
+    windows.form1->SetConverterFolder(real);
+    MakeImage(folder / "small.png", kPicture);
+    {
+        LineWatch watch(line);
+        Optimize(folder / "small.png", folder / "small.jpg");
+        watch.Look();
+        ASSERT_FALSE(watch.seen.empty());
+        for (const auto &[text, at] : watch.seen)
+            EXPECT_EQ(text, line->text());
+    }
+}
+
+// Under 1 % left, whole percents would round to "−100 %", as if nothing were left.
+TEST_F(MainWindow, ANearlyEmptyResultIsNotMinusAHundredPercent)
+{
+    MakeImage(folder / "white.bmp", {"-size", "2500x2500", "xc:white"});
+    Optimize(folder / "white.bmp", folder / "white.jpg");
+    ASSERT_EQ(LastNotice(), QStringLiteral("Image file optimized successfully."));
+    const QString line = windows.form1->ui->lblResult->text();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("\\(\u221299\\.\\d %\\)$")).match(line).hasMatch())
+        << line.toStdString();
+    EXPECT_FALSE(line.contains(QStringLiteral("100 %"))) << line.toStdString();
+}
+
+// With only a size limit, the quality it came to differs from image to image: news.
+TEST_F(MainWindow, ASizeLimitAloneNamesTheQualityItChose)
+{
+    MakeImage(folder / "photo.png", {"-size", "800x600", "plasma:fractal"});
+    Ui::TFrmFilters *filters = windows.frmFilters->Controls();
+    filters->cbLimitFileSize->setChecked(true);
+    filters->spFileSizeLimit->SetValue(15);
+    ASSERT_FALSE(windows.frmFilters->Options().chooseByLook);
+    Optimize(folder / "photo.png", folder / "limited.jpg");
+    ASSERT_EQ(LastNotice(), QStringLiteral("Image file optimized successfully."));
+    const QString line = windows.form1->ui->lblResult->text();
+    const auto match =
+        QRegularExpression(QStringLiteral("\\) \\(quality (\\d+), chosen by the size limit\\)$"))
+            .match(line);
+    ASSERT_TRUE(match.hasMatch()) << line.toStdString();
+    EXPECT_LT(match.captured(1).toInt(), 65);
+    EXPECT_LE(fs::file_size(folder / "limited.jpg"), 15000u);
+
+    // A limit the set quality keeps within: that quality, set by the switch.
+    filters->spFileSizeLimit->SetValue(5000);
+    Optimize(folder / "photo.png", folder / "roomy.jpg");
+    EXPECT_TRUE(windows.form1->ui->lblResult->text().endsWith(QStringLiteral(") (quality 65)")))
+        << windows.form1->ui->lblResult->text().toStdString();
+}
+
+// A header claiming more pixels than the program converts is told by its size, before
+// the converter would spend its memory on it and fail without a word.
+TEST_F(MainWindow, AnImageTooLargeSaysItsSizeAndTheLimit)
+{
+    windows.form1->SetConverterFolder(RealConverterFolder());
+    struct Case {
+        const char *name;
+        std::string content;
+        const char *reason; // nothing: within the limit, for the converter to judge
+    };
+    const Case cases[] = {
+        {"vast.bmp", BmpClaiming(100000, 100000),
+         "100000 \u00d7 100000 pixels is more than the 128 megapixels this program converts."},
+        {"wide.bmp", BmpClaiming(4000000, 33),
+         "4000000 \u00d7 33 pixels is more than the 128 megapixels this program converts."},
+        {"over.bmp", BmpClaiming(12000, 12000),
+         "12000 \u00d7 12000 pixels is more than the 128 megapixels this program converts."},
+        {"within.bmp", BmpClaiming(11000, 11000), nullptr},
+    };
+    for (const Case &c : cases) {
+        WriteFile(folder / c.name, c.content);
+        notices.seen.clear();
+        Optimize(folder / c.name, folder / "out.jpg");
+        ASSERT_EQ(notices.seen.size(), 1u) << c.name;
+        const QString text = notices.seen[0].text;
+        if (c.reason)
+            EXPECT_EQ(text, QStringLiteral("Failed to optimize the selected image file.\n") +
+                                QString::fromUtf8(c.reason))
+                << c.name;
+        else
+            EXPECT_FALSE(text.contains(QStringLiteral("megapixels"))) << text.toStdString();
+        EXPECT_FALSE(fs::exists(folder / "out.jpg")) << c.name;
+    }
+}
+
+// Without an opener the click would do nothing at all: a notice says why, with the
+// address.
+TEST_F(MainWindow, LinksSayWhenNoProgramCanOpenThem)
+{
+    TempFolder empty;
+    ScopedEnvironment environment;
+    environment.Set("PATH", empty.Path().string());
+    struct Case {
+        const char *what;
+        std::function<void()> click;
+        QString notice;
+    };
+    const QString none =
+        QStringLiteral("cannot be opened: no program to open it is installed (xdg-open, of the "
+                       "xdg-utils package).\n");
+    TFrmBatch *batch = windows.form1->FrmBatch();
+    QPushButton *openOutput = nullptr;
+    for (QPushButton *button : batch->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Open output fol&der"))
+            openOutput = button;
+    ASSERT_NE(openOutput, nullptr);
+    fs::create_directory(folder / "outputs");
+    const Case cases[] = {
+        {"home page", [&] { windows.form1->ui->Homepage1->trigger(); },
+         QStringLiteral("The page ") + none + QString::fromUtf8(HomepageUrl)},
+        {"picture", [&] { QTest::keyClick(windows.form1->ui->imgFacebookLike, Qt::Key_Return); },
+         QStringLiteral("The page ") + none + QString::fromUtf8(SocialPageUrl)},
+        {"output folder",
+         [&] {
+             batch->findChild<QLineEdit *>()->setText(QString::fromStdString(folder / "outputs"));
+             // Enabled by a run that wrote there.
+             openOutput->setEnabled(true);
+             QTest::mouseClick(openOutput, Qt::LeftButton);
+         },
+         QStringLiteral("The folder ") + none + QString::fromStdString(folder / "outputs")},
+    };
+    for (const Case &c : cases) {
+        notices.seen.clear();
+        c.click();
+        ASSERT_EQ(notices.seen.size(), 1u) << c.what;
+        EXPECT_EQ(notices.seen[0].text, c.notice) << c.what;
+        EXPECT_EQ(notices.seen[0].icon, QMessageBox::Warning) << c.what;
+    }
+
+    // With an opener there, nothing is said.
+    FakeOpener opener;
+    notices.seen.clear();
+    windows.form1->ui->Homepage1->trigger();
+    EXPECT_EQ(opener.Opened(1), std::vector<std::string>{HomepageUrl});
+    EXPECT_TRUE(notices.seen.empty());
 }

@@ -12,8 +12,10 @@
 #include "core/image/LosslessJpeg.h"
 #include "core/image/Metadata.h"
 #include "core/image/OptimizeRun.h"
+#include "core/image/PictureHeader.h"
 #include "core/image/PixelImage.h"
 #include "core/image/QualityChoice.h"
+#include "core/image/TrialReport.h"
 #include "core/image/formats/KeptSource.h"
 #include "core/platform/files.h"
 #include "core/platform/memory.h"
@@ -34,7 +36,25 @@ ConversionResult Failure(ConversionResult::Outcome outcome, std::string reason)
     return result;
 }
 
+// The most pixels a source may have: the converter's area limit in Debian's policy. Up to
+// about that its memory and disk hold the picture; beyond, it fails only after reading
+// the file, and not always saying why.
+constexpr std::uint64_t kLargestMegapixels = 128;
+
 } // namespace
+
+std::string DescribeStage(ConversionStage stage, int trial)
+{
+    switch (stage) {
+    case ConversionStage::Reading:
+        return "Reading the image";
+    case ConversionStage::ChoosingByLook:
+        return "Choosing the quality by look: trial " + std::to_string(trial);
+    case ConversionStage::Writing:
+        break;
+    }
+    return "Writing the file";
+}
 
 bool ConversionResult::FromDamagedPicture() const
 {
@@ -66,6 +86,10 @@ ConversionResult Convert(const std::string &inputText, const std::string &output
 {
     using Outcome = ConversionResult::Outcome;
     const std::function<bool()> stopped = [&] { return control.stop && control.stop->Stopped(); };
+    const auto tell = [&](ConversionStage stage, int trial = 0) {
+        if (control.progress)
+            control.progress(stage, trial);
+    };
     if (!control.swept)
         RemoveAbandonedRuns(outputText);
     OptimizeRun run(inputText, outputText, options, converterFolder,
@@ -78,7 +102,14 @@ ConversionResult Convert(const std::string &inputText, const std::string &output
     if (!told.chooseByLook && told.format == OutputFormat::Smallest)
         return Failure(Outcome::Failed,
                        "the smallest format that looks right is chosen by look only");
+    if (const auto header = ReadPixelSize(run.PlainSource());
+        header && header->Pixels() > kLargestMegapixels * 1000000)
+        return Failure(Outcome::Failed,
+                       std::to_string(header->width) + " \u00d7 " + std::to_string(header->height) +
+                           " pixels is more than the " + std::to_string(kLargestMegapixels) +
+                           " megapixels this program converts");
 
+    tell(ConversionStage::Reading);
     ConverterRun converted = RunConverter(run.Request(), control.stop);
     if (stopped())
         return Failure(Outcome::Interrupted, "interrupted");
@@ -135,7 +166,16 @@ ConversionResult Convert(const std::string &inputText, const std::string &output
                                     (trouble.empty() ? std::string() : " (" + trouble + ")")});
         }
     }
-    ChosenJpeg chosen = EncodeForOptions(*image, told, details, stopped);
+    // Chosen by look, most of the time goes to the trials; else to the one file's encode.
+    if (!told.chooseByLook)
+        tell(ConversionStage::Writing);
+    ChosenJpeg chosen;
+    {
+        const TrialReport trials([&](int trial) { tell(ConversionStage::ChoosingByLook, trial); });
+        chosen = EncodeForOptions(*image, told, details, stopped);
+    }
+    if (told.chooseByLook)
+        tell(ConversionStage::Writing);
     if (stopped())
         return Failure(Outcome::Interrupted, "interrupted");
     // libjpeg's words for an allocation that failed.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,16 @@ struct ConversionResult {
 inline constexpr char kFirstPictureOnly[] =
     "the source holds several pictures: only the first was converted";
 
+// What a conversion is doing, for a front end that shows it while it runs.
+enum class ConversionStage {
+    Reading,        // the converter reads the source
+    ChoosingByLook, // the look's searches encode and measure a trial
+    Writing,        // the file is encoded and written
+};
+
+// "Reading the image", "Choosing the quality by look: trial 3", "Writing the file".
+std::string DescribeStage(ConversionStage stage, int trial);
+
 // How a conversion is run around its options.
 struct ConversionControl {
     ConverterStop *stop = nullptr;
@@ -83,6 +94,10 @@ struct ConversionControl {
     // not, the JPEG goes to the second name if there is one and that is free.
     bool replaceOutput = true;
     std::string secondOutput = {};
+    // Told of each stage as it starts, and of each trial of the look's searches (trial
+    // counts them from 1 over the whole run, 0 outside the search). Called on the
+    // conversion's own thread.
+    std::function<void(ConversionStage stage, int trial)> progress = {};
 };
 
 // One image, as every front end converts it: the source field's text (checked to name a

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/image/QualitySearch.h"
+#include "core/image/TrialReport.h"
 #include "core/image/formats/FormatDecoders.h"
 
 namespace {
@@ -194,6 +195,7 @@ std::optional<Look> LookSearch::Measure(int quality, Judges judges)
         return std::nullopt;
     if (trial == trials_.end()) {
         ++encodes_;
+        CountTrial();
         Trial made;
         made.jpeg = sample_.whole ? EncodeWhole(quality)
                                   : EncodeJpeg(sample_.pixels, Settings(quality, {}));

@@ -1,5 +1,6 @@
 #include "core/image/SizeReport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -25,8 +26,15 @@ std::string DescribeChange(std::uintmax_t sourceBytes, std::uintmax_t outputByte
             ? 0.0
             : 100.0 * (static_cast<double>(outputBytes) - static_cast<double>(sourceBytes)) /
                   static_cast<double>(sourceBytes);
-    // The sign is the real difference's, however small.
-    const std::string percent = std::to_string(std::llround(std::abs(change))) + " %";
+    // The sign is the real difference's, however small. Under 1 % left, whole percents
+    // would round to "−100 %", as if nothing were: one decimal, and never 100.0 for a file
+    // that has bytes.
+    std::string percent = std::to_string(std::llround(std::abs(change))) + " %";
+    if (outputBytes > 0 && outputBytes * 100 < sourceBytes) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f %%", std::min(-change, 99.9));
+        percent = text;
+    }
     if (outputBytes < sourceBytes)
         return "\u2212" + percent;
     if (outputBytes > sourceBytes)

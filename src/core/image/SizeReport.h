@@ -8,7 +8,8 @@
 // converter counts the size limit, so an output at the limit reads as the limit.
 std::string ReadableSize(std::uintmax_t bytes);
 
-// The change alone, as a percentage of the source: "−87 %", "+4 %".
+// The change alone, as a percentage of the source: "−87 %", "+4 %"; "−99.6 %" where
+// less than 1 % is left.
 std::string DescribeChange(std::uintmax_t sourceBytes, std::uintmax_t outputBytes);
 
 // What a run did to the size, such as "2.4 MB → 312 KB (−87 %)". It says when the

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/image/LookSearch.h"
+#include "core/image/TrialReport.h"
 #include "core/image/formats/FormatDecoders.h"
 #include "core/image/formats/FormatEncoders.h"
 #include "core/image/formats/Palette.h"
@@ -91,6 +92,7 @@ private:
                              std::optional<bool> fullChroma = std::nullopt)
     {
         ++encodes_;
+        CountTrial();
         return EncodeAs(format, judges_.sample.pixels,
                         {quality, judges_.sample.whole ? details_ : std::vector<std::string>{},
                          stopped_, fullChroma});
@@ -209,6 +211,7 @@ void FormatSearch::TryPalette(bool dither)
     if (!reduced)
         return;
     ++encodes_;
+    CountTrial();
     EncodedFile encoded = EncodePng(
         *reduced, {kQualityRule.maximum,
                    judges_.sample.whole ? details_ : std::vector<std::string>{}, stopped_});
