@@ -1,5 +1,7 @@
 // The compare view on a 12-megapixel photo: how long it takes to show after the run, how
-// long the differences follow, how the program's memory grows while it is open and
+// long the first map of the differences and the whole follow (opened from the main window,
+// with the converter's pixels at hand, and as from a batch's row, the source converted
+// again), how the program's memory grows while it is open and
 // whether it drops back when it closes, and the longest the user-interface thread was
 // kept from its events meanwhile.
 
@@ -15,11 +17,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/platform/files.h"
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
 #include "window_bench_support.h"
 #include "windows/WindowTestSupport.h"
 #include "windows/uFrmCompare.h"
+#include "windows/uFrmFilters.h"
 
 int main(int argc, char **argv)
 {
@@ -57,6 +61,7 @@ int main(int argc, char **argv)
     };
     const double shown = waitFor([&] { return compare->PicturesShown(); });
     compare->DifferencesSwitch()->setChecked(true);
+    const double first = waitFor([&] { return compare->FirstDifferencesReady(); });
     const double differences = waitFor([&] { return compare->DifferencesReady(); });
     const double longestStretch = stalls.Longest();
     // Zoom and pan, as a user looks around.
@@ -75,9 +80,32 @@ int main(int argc, char **argv)
     for (int i = 0; i < 50; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     const double after = ResidentMb();
-    std::printf("view shown %.2f s after the click (target <= 1), differences at %.2f s "
-                "(target <= 3)\n",
-                shown, differences);
+
+    // As a batch's row opens it: the source's path and the run's options, no pixels.
+    CompareSubject row;
+    row.output = folder / "out.jpg";
+    row.sourcePath = argv[1];
+    row.options = windows.frmFilters->Options();
+    row.converterFolder = ExecutableFolder() + "library";
+    const double rowStart = Now();
+    compare->ShowRun(row);
+    const auto since = [&](auto ready) {
+        while (!ready())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        return Now() - rowStart;
+    };
+    const double rowShown = since([&] { return compare->PicturesShown(); });
+    const double rowFirst = since([&] { return compare->FirstDifferencesReady(); });
+    const double rowWhole = since([&] { return compare->DifferencesReady(); });
+    compare->close();
+    while (compare->Working())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+
+    std::printf("view shown %.2f s after the click (target <= 1), first map of the "
+                "differences at %.2f s (target <= 1.5), the whole at %.2f s (target <= 3)\n",
+                shown, first, differences);
+    std::printf("from a batch's row: shown at %.2f s, first map at %.2f s, the whole at %.2f s\n",
+                rowShown, rowFirst, rowWhole);
     std::printf("memory: %.0f MB before, at most %.0f MB open (+%.0f MB, target <= 150), "
                 "%.0f MB open at the end, %.0f MB after closing\n",
                 before, most, most - before, open, after);

@@ -367,6 +367,7 @@ void TForm1::Button5Click()
             sizeChange = QString::fromStdString(line);
             lastRun_ = CompareSubject();
             lastRun_.source = result.pixels;
+            lastRun_.sourceBytes = result.sourceBytes;
             lastRun_.output = written;
             lastRun_.line = QString::fromStdString(CompareLine(result));
         }

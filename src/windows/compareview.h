@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QString>
 #include <QWidget>
 
 // One picture with a vertical divider: the source left of it, the result right of it,
@@ -31,9 +32,16 @@ public:
     void SetPictures(Pictures pictures);
     void Clear(const QString &note);
     bool HasPictures() const { return !pictures_.source.isNull(); }
-    // The differences, one colour a cell of the picture, drawn over it when shown.
-    void SetDifferences(QImage overlay);
+    // Where the eye would see the result differ: one level a cell of cell × cell picture
+    // pixels (Grayscale8, 0 unseen to 255 clearly seen). Shown, the result keeps its colours
+    // where it differs, outlined, and is greyed elsewhere; the source is drawn as it is.
+    void SetDifferences(QImage levels, double cell);
     void ShowDifferences(bool shown);
+    bool DifferencesShown() const { return differencesShown_ && !differences_.isNull(); }
+    // What each side is called on the picture: its name and its file's size.
+    void SetLabels(const QString &source, const QString &result);
+    const QString &SourceLabel() const { return sourceLabel_; }
+    const QString &ResultLabel() const { return resultLabel_; }
 
     int Zoom() const { return zoom_; }
     void SetZoom(int zoom);
@@ -44,6 +52,8 @@ public:
     // Where the picture lies in the view, in the view's coordinates, and the divider's x.
     QRectF PictureRect() const;
     double DividerX() const;
+    // The divider's handle, a grip at the middle of its line.
+    QRectF DividerHandle() const;
 
 signals:
     void dividerMoved(int percent);
@@ -58,6 +68,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
 private:
@@ -68,11 +79,27 @@ private:
     void KeepInside();
     void DrawPicture(QPainter &painter, const QImage &full, const std::vector<QImage> &smaller,
                      const QRectF &clip) const;
+    // The result within clip, greyed where it does not differ and outlined where it does.
+    void DrawMarkedResult(QPainter &painter, const QRectF &clip);
+    // The differences' share (0 to 1) at each device pixel of the visible picture.
+    const std::vector<float> &ScreenLevels(const QRect &area);
+    void DrawLabels(QPainter &painter, double divider) const;
+    // Whether a press there takes hold of the divider: near its line or on its handle.
+    bool OnDivider(QPointF at) const;
 
     Pictures pictures_;
     QString note_;
     QImage differences_;
+    double differencesCell_ = 1;
     bool differencesShown_ = false;
+    QString sourceLabel_;
+    QString resultLabel_;
+    // ScreenLevels' last answer, kept while the picture lies where it did: moving the
+    // divider draws again without pooling the map again.
+    std::vector<float> screenLevels_;
+    QRect screenArea_;
+    QRectF screenPicture_;
+    qint64 screenMap_ = 0;
     int zoom_ = kFit;
     int divider_ = 50;
     QPointF centre_; // the picture's point at the view's centre

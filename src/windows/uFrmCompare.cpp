@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <initializer_list>
 #include <optional>
 #include <thread>
@@ -16,11 +17,13 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QVBoxLayout>
 
 #include "core/image/Conversion.h"
 #include "core/image/LookDistance.h"
+#include "core/image/SizeReport.h"
 #include "core/image/formats/FormatDecoders.h"
 #include "core/platform/memory.h"
 #include "windows/picturefiles.h"
@@ -28,16 +31,21 @@
 namespace {
 
 // The distances the scale runs over: nothing shows below the first, where a careful
-// viewer starts to see a difference, and its strongest red from the second.
+// viewer starts to see a difference, and the most from the second.
 constexpr float kFaintest = 1.0f;
 constexpr float kClearest = 4.0f;
-constexpr int kStrongest = 180; // of 255: the picture still shows through
 
-// The most threads the differences take: more would add memory, not much speed.
-constexpr unsigned kMostThreads = 4;
+// The threads the differences take, on as few cores as there may be: while the user waits,
+// the map's share of cores that other work keeps busy grows with its threads. More would
+// add memory, not much speed.
+constexpr int kMapThreads = 4;
+
+// The first map is of both pictures reduced by a power of two to about this many pixels:
+// a tenth of the whole's time on a 12-megapixel photo, shown while the whole is measured.
+constexpr long long kFirstMapPixels = 1'000'000;
 
 // The differences are kept a cell of about this many pixels for each million of the
-// picture's, the largest distance in each: the overlay stays small, the spots in it.
+// picture's, the largest distance in each: the map stays small, the spots in it.
 int CellFor(const PixelImage &picture)
 {
     const double megapixels = static_cast<double>(picture.width) * picture.height / 1e6;
@@ -61,6 +69,49 @@ std::optional<PixelImage> Comparable(const PixelImage &picture, const PixelImage
     return rgb;
 }
 
+// By how much the first map reduces a picture: 1 where it is small enough to be measured
+// whole at once.
+int ReductionFor(const PixelImage &picture)
+{
+    int by = 1;
+    while (static_cast<long long>(picture.width / by) * (picture.height / by) > kFirstMapPixels &&
+           picture.width / by >= 64 && picture.height / by >= 64)
+        by *= 2;
+    return by;
+}
+
+// The mean of each by × by square, the squares at the right and bottom edges as far as
+// the picture goes.
+PixelImage Reduced(const PixelImage &picture, int by)
+{
+    PixelImage reduced{
+        (picture.width + by - 1) / by, (picture.height + by - 1) / by, picture.channels, {}};
+    const int channels = picture.channels;
+    reduced.samples.resize(static_cast<std::size_t>(reduced.width) * reduced.height * channels);
+    std::vector<unsigned> sums(static_cast<std::size_t>(reduced.width) * channels);
+    const auto *in = reinterpret_cast<const unsigned char *>(picture.samples.data());
+    auto *out = reinterpret_cast<unsigned char *>(reduced.samples.data());
+    for (int top = 0; top < picture.height; top += by) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        const int rows = std::min(by, picture.height - top);
+        for (int y = top; y < top + rows; ++y) {
+            const unsigned char *row = in + static_cast<std::size_t>(y) * picture.width * channels;
+            for (int x = 0; x < picture.width; ++x)
+                for (int c = 0; c < channels; ++c)
+                    sums[static_cast<std::size_t>(x / by) * channels + c] += row[x * channels + c];
+        }
+        unsigned char *row = out + static_cast<std::size_t>(top / by) * reduced.width * channels;
+        for (int x = 0; x < reduced.width; ++x) {
+            const unsigned count =
+                static_cast<unsigned>(rows * std::min(by, picture.width - x * by));
+            for (int c = 0; c < channels; ++c)
+                row[x * channels + c] = static_cast<unsigned char>(
+                    (sums[static_cast<std::size_t>(x) * channels + c] + count / 2) / count);
+        }
+    }
+    return reduced;
+}
+
 // Each half the one before, down to about a screen's width.
 std::vector<QImage> Smaller(const QImage &picture)
 {
@@ -74,26 +125,30 @@ std::vector<QImage> Smaller(const QImage &picture)
     return copies;
 }
 
-QImage Overlay(const DifferenceMap &map)
+QImage Levels(const DifferenceMap &map)
 {
-    QImage overlay(map.width, map.height, QImage::Format_ARGB32_Premultiplied);
+    QImage levels(map.width, map.height, QImage::Format_Grayscale8);
     for (int y = 0; y < map.height; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(overlay.scanLine(y));
+        uchar *row = levels.scanLine(y);
         for (int x = 0; x < map.width; ++x)
-            row[x] = DifferenceColour(map.values[static_cast<std::size_t>(y) * map.width + x]);
+            row[x] = static_cast<uchar>(
+                DifferenceLevel(map.values[static_cast<std::size_t>(y) * map.width + x]));
     }
-    return overlay;
+    return levels;
 }
 
-// The scale as a strip, clear to red, with its ends named.
+// The scale as a strip: colours greyed where no difference is seen, in full where it is
+// clearly seen, as the result is shown.
 QPixmap LegendStrip()
 {
     QPixmap strip(120, 12);
-    strip.fill(Qt::transparent);
     QPainter painter(&strip);
     for (int x = 0; x < strip.width(); ++x) {
-        const float distance = kFaintest + (kClearest - kFaintest) * x / (strip.width() - 1);
-        painter.setPen(QColor::fromRgba(DifferenceColour(distance)));
+        // From a distance of kFaintest to kClearest, in full colour from a third of the way
+        // (a distance of 2), as the view keeps the result's.
+        const double kept = std::min(1.0, 3.0 * x / (strip.width() - 1));
+        const QColor colour = QColor::fromHsvF(std::fmod(x * 0.05, 1.0), kept, 0.55 + 0.45 * kept);
+        painter.setPen(colour);
         painter.drawLine(x, 0, x, strip.height());
     }
     painter.setPen(Qt::gray);
@@ -101,17 +156,31 @@ QPixmap LegendStrip()
     return strip;
 }
 
+// "Source: 2.4 MB", where the file's size is known.
+QString SideLabel(const QString &name, std::uintmax_t bytes)
+{
+    return bytes == 0 ? name
+                      : name + QStringLiteral(": ") + QString::fromStdString(ReadableSize(bytes));
+}
+
+std::uintmax_t FileBytes(const std::string &path)
+{
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+    return error ? 0 : bytes;
+}
+
 } // namespace
 
-QRgb DifferenceColour(float distance)
+int DifferenceLevel(float distance)
 {
     const float share = std::clamp((distance - kFaintest) / (kClearest - kFaintest), 0.0f, 1.0f);
-    const int alpha = static_cast<int>(std::lround(share * kStrongest));
-    return qPremultiply(qRgba(255, 0, 0, alpha));
+    return static_cast<int>(std::lround(share * 255));
 }
 
 TFrmCompare::TFrmCompare(QWidget *parent)
-    : QDialog(parent), current_(std::make_shared<std::atomic<unsigned>>(0))
+    : QDialog(parent), current_(std::make_shared<std::atomic<unsigned>>(0)),
+      running_(std::make_shared<std::atomic<int>>(0))
 {
     setWindowTitle(QStringLiteral("Compare"));
     setSizeGripEnabled(true);
@@ -140,8 +209,8 @@ TFrmCompare::TFrmCompare(QWidget *parent)
     differences_ = new QCheckBox(QStringLiteral("Show di&fferences"), this);
     legend_ = new QLabel(this);
     legend_->setPixmap(LegendStrip());
-    legend_->setAccessibleName(QStringLiteral("Scale: clear where no difference is seen, red "
-                                              "where it is clearly seen"));
+    legend_->setAccessibleName(QStringLiteral("Scale: the result greyed where no difference is "
+                                              "seen, in its colours where it is clearly seen"));
     legend_->setToolTip(legend_->accessibleName());
     auto *faint = new QLabel(QStringLiteral("unseen"), this);
     auto *clear = new QLabel(QStringLiteral("clearly seen"), this);
@@ -150,25 +219,33 @@ TFrmCompare::TFrmCompare(QWidget *parent)
     line_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
 
+    // The divider's slider has a row of its own with the zoom, so that it keeps its width
+    // at the window's smallest; the differences' switch and scale go below.
+    divider_->setMinimumWidth(200);
     auto *controls = new QHBoxLayout;
     controls->addWidget(dividerLabel);
     controls->addWidget(divider_, 1);
     controls->addSpacing(12);
     controls->addWidget(zoomLabel);
     controls->addWidget(zoom_);
-    controls->addSpacing(12);
-    controls->addWidget(differences_);
-    controls->addWidget(faint);
-    controls->addWidget(legend_);
-    controls->addWidget(clear);
-    controls->addWidget(busy_);
+    auto *scale = new QHBoxLayout;
+    scale->addWidget(differences_);
+    scale->addWidget(faint);
+    scale->addWidget(legend_);
+    scale->addWidget(clear);
+    scale->addWidget(busy_);
+    scale->addStretch(1);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(line_, 1);
     bottom->addWidget(buttons);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(view_, 1);
     layout->addLayout(controls);
+    layout->addLayout(scale);
     layout->addLayout(bottom);
+    // The result line is long: elided by its room rather than widening the window.
+    line_->setMinimumWidth(0);
+    line_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // Hidden, they keep their room: the view keeps its size whatever they show.
     for (QWidget *scale : std::initializer_list<QWidget *>{faint, legend_, clear, busy_}) {
         QSizePolicy policy = scale->sizePolicy();
@@ -189,6 +266,14 @@ TFrmCompare::TFrmCompare(QWidget *parent)
                                 : key == Qt::Key_Home  ? QAbstractSlider::SliderToMinimum
                                                        : QAbstractSlider::SliderToMaximum);
     });
+    // The zoom's keys work wherever the focus is in the window, not only on the picture.
+    for (const int key : {Qt::Key_0, Qt::Key_1, Qt::Key_2, Qt::Key_4}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, key] {
+            view_->SetZoom(key == Qt::Key_0 ? CompareView::kFit : key - Qt::Key_0);
+        });
+    }
     connect(zoom_, &QComboBox::currentIndexChanged, this,
             [this](int index) { view_->SetZoom(index == 3 ? 4 : index); });
     connect(view_, &CompareView::zoomChanged, this,
@@ -208,17 +293,30 @@ TFrmCompare::~TFrmCompare()
     // Workers still at work see that their run is over, and end before the libraries
     // they use go with the program.
     ++*current_;
-    for (std::thread &reader : readers_)
-        reader.join();
+    for (Reader &reader : readers_)
+        reader.thread.join();
+}
+
+void TFrmCompare::JoinEnded()
+{
+    std::erase_if(readers_, [](Reader &reader) {
+        if (!*reader.ended)
+            return false;
+        reader.thread.join();
+        return true;
+    });
 }
 
 void TFrmCompare::ShowRun(CompareSubject subject)
 {
     ++*current_;
+    JoinEnded();
+    firstDifferencesReady_ = false;
     differencesReady_ = false;
+    busy_->setText(QStringLiteral("Measuring the differences..."));
     busy_->setVisible(differences_->isChecked());
     view_->Clear(QStringLiteral("Opening..."));
-    view_->SetDifferences(QImage());
+    view_->SetLabels(QString(), QString());
     line_->setText(subject.line);
     if (!sized_) {
         resize(900, 680);
@@ -243,6 +341,8 @@ void TFrmCompare::hideEvent(QHideEvent *event)
 {
     // What it held goes, however it was closed; opening again reads the file again.
     ++*current_;
+    JoinEnded();
+    firstDifferencesReady_ = false;
     differencesReady_ = false;
     view_->Clear(QString());
     ReturnFreedMemory();
@@ -264,12 +364,31 @@ void TFrmCompare::Prepare(CompareSubject subject)
             },
             Qt::QueuedConnection);
     };
-    readers_.emplace_back([subject = std::move(subject), run, current, deliver]() mutable {
+    const auto ended = std::make_shared<std::atomic<bool>>(false);
+    const std::shared_ptr<std::atomic<int>> running = running_;
+    ++*running;
+    std::thread worker([subject = std::move(subject), run, current, deliver, ended,
+                        running]() mutable {
+        struct Ending {
+            std::atomic<bool> &ended;
+            std::atomic<int> &running;
+            ~Ending()
+            {
+                --running;
+                ended = true;
+            }
+        } ending{*ended, *running};
         const auto over = [&] { return current->load() != run; };
+        // A batch's source is converted again while the result is read.
+        std::thread converting;
         if (!subject.source)
-            subject.source =
-                ConverterPixelsOf(subject.sourcePath, subject.options, subject.converterFolder);
+            converting = std::thread([&subject] {
+                subject.source =
+                    ConverterPixelsOf(subject.sourcePath, subject.options, subject.converterFolder);
+            });
         auto decoded = ReadPictureFile(subject.output);
+        if (converting.joinable())
+            converting.join();
         if (over())
             return;
         if (!decoded || !subject.source || decoded->width != subject.source->width ||
@@ -288,35 +407,55 @@ void TFrmCompare::Prepare(CompareSubject subject)
         pictures.result = ImageOf(result);
         pictures.smallerSources = Smaller(pictures.source);
         pictures.smallerResults = Smaller(pictures.result);
+        const QString sourceLabel =
+            SideLabel(QStringLiteral("Source"),
+                      subject.sourceBytes ? subject.sourceBytes : FileBytes(subject.sourcePath));
+        const QString resultLabel = SideLabel(QStringLiteral("Result"), FileBytes(subject.output));
         if (over())
             return;
-        deliver([run, pictures = std::move(pictures)](TFrmCompare &window) mutable {
-            window.TakePictures(run, std::move(pictures));
+        deliver([run, pictures = std::move(pictures), sourceLabel,
+                 resultLabel](TFrmCompare &window) mutable {
+            window.TakePictures(run, std::move(pictures), sourceLabel, resultLabel);
         });
 
-        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
-        const auto source = Comparable(*subject.source, *result);
-        const auto candidate = Comparable(*result, *subject.source);
-        auto map =
-            MapDifferences(source ? *source : *subject.source, candidate ? *candidate : *result,
-                           CellFor(*result), static_cast<int>(threads), over);
+        const int threads = kMapThreads;
+        const auto comparableSource = Comparable(*subject.source, *result);
+        const auto comparableResult = Comparable(*result, *subject.source);
+        const PixelImage &source = comparableSource ? *comparableSource : *subject.source;
+        const PixelImage &candidate = comparableResult ? *comparableResult : *result;
+        // First both reduced, read in a fraction of the time, then the whole that replaces it.
+        if (const int by = ReductionFor(candidate); by > 1) {
+            const auto first =
+                MapDifferences(Reduced(source, by), Reduced(candidate, by), 1, threads, over);
+            if (over())
+                return;
+            if (first)
+                deliver([run, levels = Levels(*first), by](TFrmCompare &window) mutable {
+                    window.TakeDifferences(run, std::move(levels), by, false);
+                });
+        }
+        const int cell = CellFor(candidate);
+        auto map = MapDifferences(source, candidate, cell, threads, over);
         if (over())
             return;
-        QImage overlay = map ? Overlay(*map) : QImage();
+        QImage levels = map ? Levels(*map) : QImage();
         map.reset();
         // The model's working memory, freed on its threads, goes back too.
         ReturnFreedMemory();
-        deliver([run, overlay = std::move(overlay)](TFrmCompare &window) mutable {
-            window.TakeDifferences(run, std::move(overlay));
+        deliver([run, levels = std::move(levels), cell](TFrmCompare &window) mutable {
+            window.TakeDifferences(run, std::move(levels), cell, true);
         });
     });
+    readers_.push_back({std::move(worker), ended});
 }
 
-void TFrmCompare::TakePictures(unsigned run, CompareView::Pictures pictures)
+void TFrmCompare::TakePictures(unsigned run, CompareView::Pictures pictures,
+                               const QString &sourceLabel, const QString &resultLabel)
 {
     if (run != *current_)
         return;
     view_->SetPictures(std::move(pictures));
+    view_->SetLabels(sourceLabel, resultLabel);
     view_->SetDivider(divider_->value());
     view_->ShowDifferences(differences_->isChecked());
     zoom_->setCurrentIndex(0);
@@ -324,18 +463,30 @@ void TFrmCompare::TakePictures(unsigned run, CompareView::Pictures pictures)
     emit picturesShown();
 }
 
-void TFrmCompare::TakeDifferences(unsigned run, QImage overlay)
+void TFrmCompare::TakeDifferences(unsigned run, QImage levels, double cell, bool whole)
 {
     if (run != *current_)
         return;
+    if (!whole) {
+        // Shown until the whole map replaces it.
+        firstDifferencesReady_ = true;
+        differences_->setEnabled(true);
+        view_->SetDifferences(std::move(levels), cell);
+        busy_->setText(QStringLiteral("Refining the differences..."));
+        emit firstDifferencesReady();
+        return;
+    }
     differencesReady_ = true;
     busy_->hide();
-    if (overlay.isNull()) {
+    if (levels.isNull()) {
         differences_->setEnabled(false);
         differences_->setToolTip(QStringLiteral("The differences could not be measured"));
+        view_->SetDifferences(QImage(), 1);
     } else {
+        firstDifferencesReady_ = true;
         differences_->setEnabled(true);
-        view_->SetDifferences(std::move(overlay));
+        view_->SetDifferences(std::move(levels), cell);
+        emit firstDifferencesReady();
     }
     emit differencesReady();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -26,6 +27,8 @@ struct CompareSubject {
     std::string output;
     QString line; // "2.4 MB → 311 KB (−87 %), quality 71, chosen by look, distance 1.12"
     std::string sourcePath;
+    // The source file's size, where it is not sourcePath's (0: read from sourcePath).
+    std::uintmax_t sourceBytes = 0;
     ConversionOptions options;
     std::string converterFolder;
 };
@@ -51,12 +54,17 @@ public:
     QComboBox *ZoomBox() const { return zoom_; }
     QCheckBox *DifferencesSwitch() const { return differences_; }
     QLabel *Line() const { return line_; }
-    // True once the pictures are shown, and once the differences are at hand.
+    // True once the pictures are shown, once a first map of the differences is (from the
+    // pictures reduced), and once the whole map is.
     bool PicturesShown() const { return view_->HasPictures(); }
+    bool FirstDifferencesReady() const { return firstDifferencesReady_; }
     bool DifferencesReady() const { return differencesReady_; }
+    // True while a worker of this window, of any run, has not ended.
+    bool Working() const { return *running_ > 0; }
 
 signals:
     void picturesShown();
+    void firstDifferencesReady();
     void differencesReady();
 
 protected:
@@ -64,8 +72,11 @@ protected:
 
 private:
     void Prepare(CompareSubject subject);
-    void TakePictures(unsigned run, CompareView::Pictures pictures);
-    void TakeDifferences(unsigned run, QImage overlay);
+    void TakePictures(unsigned run, CompareView::Pictures pictures, const QString &sourceLabel,
+                      const QString &resultLabel);
+    void TakeDifferences(unsigned run, QImage levels, double cell, bool whole);
+    // Joins the workers that have ended.
+    void JoinEnded();
     void DifferencesSwitched(bool shown);
 
     CompareView *view_;
@@ -75,14 +86,21 @@ private:
     QLabel *legend_;
     QLabel *busy_;
     QLabel *line_;
+    bool firstDifferencesReady_ = false;
     bool differencesReady_ = false;
     bool sized_ = false;
     // The run shown; workers of earlier runs see that theirs is over and give up.
     std::shared_ptr<std::atomic<unsigned>> current_;
-    // The workers that read the pictures and measure their differences, joined at the end.
-    std::vector<std::thread> readers_;
+    // The workers that read the pictures and measure their differences, each with whether
+    // it has ended; joined once ended, and at the end.
+    struct Reader {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+    std::vector<Reader> readers_;
+    std::shared_ptr<std::atomic<int>> running_;
 };
 
-// The colour of a distance on the differences' scale: clear below what a careful
-// viewer sees, then more and more red.
-QRgb DifferenceColour(float distance);
+// A distance's level on the differences' scale, 0 to 255: none below what a careful
+// viewer sees, the most from where it is clearly seen.
+int DifferenceLevel(float distance);
