@@ -6,8 +6,11 @@ scan script against cjpeg's scan search, times and the size limit, side by side 
 run. Not a test: it prints figures.
 
 Usage: encoder_bench.py ENCODE_PIXELS LIBRARY CJPEG CJPEGLI SSIMULACRA2 [--photos FOLDER]
+                        [--only ANCHOR]...
 
---photos adds the real photos of scikit-image's data folder (Debian's python3-skimage)."""
+--photos adds the real photos of scikit-image's data folder (Debian's python3-skimage).
+--only, once or more, compares with the anchors named (as the tables name them: "cjpeg
+-quality 75") and checks the quality scale's order, and stops there."""
 
 import concurrent.futures
 import contextlib
@@ -104,7 +107,7 @@ def old_way(source, output, quality=65, limit=None):
 
 # The files compared with ours: each encoder fed the pixels the program gets (the previous
 # way converts from the photo itself, as it did), and the most ours / theirs may be.
-ANCHORS = [
+ALL_ANCHORS = [
     ("cjpegli -q 90", 1.00, lambda photo, out: [CJPEGLI, "-q", "90", photo.pnm, out]),
     ("cjpeg -quality 90", 0.95,
      lambda photo, out: [CJPEG, "-quality", "90", "-outfile", out, photo.pnm]),
@@ -113,6 +116,10 @@ ANCHORS = [
     ("previous way q65", 0.90, lambda photo, out: old_way(photo.source, out, 65)),
     ("previous way q90", 0.90, lambda photo, out: old_way(photo.source, out, 90)),
 ]
+ONLY = [sys.argv[index + 1] for index, arg in enumerate(sys.argv) if arg == "--only"]
+if set(ONLY) - {anchor for anchor, _, _ in ALL_ANCHORS}:
+    sys.exit("--only takes one of: " + ", ".join(anchor for anchor, _, _ in ALL_ANCHORS))
+ANCHORS = [entry for entry in ALL_ANCHORS if not ONLY or entry[0] in ONLY]
 
 
 class Once:
@@ -319,6 +326,8 @@ def main():
             found = equal_looks(photos, pool)
         print_equal_looks(photos, found)
         print("(%.0f s so far)" % (time.monotonic() - began), flush=True)
+        if ONLY:
+            return
 
         print("\nmozjpeg's files at quality 65, the program's scan script against cjpeg's scan "
               "search, fed the same pixels at the same sampling (bytes, encoding seconds):")
