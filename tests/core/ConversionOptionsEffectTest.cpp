@@ -40,8 +40,8 @@ TEST_F(ConversionOptionsEffect, SizeLimitIsMet)
     unlimited.quality = limited.quality = 95;
     limited.limitFileSize = true;
     limited.fileSizeLimitKb = 40;
-    EXPECT_GT(Convert(unlimited, "unlimited.jpg"), 40u * 1024);
-    EXPECT_LE(Convert(limited, "limited.jpg"), 40u * 1024);
+    EXPECT_GT(Convert(unlimited, "unlimited.jpg"), 40 * kBytesPerKb);
+    EXPECT_LE(Convert(limited, "limited.jpg"), 40 * kBytesPerKb);
 }
 
 TEST_F(ConversionOptionsEffect, WidthIsTheOutputsWidth)

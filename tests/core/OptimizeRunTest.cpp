@@ -272,6 +272,20 @@ TEST(OptimizeRun, ProgramEndedFromOutsideLeavesNoPrivateFolder)
     }
 }
 
+// However many runs live at once (a batch of many jobs, the window beside it), each one's
+// files go when the program is ended from outside.
+TEST(OptimizeRun, EveryRunsFilesGoWhenTheProgramIsEndedHoweverManyRun)
+{
+    for (const int runs : {3, 700}) {
+        TempFolder folder;
+        ChildProcess program = ChildProcess::Start(
+            {BREVAND_TEST_BIN "/removed_on_termination", {folder.Path().string(), std::to_string(runs)}, {}, {}});
+        EXPECT_EQ(program.Wait().kind, ChildExit::Kind::Killed) << runs;
+        // The first run had ended before, and left its file.
+        EXPECT_EQ(folder.Entries(), Names{"run0"}) << runs;
+    }
+}
+
 // A HEIF's own colour profile, which the converter's reader leaves out, is handed to it
 // as a file of the run's private folder, and goes with the folder however the run ends.
 TEST(OptimizeRun, AHeifsOwnProfileIsHandedOverAndGoesWithTheRun)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -7,7 +8,7 @@
 
 // What a run leaves on disk while it lasts, removed when the program is ended from
 // outside (SIGTERM at logout, SIGHUP, Ctrl-C) while the object lives: each path in
-// turn, files first, then the folders that held them.
+// turn, files first, then the folders that held them. However many live at once.
 class RemovedOnTermination {
 public:
     explicit RemovedOnTermination(const std::vector<std::string> &paths);
@@ -15,10 +16,11 @@ public:
     RemovedOnTermination &operator=(const RemovedOnTermination &) = delete;
     ~RemovedOnTermination();
 
-private:
     struct List;
+
+private:
     std::unique_ptr<List> list_;
-    int slot_ = -1;
+    std::atomic<const List *> *slot_ = nullptr;
 };
 
 // From now on the program, when so ended, removes what is registered and then ends as

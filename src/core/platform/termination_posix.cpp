@@ -12,7 +12,8 @@
 #include "core/platform/folderfiles_posix.h"
 
 // The handler may only make calls that are safe inside a signal handler, so it walks
-// fixed slots of ready-made lists.
+// blocks of slots of ready-made lists, each block linked to the next once and kept for
+// good: a run takes a free slot, and where none is, a new block.
 struct RemovedOnTermination::List {
     std::vector<std::string> paths;
     std::vector<const char *> names;
@@ -21,13 +22,22 @@ struct RemovedOnTermination::List {
 namespace {
 
 constexpr int kSlots = 256;
-std::atomic<const std::vector<const char *> *> slots[kSlots];
+
+struct SlotBlock {
+    std::atomic<const RemovedOnTermination::List *> slots[kSlots] = {};
+    std::atomic<SlotBlock *> next = nullptr;
+};
+
+SlotBlock firstBlock;
 
 void RemoveAndEnd(int signal)
 {
-    for (auto &slot : slots) {
-        if (const auto *names = slot.load()) {
-            for (const char *name : *names) {
+    for (SlotBlock *block = &firstBlock; block; block = block->next.load()) {
+        for (auto &slot : block->slots) {
+            const RemovedOnTermination::List *list = slot.load();
+            if (!list)
+                continue;
+            for (const char *name : list->names) {
                 if (::unlink(name) == 0 || errno != EISDIR)
                     continue;
                 // A folder goes with what else the run put in it (the converter's
@@ -45,6 +55,27 @@ void RemoveAndEnd(int signal)
     std::raise(signal);
 }
 
+std::atomic<const RemovedOnTermination::List *> *TakeSlot(const RemovedOnTermination::List *list)
+{
+    for (SlotBlock *block = &firstBlock;;) {
+        for (auto &slot : block->slots) {
+            const RemovedOnTermination::List *free = nullptr;
+            if (slot.compare_exchange_strong(free, list))
+                return &slot;
+        }
+        SlotBlock *next = block->next.load();
+        if (!next) {
+            // Another run may link its own block first: then that one is used.
+            auto *made = new SlotBlock;
+            if (block->next.compare_exchange_strong(next, made))
+                next = made;
+            else
+                delete made;
+        }
+        block = next;
+    }
+}
+
 } // namespace
 
 RemovedOnTermination::RemovedOnTermination(const std::vector<std::string> &paths)
@@ -52,19 +83,12 @@ RemovedOnTermination::RemovedOnTermination(const std::vector<std::string> &paths
 {
     for (const auto &path : list_->paths)
         list_->names.push_back(path.c_str());
-    for (int i = 0; i < kSlots; ++i) {
-        const std::vector<const char *> *free = nullptr;
-        if (slots[i].compare_exchange_strong(free, &list_->names)) {
-            slot_ = i;
-            break;
-        }
-    }
+    slot_ = TakeSlot(list_.get());
 }
 
 RemovedOnTermination::~RemovedOnTermination()
 {
-    if (slot_ >= 0)
-        slots[slot_].store(nullptr);
+    slot_->store(nullptr);
 }
 
 void CleanUpOnTermination()
