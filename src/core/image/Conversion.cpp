@@ -102,7 +102,7 @@ ConversionResult Convert(const std::string &inputText, const std::string &output
     if (!told.chooseByLook && told.format == OutputFormat::Smallest)
         return Failure(Outcome::Failed,
                        "the smallest format that looks right is chosen by look only");
-    if (const auto header = ReadPixelSize(run.PlainSource());
+    if (const std::optional<PixelSize> &header = run.SourceSize();
         header && header->Pixels() > kLargestMegapixels * 1000000)
         return Failure(Outcome::Failed,
                        std::to_string(header->width) + " \u00d7 " + std::to_string(header->height) +

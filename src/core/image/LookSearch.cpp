@@ -25,13 +25,13 @@ constexpr int kHighLevel = kFullChromaFrom - kClimbForChroma;
 // but, on one photo, kept a quality two above the smallest that looked close enough.
 constexpr double kLookSlope = 0.5;
 
-const LookLevel &LevelOf(const ConversionOptions &options)
+} // namespace
+
+const LookLevel &LookLevelOf(const ConversionOptions &options)
 {
     return kLookLevels[static_cast<std::size_t>(
         std::clamp<int>(options.lookLevel, 0, static_cast<int>(kLookLevels.size()) - 1))];
 }
-
-} // namespace
 
 double ShortfallOf(const Look &look, const LookLevel &level)
 {
@@ -132,7 +132,7 @@ LookSearch::LookSearch(const ConvertedImage &image, const ConversionOptions &opt
                        const std::vector<std::string> &details,
                        const std::function<bool()> &stopped, const LookJudges *judges)
     : image_(image), options_(options), details_(details), stopped_(stopped),
-      level_(LevelOf(options)),
+      level_(LookLevelOf(options)),
       own_(judges ? nullptr : std::make_unique<const LookJudges>(image.pixels)),
       judges_(judges ? *judges : *own_), sample_(judges_.sample)
 {

@@ -22,6 +22,9 @@ struct Look {
     std::optional<double> distance; // Butteraugli's: the lower, the closer
 };
 
+// The level the options ask for, a number out of range taken as the nearest level.
+const LookLevel &LookLevelOf(const ConversionOptions &options);
+
 // How far a look is from a level, by the judge that finds it farther: its distance over
 // the threshold, or what its score lacks of 100 over what the level's least score does.
 // At most 1 meets the level.

@@ -90,6 +90,7 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
     ConversionOptions resolved = options;
     resolved.format = format_ = FormatFor(options.format, header);
     sourceFormat_ = FormatOf(header);
+    sourceSize_ = header.size;
     staged_ = writing_->Path() + "/output" + std::string(RuleOf(format_).extension);
     // A name no source's link takes: theirs have one extension at most.
     const std::string profile = reading_->Path() + "/source.profile.icc";

@@ -54,6 +54,8 @@ public:
     OutputFormat Format() const { return format_; }
     // The source's own format, told by its content, where it is one of the four.
     std::optional<OutputFormat> SourceFormat() const { return sourceFormat_; }
+    // The picture's size as the source's header gives it, where it does.
+    const std::optional<PixelSize> &SourceSize() const { return sourceSize_; }
     // The source holds more pictures than the one the converter reads.
     bool SeveralPictures() const { return severalPictures_; }
 
@@ -91,6 +93,7 @@ private:
     bool severalPictures_ = false;
     OutputFormat format_ = OutputFormat::Jpeg;
     std::optional<OutputFormat> sourceFormat_;
+    std::optional<PixelSize> sourceSize_;
     bool renamed_ = false; // the output's extension follows the format the look chose
     bool keepFileDate_ = false;
     std::string staged_;

@@ -74,21 +74,29 @@ std::optional<PixelImage> DecodeFile(OutputFormat format, const std::string &byt
     return DecodeJpeg(bytes);
 }
 
-EncodedFile EncodeFile(OutputFormat format, const ConvertedImage &image,
-                       const FormatSettings &settings)
+EncodedFile EncodePixels(OutputFormat format, const PixelImage &pixels,
+                         const FormatSettings &settings)
 {
     switch (format) {
     case OutputFormat::Png:
-        return EncodePng(image.pixels, settings);
+        return EncodePng(pixels, settings);
     case OutputFormat::Webp:
-        return EncodeWebp(image.pixels, settings);
+        return EncodeWebp(pixels, settings);
     case OutputFormat::Avif:
-        return EncodeAvif(image.pixels, settings);
     case OutputFormat::Jpeg:
     case OutputFormat::SameAsSource:
     case OutputFormat::Smallest:
         break;
     }
+    return EncodeAvif(pixels, settings);
+}
+
+EncodedFile EncodeFile(OutputFormat format, const ConvertedImage &image,
+                       const FormatSettings &settings)
+{
+    if (format == OutputFormat::Png || format == OutputFormat::Webp ||
+        format == OutputFormat::Avif)
+        return EncodePixels(format, image.pixels, settings);
     JpegSettings jpeg = AsFinalFile(SettingsFor(image, settings.quality, settings.details));
     jpeg.stopped = settings.stopped;
     EncodedJpeg encoded = EncodeJpeg(image.pixels, jpeg);

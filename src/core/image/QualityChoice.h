@@ -71,6 +71,10 @@ ChosenJpeg EncodeForOptions(const ConvertedImage &image, const ConversionOptions
 EncodedFile EncodeFile(OutputFormat format, const ConvertedImage &image,
                        const FormatSettings &settings);
 
+// Pixels as they are in PNG, WebP or AVIF, by the format's own library.
+EncodedFile EncodePixels(OutputFormat format, const PixelImage &pixels,
+                         const FormatSettings &settings);
+
 // A file of another format as the choices carry it.
 EncodedJpeg AsEncodedJpeg(EncodedFile file);
 

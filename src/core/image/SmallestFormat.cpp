@@ -29,25 +29,6 @@ constexpr int kClimbForChroma = 5;
 // A lossless file's look, which every level accepts.
 constexpr Look kExact{100.0, 0.0};
 
-const LookLevel &LevelOf(const ConversionOptions &options)
-{
-    return kLookLevels[static_cast<std::size_t>(
-        std::clamp<int>(options.lookLevel, 0, static_cast<int>(kLookLevels.size()) - 1))];
-}
-
-EncodedFile EncodeAs(OutputFormat format, const PixelImage &pixels,
-                     const FormatSettings &settings)
-{
-    switch (format) {
-    case OutputFormat::Png:
-        return EncodePng(pixels, settings);
-    case OutputFormat::Webp:
-        return EncodeWebp(pixels, settings);
-    default:
-        return EncodeAvif(pixels, settings);
-    }
-}
-
 // One format's answer: the quality that meets the level there, and the sample's file.
 struct Candidate {
     OutputFormat format = OutputFormat::Jpeg;
@@ -73,7 +54,7 @@ public:
     FormatSearch(const ConvertedImage &image, const ConversionOptions &options,
                  const std::vector<std::string> &details, const std::function<bool()> &stopped)
         : image_(image), options_(options), details_(details), stopped_(stopped),
-          level_(LevelOf(options)), judges_(image.pixels),
+          level_(LookLevelOf(options)), judges_(image.pixels),
           jpeg_(image, options, details, stopped, &judges_)
     {
     }
@@ -93,7 +74,7 @@ private:
     {
         ++encodes_;
         CountTrial();
-        return EncodeAs(format, judges_.sample.pixels,
+        return EncodePixels(format, judges_.sample.pixels,
                         {quality, judges_.sample.whole ? details_ : std::vector<std::string>{},
                          stopped_, fullChroma});
     }
@@ -308,7 +289,7 @@ ChosenJpeg FormatSearch::Finish()
     const auto encodeWhole = [&](int quality) {
         ++encodes_;
         return AsEncodedJpeg(
-            EncodeAs(best.format, image_.pixels, {quality, details_, stopped_, best.fullChroma}));
+            EncodePixels(best.format, image_.pixels, {quality, details_, stopped_, best.fullChroma}));
     };
     chosen.format = best.format;
     chosen.quality = best.quality;
