@@ -449,11 +449,12 @@ ConversionResult TForm1::RunConverterAndWait(const std::string &input, const std
             QMetaObject::invokeMethod(
                 window, [window, text] { window->ShowProgress(text); }, Qt::QueuedConnection);
     };
-    const bool finished = converterWait_.Run(
-        [input, output, options, folder = converterFolder_, result, stop, ended, control] {
-            *result = ConvertImage(input, output, options, folder, control);
-            ended->set_value();
-        });
+    const bool finished = converterWait_.Run([input, output, options, folder = converterFolder_,
+                                              result, stop, ended, control](std::stop_token asked) {
+        const std::stop_callback stopping(asked, [&stop] { stop->Stop(); });
+        *result = ConvertImage(input, output, options, folder, control);
+        ended->set_value();
+    });
     conversionStop_.reset();
     {
         const std::lock_guard lock(relay->mutex);

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -177,16 +176,8 @@ TFrmBatch::TFrmBatch(QWidget *parent, TFrmFilters &filters, TFrmCompare &compare
     UpdateButtons();
 }
 
-TFrmBatch::~TFrmBatch()
-{
-    // Stopped, a run ends within a second and leaves nothing half-written.
-    if (stopper_)
-        stopper_->Stop();
-    if (worker_.joinable())
-        worker_.join();
-    for (std::thread &lister : listers_)
-        lister.join();
-}
+// Stopped by its worker's end, a run ends within a second and leaves nothing half-written.
+TFrmBatch::~TFrmBatch() = default;
 
 void TFrmBatch::AddSources(const QStringList &paths)
 {
@@ -319,25 +310,20 @@ void TFrmBatch::Relist()
 {
     if (running_)
         return;
-    // Walking thousands of files is for a worker; the list follows when it is done.
-    const unsigned listing = ++listing_;
+    // Walking thousands of files is for a worker; the list follows when it is done. A
+    // listing under way knew nothing of what changed since: the newest replaces it.
     summary_->setText(QStringLiteral("Listing the images..."));
-    QPointer<TFrmBatch> self(this);
-    listers_.emplace_back([what = WhatToList(), listing, self] {
+    listing_ = lister_.Start([this, what = WhatToList()](const Worker::Job &job) {
         Listed listed = ListedOf(PlanOf(what), what);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, listing, listed = std::move(listed)]() mutable {
-                if (self && self->listing_ == listing && !self->running_)
-                    self->TakeRows(std::move(listed));
-            },
-            Qt::QueuedConnection);
+        job.Deliver([this, listed = std::move(listed)]() mutable { TakeRows(std::move(listed)); });
     });
+    if (!listing_)
+        UpdateSummary();
 }
 
 void TFrmBatch::TakeRows(Listed listed)
 {
-    listed_ = listing_;
+    listing_ = false;
     runShown_ = false; // listed afresh, the rows wait again
     model_->Reset(std::move(listed.rows));
     images_ = listed.images;
@@ -392,8 +378,7 @@ void TFrmBatch::ClearClick()
 {
     if (running_)
         return;
-    ++listing_; // a listing under way is of no use now
-    listed_ = listing_;
+    lister_.Stop(); // a listing under way is of no use now
     sources_.clear();
     removed_.clear();
     TakeRows({});
@@ -450,7 +435,8 @@ void TFrmBatch::OptimizeClick()
     if (running_ || !optimizeAllowed_)
         return;
     running_ = true;
-    ++listing_; // a listing under way is of no use now
+    lister_.Stop(); // a listing under way is of no use now
+    listing_ = false;
     UpdateButtons();
     stop_->setEnabled(true);
     openOutput_->setEnabled(false);
@@ -462,8 +448,9 @@ void TFrmBatch::OptimizeClick()
     // As brevand-cli does: a JPEG whose result would be larger keeps its own picture.
     runOptions_.keepSmallerSource = true;
     // The plan is made afresh on the worker, and the list shows it before any result.
-    worker_ = std::thread([what = WhatToList(), options = runOptions_, folder = converterFolder_,
-                           stop = stopper_, reports = reports_] {
+    const auto run = [this, what = WhatToList(), options = runOptions_, folder = converterFolder_,
+                      stop = stopper_, reports = reports_](const Worker::Job &job) {
+        const std::stop_callback stopping(job.StopToken(), [&stop] { stop->Stop(); });
         // The window stays live however busy the cores are.
         YieldToOtherWork();
         const BatchPlan plan = PlanOf(what);
@@ -487,10 +474,12 @@ void TFrmBatch::OptimizeClick()
                     std::lock_guard lock(reports->mutex);
                     reports->begun.push_back(item.source);
                 });
-        std::lock_guard lock(reports->mutex);
-        reports->finished = true;
-    });
-    poll_.start();
+        job.Deliver([this] { Finish(); });
+    };
+    if (runner_.Start(run))
+        poll_.start();
+    else
+        Finish();
 }
 
 void TFrmBatch::CompareRow(const QModelIndex &index)
@@ -522,19 +511,15 @@ void TFrmBatch::TakeReports()
 {
     std::vector<std::string> begun;
     std::vector<BatchResult> done;
-    bool finished = false;
     std::optional<Listed> listed;
-    std::string problem;
     {
         std::lock_guard lock(reports_->mutex);
         if (reports_->listed) {
             listed = std::move(reports_->listing);
             reports_->listed = false;
         }
-        problem = reports_->problem;
         begun.swap(reports_->begun);
         done.swap(reports_->done);
-        finished = reports_->finished;
     }
     if (listed)
         TakeRows(std::move(*listed));
@@ -549,18 +534,13 @@ void TFrmBatch::TakeReports()
         UpdateProgress();
         UpdateSummary();
     }
-    if (!finished)
-        return;
-    Finish();
-    // Said once the run is over, over the summary.
-    if (!problem.empty())
-        summary_->setText(QString::fromStdString(problem));
 }
 
 void TFrmBatch::Finish()
 {
     poll_.stop();
-    worker_.join();
+    // What the run reported last, then its end.
+    TakeReports();
     ReturnFreedMemory(); // the workers' arenas, now that the last has ended
     running_ = false;
     runShown_ = true;
@@ -570,6 +550,14 @@ void TFrmBatch::Finish()
     openOutput_->setEnabled(NamesExistingFolder(OutputFolderPath()));
     UpdateSummary();
     emit runningChanged(false);
+    std::string problem;
+    {
+        std::lock_guard lock(reports_->mutex);
+        problem = reports_->problem;
+    }
+    // Said once the run is over, over the summary.
+    if (!problem.empty())
+        summary_->setText(QString::fromStdString(problem));
 }
 
 void TFrmBatch::UpdateSummary()

@@ -4,7 +4,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QDialog>
@@ -14,6 +13,7 @@
 
 #include "core/image/Batch.h"
 #include "windows/batchlist.h"
+#include "windows/worker.h"
 
 class QAction;
 class QCheckBox;
@@ -43,7 +43,7 @@ public:
     void AcceptDrop(const QList<QUrl> &urls);
 
     // True while the list is being made afresh, on a worker.
-    bool IsListing() const { return listed_ != listing_; }
+    bool IsListing() const { return listing_; }
 
     // While it runs, the main window's own run waits, and the other way round.
     bool Running() const { return running_; }
@@ -154,10 +154,7 @@ private:
     bool running_ = false;
     bool optimizeAllowed_ = true;
     std::shared_ptr<ConverterStop> stopper_;
-    std::thread worker_;
-    std::vector<std::thread> listers_; // the listings' workers, joined at the end
-    unsigned listing_ = 0;             // the listing asked for last, and the one shown
-    unsigned listed_ = 0;
+    bool listing_ = false; // a listing was asked for and has not come yet
     struct Reports {
         std::mutex mutex;
         bool listed = false; // the run's own plan, shown before its results
@@ -165,8 +162,10 @@ private:
         std::string problem;
         std::vector<std::string> begun;
         std::vector<BatchResult> done;
-        bool finished = false;
     };
     std::shared_ptr<Reports> reports_;
     QTimer poll_;
+    // Last, so that they are stopped and gone before what their results reach.
+    Worker lister_; // the newest listing
+    Worker runner_; // the run
 };

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <stop_token>
 #include <thread>
 
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
@@ -178,9 +178,7 @@ int DifferenceLevel(float distance)
     return static_cast<int>(std::lround(share * 255));
 }
 
-TFrmCompare::TFrmCompare(QWidget *parent)
-    : QDialog(parent), current_(std::make_shared<std::atomic<unsigned>>(0)),
-      running_(std::make_shared<std::atomic<int>>(0))
+TFrmCompare::TFrmCompare(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Compare"));
     setSizeGripEnabled(true);
@@ -288,29 +286,11 @@ TFrmCompare::TFrmCompare(QWidget *parent)
     setTabOrder(zoom_, differences_);
 }
 
-TFrmCompare::~TFrmCompare()
-{
-    // Workers still at work see that their run is over, and end before the libraries
-    // they use go with the program.
-    ++*current_;
-    for (Reader &reader : readers_)
-        reader.thread.join();
-}
-
-void TFrmCompare::JoinEnded()
-{
-    std::erase_if(readers_, [](Reader &reader) {
-        if (!*reader.ended)
-            return false;
-        reader.thread.join();
-        return true;
-    });
-}
+// The worker is stopped and ends before the libraries it uses go with the program.
+TFrmCompare::~TFrmCompare() = default;
 
 void TFrmCompare::ShowRun(CompareSubject subject)
 {
-    ++*current_;
-    JoinEnded();
     firstDifferencesReady_ = false;
     differencesReady_ = false;
     busy_->setText(QStringLiteral("Measuring the differences..."));
@@ -331,7 +311,7 @@ void TFrmCompare::ShowRun(CompareSubject subject)
 
 void TFrmCompare::Forget()
 {
-    ++*current_;
+    reader_.Stop();
     view_->Clear(QString());
     line_->clear();
     hide();
@@ -340,8 +320,7 @@ void TFrmCompare::Forget()
 void TFrmCompare::hideEvent(QHideEvent *event)
 {
     // What it held goes, however it was closed; opening again reads the file again.
-    ++*current_;
-    JoinEnded();
+    reader_.Stop();
     firstDifferencesReady_ = false;
     differencesReady_ = false;
     view_->Clear(QString());
@@ -351,40 +330,18 @@ void TFrmCompare::hideEvent(QHideEvent *event)
 
 void TFrmCompare::Prepare(CompareSubject subject)
 {
-    const unsigned run = *current_;
-    const std::shared_ptr<std::atomic<unsigned>> current = current_;
-    QPointer<TFrmCompare> self(this);
-    // Back on the user-interface thread, to a window that may be gone by then.
-    const auto deliver = [self](auto what) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, what = std::move(what)]() mutable {
-                if (self)
-                    what(*self);
-            },
-            Qt::QueuedConnection);
-    };
-    const auto ended = std::make_shared<std::atomic<bool>>(false);
-    const std::shared_ptr<std::atomic<int>> running = running_;
-    ++*running;
-    std::thread worker([subject = std::move(subject), run, current, deliver, ended,
-                        running]() mutable {
-        struct Ending {
-            std::atomic<bool> &ended;
-            std::atomic<int> &running;
-            ~Ending()
-            {
-                --running;
-                ended = true;
-            }
-        } ending{*ended, *running};
-        const auto over = [&] { return current->load() != run; };
+    // A run shown before is stopped: only the newest run's pictures and maps arrive.
+    reader_.Start([this, subject = std::move(subject)](const Worker::Job &job) mutable {
+        const auto over = [&job] { return job.Stopped(); };
+        // Stopped, the converter run again on the source is ended too.
+        ConverterStop stop;
+        const std::stop_callback stopping(job.StopToken(), [&stop] { stop.Stop(); });
         // A batch's source is converted again while the result is read.
         std::thread converting;
         if (!subject.source)
-            converting = std::thread([&subject] {
-                subject.source =
-                    ConverterPixelsOf(subject.sourcePath, subject.options, subject.converterFolder);
+            converting = std::thread([&subject, &stop] {
+                subject.source = ConverterPixelsOf(subject.sourcePath, subject.options,
+                                                   subject.converterFolder, &stop);
             });
         auto decoded = ReadPictureFile(subject.output);
         if (converting.joinable())
@@ -393,11 +350,9 @@ void TFrmCompare::Prepare(CompareSubject subject)
             return;
         if (!decoded || !subject.source || decoded->width != subject.source->width ||
             decoded->height != subject.source->height) {
-            deliver([run](TFrmCompare &window) {
-                if (*window.current_ == run)
-                    window.view_->Clear(
-                        QStringLiteral("The result could not be read: the file is gone or "
-                                       "was changed since the run."));
+            job.Deliver([this] {
+                view_->Clear(QStringLiteral("The result could not be read: the file is gone or "
+                                            "was changed since the run."));
             });
             return;
         }
@@ -413,9 +368,8 @@ void TFrmCompare::Prepare(CompareSubject subject)
         const QString resultLabel = SideLabel(QStringLiteral("Result"), FileBytes(subject.output));
         if (over())
             return;
-        deliver([run, pictures = std::move(pictures), sourceLabel,
-                 resultLabel](TFrmCompare &window) mutable {
-            window.TakePictures(run, std::move(pictures), sourceLabel, resultLabel);
+        job.Deliver([this, pictures = std::move(pictures), sourceLabel, resultLabel]() mutable {
+            TakePictures(std::move(pictures), sourceLabel, resultLabel);
         });
 
         const int threads = kMapThreads;
@@ -430,8 +384,8 @@ void TFrmCompare::Prepare(CompareSubject subject)
             if (over())
                 return;
             if (first)
-                deliver([run, levels = Levels(*first), by](TFrmCompare &window) mutable {
-                    window.TakeDifferences(run, std::move(levels), by, false);
+                job.Deliver([this, levels = Levels(*first), by]() mutable {
+                    TakeDifferences(std::move(levels), by, false);
                 });
         }
         const int cell = CellFor(candidate);
@@ -442,18 +396,15 @@ void TFrmCompare::Prepare(CompareSubject subject)
         map.reset();
         // The model's working memory, freed on its threads, goes back too.
         ReturnFreedMemory();
-        deliver([run, levels = std::move(levels), cell](TFrmCompare &window) mutable {
-            window.TakeDifferences(run, std::move(levels), cell, true);
+        job.Deliver([this, levels = std::move(levels), cell]() mutable {
+            TakeDifferences(std::move(levels), cell, true);
         });
     });
-    readers_.push_back({std::move(worker), ended});
 }
 
-void TFrmCompare::TakePictures(unsigned run, CompareView::Pictures pictures,
-                               const QString &sourceLabel, const QString &resultLabel)
+void TFrmCompare::TakePictures(CompareView::Pictures pictures, const QString &sourceLabel,
+                               const QString &resultLabel)
 {
-    if (run != *current_)
-        return;
     view_->SetPictures(std::move(pictures));
     view_->SetLabels(sourceLabel, resultLabel);
     view_->SetDivider(divider_->value());
@@ -463,10 +414,8 @@ void TFrmCompare::TakePictures(unsigned run, CompareView::Pictures pictures,
     emit picturesShown();
 }
 
-void TFrmCompare::TakeDifferences(unsigned run, QImage levels, double cell, bool whole)
+void TFrmCompare::TakeDifferences(QImage levels, double cell, bool whole)
 {
-    if (run != *current_)
-        return;
     if (!whole) {
         // Shown until the whole map replaces it.
         firstDifferencesReady_ = true;

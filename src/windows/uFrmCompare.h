@@ -1,11 +1,8 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include <QDialog>
 #include <QImage>
@@ -13,6 +10,7 @@
 #include "core/image/ConversionOptions.h"
 #include "core/image/PixelImage.h"
 #include "windows/compareview.h"
+#include "windows/worker.h"
 
 class QCheckBox;
 class QComboBox;
@@ -59,8 +57,8 @@ public:
     bool PicturesShown() const { return view_->HasPictures(); }
     bool FirstDifferencesReady() const { return firstDifferencesReady_; }
     bool DifferencesReady() const { return differencesReady_; }
-    // True while a worker of this window, of any run, has not ended.
-    bool Working() const { return *running_ > 0; }
+    // True while the worker of this window, of any run, has not ended.
+    bool Working() const { return reader_.Busy(); }
 
 signals:
     void picturesShown();
@@ -72,11 +70,9 @@ protected:
 
 private:
     void Prepare(CompareSubject subject);
-    void TakePictures(unsigned run, CompareView::Pictures pictures, const QString &sourceLabel,
+    void TakePictures(CompareView::Pictures pictures, const QString &sourceLabel,
                       const QString &resultLabel);
-    void TakeDifferences(unsigned run, QImage levels, double cell, bool whole);
-    // Joins the workers that have ended.
-    void JoinEnded();
+    void TakeDifferences(QImage levels, double cell, bool whole);
     void DifferencesSwitched(bool shown);
 
     CompareView *view_;
@@ -89,16 +85,9 @@ private:
     bool firstDifferencesReady_ = false;
     bool differencesReady_ = false;
     bool sized_ = false;
-    // The run shown; workers of earlier runs see that theirs is over and give up.
-    std::shared_ptr<std::atomic<unsigned>> current_;
-    // The workers that read the pictures and measure their differences, each with whether
-    // it has ended; joined once ended, and at the end.
-    struct Reader {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> ended;
-    };
-    std::vector<Reader> readers_;
-    std::shared_ptr<std::atomic<int>> running_;
+    // Reads the pictures of the run shown and measures their differences; a newer run, a
+    // close, the window's end stop it.
+    Worker reader_;
 };
 
 // A distance's level on the differences' scale, 0 to 255: none below what a careful

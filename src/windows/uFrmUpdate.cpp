@@ -53,8 +53,13 @@ UpdateResult TFrmUpdate::CheckForUpdates()
     abandoned_ = false;
     // The slot outlives a wait that gives up; the worker then writes into it unread.
     auto slot = std::make_shared<UpdateResultSlot>();
-    if (!wait_.Run([slot, probe = probe_] { UpdateCheckWorker(probe, *slot); }, kWaitLimit))
-        slot->Cancel();
+    wait_.Run(
+        [slot, probe = probe_](std::stop_token asked) {
+            // Given up on, the probe's transfer ends soon after.
+            const std::stop_callback cancel(asked, [&slot] { slot->Cancel(); });
+            UpdateCheckWorker(probe, *slot);
+        },
+        kWaitLimit);
     return slot->Get();
 }
 

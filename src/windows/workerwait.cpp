@@ -1,9 +1,9 @@
 #include "windows/workerwait.h"
 
+#include <memory>
 #include <utility>
 
 #include <QEventLoop>
-#include <QMetaObject>
 #include <QTimer>
 
 namespace {
@@ -26,15 +26,35 @@ private:
 
 } // namespace
 
-bool WorkerWait::Run(std::function<void()> job, std::optional<std::chrono::milliseconds> limit)
+bool WorkerWait::Run(std::function<void(std::stop_token)> job,
+                     std::optional<std::chrono::milliseconds> limit)
 {
+    // The newer wait supersedes the one under way, whose job its own start stops.
+    if (loop_)
+        loop_->quit();
+    bool finished = false;
     try {
         QEventLoop loop;
-        WorkerThread worker;
-        auto wake = [&loop] {
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        };
-        if (!worker.Start(std::move(job), wake))
+        // What the job hands back arrives only while this wait lasts: a wait that ends
+        // otherwise stops the job before the loop goes.
+        struct Ending {
+            Worker &worker;
+            const bool &finished;
+            ~Ending()
+            {
+                if (!finished)
+                    worker.Stop();
+            }
+        } ending{worker_, finished};
+        const bool started =
+            worker_.Start([&finished, &loop, job = std::move(job)](const Worker::Job &work) {
+                job(work.StopToken());
+                work.Deliver([&finished, &loop] {
+                    finished = true;
+                    loop.quit();
+                });
+            });
+        if (!started)
             return false;
         QTimer deadline;
         if (limit) {
@@ -44,15 +64,11 @@ bool WorkerWait::Run(std::function<void()> job, std::optional<std::chrono::milli
             QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
             deadline.start(*limit);
         }
-        {
-            InnerLoop inner(loop_, &loop);
-            if (!worker.Finished())
-                loop.exec();
-        }
-        return worker.Finished();
+        InnerLoop inner(loop_, &loop);
+        loop.exec();
     } catch (...) {
-        return false;
     }
+    return finished;
 }
 
 void WorkerWait::Interrupt()

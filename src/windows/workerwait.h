@@ -3,15 +3,16 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <stop_token>
 
-#include "core/platform/workerthread.h"
+#include "windows/worker.h"
 
 class QEventLoop;
 
-// Runs a job on a worker thread while the user-interface thread sleeps in a nested
-// event loop, so windows stay live and other handlers can run inside the wait. The
-// wait ends when the job finishes, when Interrupt() is called, or at the time limit;
-// a job still running then goes on to its end and tells no one.
+// Runs a job on the waiter's worker while the user-interface thread sleeps in a nested
+// event loop, so windows stay live and other handlers can run inside the wait. The wait
+// ends when the job finishes, when Interrupt() is called, when a newer wait begins, or at
+// the time limit; a job still running then is asked to stop and tells no one.
 class WorkerWait {
 public:
     WorkerWait() = default;
@@ -20,7 +21,7 @@ public:
 
     // True when the job finished within the wait. False also when no thread could be
     // started.
-    bool Run(std::function<void()> job,
+    bool Run(std::function<void(std::stop_token)> job,
              std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
     // Ends a wait that is under way; does nothing otherwise.
@@ -30,4 +31,5 @@ public:
 
 private:
     QEventLoop *loop_ = nullptr;
+    Worker worker_;
 };

@@ -566,11 +566,12 @@ TEST(WorkerWait, ExceptionFromAHandlerInsideTheWaitLeavesNoStaleWait)
 {
     WorkerWait wait;
     During(50, [] { throw std::runtime_error("a handler failed"); });
-    EXPECT_FALSE(wait.Run([] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }));
+    EXPECT_FALSE(wait.Run(
+        [](std::stop_token) { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }));
     EXPECT_FALSE(wait.Waiting());
     // A close request now reaches no loop that is gone.
     wait.Interrupt();
-    EXPECT_TRUE(wait.Run([] {}));
+    EXPECT_TRUE(wait.Run([](std::stop_token) {}));
 }
 
 TEST_F(MainWindow, FailureKeepsTheOutputAndADamagedSourceIsSaid)

@@ -286,13 +286,14 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
 
 std::shared_ptr<const PixelImage> ConverterPixelsOf(const std::string &inputText,
                                                     const ConversionOptions &options,
-                                                    const std::string &converterFolder)
+                                                    const std::string &converterFolder,
+                                                    ConverterStop *stop)
 {
     // Nothing is written: the run's folder for an output is the runtime folder's.
     OptimizeRun run(inputText, RuntimeFolder() + "/pixels.jpg", options, converterFolder);
     if (!run.Ready())
         return nullptr;
-    ConverterRun converted = RunConverter(run.Request());
+    ConverterRun converted = RunConverter(run.Request(), stop);
     if (converted.outcome != ConverterOutcome::Succeeded)
         return nullptr;
     auto image = ReadConvertedImage(std::move(converted.output));

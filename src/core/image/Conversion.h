@@ -110,7 +110,8 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
 
 // The converter's pixels of a source, as a conversion with these options hands them to
 // the encoder: for a view beside an output written earlier. Nothing when the converter
-// cannot give them.
+// cannot give them, or when stopped.
 std::shared_ptr<const PixelImage> ConverterPixelsOf(const std::string &inputText,
                                                     const ConversionOptions &options,
-                                                    const std::string &converterFolder);
+                                                    const std::string &converterFolder,
+                                                    ConverterStop *stop = nullptr);
