@@ -9,19 +9,16 @@
 namespace {
 
 // Puts the wait that was under way before this one back in place, however this one ends.
-class InnerLoop {
+template <typename T> class Inner {
 public:
-    InnerLoop(QEventLoop *&current, QEventLoop *loop)
-        : current_(current), outer_(std::exchange(current, loop))
-    {
-    }
-    InnerLoop(const InnerLoop &) = delete;
-    InnerLoop &operator=(const InnerLoop &) = delete;
-    ~InnerLoop() { current_ = outer_; }
+    Inner(T &current, T inner) : current_(current), outer_(std::exchange(current, inner)) {}
+    Inner(const Inner &) = delete;
+    Inner &operator=(const Inner &) = delete;
+    ~Inner() { current_ = outer_; }
 
 private:
-    QEventLoop *&current_;
-    QEventLoop *outer_;
+    T &current_;
+    T outer_;
 };
 
 } // namespace
@@ -29,11 +26,12 @@ private:
 bool WorkerWait::Run(std::function<void(std::stop_token)> job,
                      std::optional<std::chrono::milliseconds> limit)
 {
-    // The newer wait supersedes the one under way, whose job its own start stops.
-    if (loop_)
-        loop_->quit();
     bool finished = false;
     try {
+        if (workers_.size() <= depth_)
+            workers_.push_back(std::make_unique<Worker>());
+        Worker &worker = *workers_[depth_];
+        const Inner<std::size_t> depth(depth_, depth_ + 1);
         QEventLoop loop;
         // What the job hands back arrives only while this wait lasts: a wait that ends
         // otherwise stops the job before the loop goes.
@@ -45,9 +43,9 @@ bool WorkerWait::Run(std::function<void(std::stop_token)> job,
                 if (!finished)
                     worker.Stop();
             }
-        } ending{worker_, finished};
+        } ending{worker, finished};
         const bool started =
-            worker_.Start([&finished, &loop, job = std::move(job)](const Worker::Job &work) {
+            worker.Start([&finished, &loop, job = std::move(job)](const Worker::Job &work) {
                 job(work.StopToken());
                 work.Deliver([&finished, &loop] {
                     finished = true;
@@ -64,7 +62,7 @@ bool WorkerWait::Run(std::function<void(std::stop_token)> job,
             QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
             deadline.start(*limit);
         }
-        InnerLoop inner(loop_, &loop);
+        const Inner<QEventLoop *> inner(loop_, &loop);
         loop.exec();
     } catch (...) {
     }

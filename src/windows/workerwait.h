@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 #include "windows/worker.h"
 
@@ -11,8 +13,8 @@ class QEventLoop;
 
 // Runs a job on the waiter's worker while the user-interface thread sleeps in a nested
 // event loop, so windows stay live and other handlers can run inside the wait. The wait
-// ends when the job finishes, when Interrupt() is called, when a newer wait begins, or at
-// the time limit; a job still running then is asked to stop and tells no one.
+// ends when the job finishes, when Interrupt() is called, or at the time limit; a job
+// still running then is asked to stop and tells no one, and the waiter's end waits for it.
 class WorkerWait {
 public:
     WorkerWait() = default;
@@ -31,5 +33,8 @@ public:
 
 private:
     QEventLoop *loop_ = nullptr;
-    Worker worker_;
+    // One worker for each wait inside another: a wait begun by a handler during a wait
+    // leaves the job of the one it is inside running.
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::size_t depth_ = 0;
 };

@@ -23,6 +23,7 @@
 #include "windows/uFrmBatch.h"
 #include "windows/uFrmCompare.h"
 #include "windows/worker.h"
+#include "windows/workerwait.h"
 
 namespace {
 
@@ -107,6 +108,35 @@ TEST(Worker, ItsEndStopsTheJobAndWaitsForItsThread)
     EXPECT_TRUE(ended);
     QApplication::processEvents();
     EXPECT_FALSE(delivered);
+}
+
+// A wait begun by a handler inside another has a worker of its own: the outer job goes on.
+TEST(WorkerWait, AWaitInsideAnotherLeavesTheOuterJobRunning)
+{
+    WorkerWait wait;
+    bool inner = false;
+    During(50, [&] { inner = wait.Run([](std::stop_token) {}); });
+    EXPECT_TRUE(wait.Run(
+        [](std::stop_token) { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }));
+    EXPECT_TRUE(inner);
+}
+
+TEST(WorkerWait, AtTheTimeLimitTheJobIsAskedToStop)
+{
+    WorkerWait wait;
+    std::atomic<bool> stopped = false;
+    EXPECT_FALSE(wait.Run(
+        [&](std::stop_token stop) {
+            for (int waited = 0; waited < 10000 && !stop.stop_requested(); ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            stopped = stop.stop_requested();
+        },
+        std::chrono::milliseconds(50)));
+    EXPECT_FALSE(wait.Waiting());
+    // Its end waits for the job, which has seen the stop by then.
+    for (int waited = 0; waited < 10000 && !stopped; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(stopped);
 }
 
 // Typing into the output field lists the images afresh at each character; the compare view
