@@ -602,7 +602,7 @@ Das Quellbild durch das optimierte ersetzen?</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation>Nah</translation>
+        <translation>Schließen</translation>
     </message>
     <message>
         <source> (smaller)</source>
@@ -832,15 +832,15 @@ Das Quellbild durch das optimierte ersetzen?</translation>
     </message>
     <message>
         <source>Indistinguishable</source>
-        <translation>Nicht zu unterscheiden</translation>
+        <translation>Nicht unterscheidbar</translation>
     </message>
     <message>
         <source>Very close</source>
-        <translation>Sehr nah</translation>
+        <translation>Sehr ähnlich</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation>Nah</translation>
+        <translation>Ähnlich</translation>
     </message>
     <message>
         <source>Same as the source</source>

@@ -602,7 +602,7 @@ Replace the source image with the optimized one?</source>
     </message>
     <message>
         <source>Close</source>
-        <translation>Parecida</translation>
+        <translation>Cerrar</translation>
     </message>
     <message>
         <source> (smaller)</source>
@@ -800,7 +800,7 @@ Replace the source image with the optimized one?</source>
     </message>
     <message>
         <source>Keep the date taken, camera and copyright</source>
-        <translation>Conservar la fecha de captura, la cámara y el copyright</translation>
+        <translation>Conservar fecha de captura, cámara y copyright</translation>
     </message>
     <message>
         <source>Choose the quality by how it looks:</source>

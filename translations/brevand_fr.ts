@@ -602,7 +602,7 @@ Remplacer l&apos;image source par l&apos;image optimisée ?</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation>Proche</translation>
+        <translation>Fermer</translation>
     </message>
     <message>
         <source> (smaller)</source>
@@ -800,7 +800,7 @@ Remplacer l&apos;image source par l&apos;image optimisée ?</translation>
     </message>
     <message>
         <source>Keep the date taken, camera and copyright</source>
-        <translation>Garder la date de prise de vue, l&apos;appareil et le copyright</translation>
+        <translation>Garder date de prise de vue, appareil, copyright</translation>
     </message>
     <message>
         <source>Choose the quality by how it looks:</source>

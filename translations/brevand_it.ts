@@ -602,7 +602,7 @@ Sostituire l&apos;immagine originale con quella ottimizzata?</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation>Vicina</translation>
+        <translation>Chiudi</translation>
     </message>
     <message>
         <source> (smaller)</source>
@@ -836,11 +836,11 @@ Sostituire l&apos;immagine originale con quella ottimizzata?</translation>
     </message>
     <message>
         <source>Very close</source>
-        <translation>Molto vicina</translation>
+        <translation>Molto simile</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation>Vicina</translation>
+        <translation>Simile</translation>
     </message>
     <message>
         <source>Same as the source</source>

@@ -602,7 +602,7 @@ Substituir a imagem de origem pela otimizada?</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation>Próxima</translation>
+        <translation>Fechar</translation>
     </message>
     <message>
         <source> (smaller)</source>
@@ -800,7 +800,7 @@ Substituir a imagem de origem pela otimizada?</translation>
     </message>
     <message>
         <source>Keep the date taken, camera and copyright</source>
-        <translation>Manter a data da foto, a câmera e os direitos autorais</translation>
+        <translation>Manter data da foto, câmera e direitos autorais</translation>
     </message>
     <message>
         <source>Choose the quality by how it looks:</source>
