@@ -274,6 +274,18 @@
         <source>written as </source>
         <translation>geschrieben als </translation>
     </message>
+    <message>
+        <source>Failed to get data for </source>
+        <translation>Daten konnten nicht gelesen werden für </translation>
+    </message>
+    <message>
+        <source>Failed to set data for </source>
+        <translation>Daten konnten nicht gespeichert werden für </translation>
+    </message>
+    <message>
+        <source>Invalid data type for </source>
+        <translation>Ungültiger Datentyp für </translation>
+    </message>
 </context>
 <context>
     <name>Desktop</name>

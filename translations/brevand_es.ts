@@ -274,6 +274,18 @@
         <source>written as </source>
         <translation>escrita como </translation>
     </message>
+    <message>
+        <source>Failed to get data for </source>
+        <translation>No se pudieron leer los datos de </translation>
+    </message>
+    <message>
+        <source>Failed to set data for </source>
+        <translation>No se pudieron guardar los datos de </translation>
+    </message>
+    <message>
+        <source>Invalid data type for </source>
+        <translation>Tipo de datos no válido para </translation>
+    </message>
 </context>
 <context>
     <name>Desktop</name>

@@ -274,6 +274,18 @@
         <source>written as </source>
         <translation>écrite sous </translation>
     </message>
+    <message>
+        <source>Failed to get data for </source>
+        <translation>Impossible de lire les données de </translation>
+    </message>
+    <message>
+        <source>Failed to set data for </source>
+        <translation>Impossible d&apos;enregistrer les données de </translation>
+    </message>
+    <message>
+        <source>Invalid data type for </source>
+        <translation>Type de données non valide pour </translation>
+    </message>
 </context>
 <context>
     <name>Desktop</name>

@@ -274,6 +274,18 @@
         <source>written as </source>
         <translation>scritta come </translation>
     </message>
+    <message>
+        <source>Failed to get data for </source>
+        <translation>Impossibile leggere i dati di </translation>
+    </message>
+    <message>
+        <source>Failed to set data for </source>
+        <translation>Impossibile salvare i dati di </translation>
+    </message>
+    <message>
+        <source>Invalid data type for </source>
+        <translation>Tipo di dati non valido per </translation>
+    </message>
 </context>
 <context>
     <name>Desktop</name>

@@ -274,6 +274,18 @@
         <source>written as </source>
         <translation>gravada como </translation>
     </message>
+    <message>
+        <source>Failed to get data for </source>
+        <translation>Não foi possível ler os dados de </translation>
+    </message>
+    <message>
+        <source>Failed to set data for </source>
+        <translation>Não foi possível gravar os dados de </translation>
+    </message>
+    <message>
+        <source>Invalid data type for </source>
+        <translation>Tipo de dados inválido para </translation>
+    </message>
 </context>
 <context>
     <name>Desktop</name>

@@ -71,9 +71,13 @@ constexpr const char *kPhrases[] = {
     QT_TRANSLATE_NOOP("CoreText", "it is damaged"),
 };
 
-// "written as NAME": the phrase before a name the core quotes.
+// "written as NAME": the phrase before a name the core quotes. The settings' errors are
+// sentences of their own.
 constexpr const char *kBeforeName[] = {
     QT_TRANSLATE_NOOP("CoreText", "written as "),
+    QT_TRANSLATE_NOOP("CoreText", "Failed to get data for "),
+    QT_TRANSLATE_NOOP("CoreText", "Failed to set data for "),
+    QT_TRANSLATE_NOOP("CoreText", "Invalid data type for "),
 };
 
 QString Phrase(const QString &text)
