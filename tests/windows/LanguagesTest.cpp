@@ -1,6 +1,6 @@
 #include "windows/languages.h"
 
-#include <map>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,16 +9,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
 #include "core/image/ConversionOptions.h"
 #include "core/image/SizeReport.h"
-#include "ui_uFrmUpdate.h"
+#include "support/TestSupport.h"
+#include "ui_Unit1.h"
+#include "ui_uFrmFilters.h"
 #include "windows/localtexts.h"
 #include "windows/uFrmBatch.h"
 
@@ -125,8 +127,7 @@ std::vector<QWidget *> ShowEveryWindow(const ProgramWindows &windows)
 bool Fits(const ShownText &shown)
 {
     QWidget *widget = shown.widget;
-    if (widget->mapTo(widget->window(), QPoint(widget->width(), 0)).x() >
-        widget->window()->width())
+    if (widget->mapTo(widget->window(), QPoint(widget->width(), 0)).x() > widget->window()->width())
         return false;
     if (auto *label = qobject_cast<QLabel *>(widget)) {
         const QFontMetrics metrics(label->font());
@@ -229,6 +230,34 @@ TEST_F(LocalNumbers, SizesAndChangesFollowTheLanguage)
              {std::optional<long long>(), std::optional(1LL)})
             EXPECT_EQ(SizeChangeText(before, after, limit),
                       QString::fromStdString(DescribeSizeChange(before, after, limit)));
+}
+
+// A run in German: the result line and the notice in German, the sizes with decimal
+// commas, the core's quality choice in German words.
+TEST_F(LocalNumbers, ARunSpeaksTheWindowsLanguage)
+{
+    UseLanguage(QLocale(QLocale::German, QLocale::Germany));
+    ProgramWindows windows;
+    NoticeCatcher notices;
+    TempFolder folder;
+    MakeImage(folder / "photo.png", {"-size", "1200x900", "plasma:fractal"});
+    ASSERT_GT(std::filesystem::file_size(folder / "photo.png"), 1'000'000u);
+    Ui::TFrmFilters *filters = windows.frmFilters->Controls();
+    filters->cbLimitFileSize->setChecked(true);
+    filters->spFileSizeLimit->SetValue(1);
+    windows.form1->ui->edInputFile->setText(QString::fromStdString(folder / "photo.png"));
+    windows.form1->ui->edOutputFile->setText(QString::fromStdString(folder / "small.jpg"));
+    QTest::mouseClick(windows.form1->ui->Button5, Qt::LeftButton);
+
+    const QString line = windows.form1->ui->lblResult->text();
+    EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("^\\d+,\\d MB → "))))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral(", über dem Limit von 1 KB) "
+                                             "(Qualität 1, gewählt nach dem Größenlimit)")))
+        << line.toStdString();
+    ASSERT_FALSE(notices.seen.empty());
+    EXPECT_EQ(notices.seen.back().text,
+              QStringLiteral("Die Bilddatei wurde erfolgreich optimiert."));
 }
 
 struct CorePhrase {
