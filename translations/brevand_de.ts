@@ -578,7 +578,7 @@ Das Quellbild durch das optimierte ersetzen?</translation>
     </message>
     <message>
         <source>O&amp;utput folder:</source>
-        <translation>A&amp;usgabeordner:</translation>
+        <translation>Aus&amp;gabeordner:</translation>
     </message>
     <message>
         <source>Output folder</source>
@@ -610,7 +610,7 @@ Das Quellbild durch das optimierte ersetzen?</translation>
     </message>
     <message>
         <source>Open output fol&amp;der</source>
-        <translation>Ausgabeordner ö&amp;ffnen</translation>
+        <translation>Ausgabeordner öffne&amp;n</translation>
     </message>
     <message>
         <source>Close</source>

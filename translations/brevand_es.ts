@@ -433,7 +433,7 @@
     </message>
     <message>
         <source>&amp;Settings</source>
-        <translation>&amp;Configuración</translation>
+        <translation>C&amp;onfiguración</translation>
     </message>
     <message>
         <source>&amp;Help</source>
@@ -546,7 +546,7 @@ Replace the source image with the optimized one?</source>
     </message>
     <message>
         <source>Add f&amp;older...</source>
-        <translation>Añadir ca&amp;rpeta...</translation>
+        <translation>Añadir carp&amp;eta...</translation>
     </message>
     <message>
         <source>Include &amp;sub-folders</source>
@@ -610,7 +610,7 @@ Replace the source image with the optimized one?</source>
     </message>
     <message>
         <source>Open output fol&amp;der</source>
-        <translation>Abrir carpeta de salid&amp;a</translation>
+        <translation>Abrir &amp;carpeta de salida</translation>
     </message>
     <message>
         <source>Close</source>

@@ -578,7 +578,7 @@ Remplacer l&apos;image source par l&apos;image optimisée ?</translation>
     </message>
     <message>
         <source>O&amp;utput folder:</source>
-        <translation>Dossier de so&amp;rtie :</translation>
+        <translation>Dossier de sorti&amp;e :</translation>
     </message>
     <message>
         <source>Output folder</source>
@@ -586,7 +586,7 @@ Remplacer l&apos;image source par l&apos;image optimisée ?</translation>
     </message>
     <message>
         <source>&amp;Browse...</source>
-        <translation>&amp;Parcourir...</translation>
+        <translation>Parco&amp;urir...</translation>
     </message>
     <message>
         <source>Browse for the output folder</source>
@@ -594,7 +594,7 @@ Remplacer l&apos;image source par l&apos;image optimisée ?</translation>
     </message>
     <message>
         <source>&amp;Replace outputs that exist</source>
-        <translation>&amp;Remplacer les sorties existantes</translation>
+        <translation>Re&amp;mplacer les sorties existantes</translation>
     </message>
     <message>
         <source>O&amp;ptimize</source>

@@ -598,11 +598,11 @@ Sostituire l&apos;immagine originale con quella ottimizzata?</translation>
     </message>
     <message>
         <source>O&amp;ptimize</source>
-        <translation>O&amp;ttimizza</translation>
+        <translation>&amp;Ottimizza</translation>
     </message>
     <message>
         <source>S&amp;top</source>
-        <translation>&amp;Ferma</translation>
+        <translation>Ferm&amp;a</translation>
     </message>
     <message>
         <source>Images done</source>

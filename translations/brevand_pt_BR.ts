@@ -433,7 +433,7 @@
     </message>
     <message>
         <source>&amp;Settings</source>
-        <translation>&amp;Configurações</translation>
+        <translation>C&amp;onfigurações</translation>
     </message>
     <message>
         <source>&amp;Help</source>

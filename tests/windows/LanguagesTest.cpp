@@ -108,6 +108,44 @@ std::vector<ShownText> ShownTexts(QWidget *window)
     return texts;
 }
 
+// The texts whose underlined letters Alt reaches in one place: a window's buttons,
+// labels and menu bar, or one menu's entries.
+std::vector<std::vector<QString>> KeyScopes(QWidget *window)
+{
+    std::vector<std::vector<QString>> scopes(1);
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (widget->window() != window || !widget->isVisibleTo(window))
+            continue;
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            scopes.front().push_back(button->text());
+        else if (auto *label = qobject_cast<QLabel *>(widget); label && label->buddy())
+            scopes.front().push_back(label->text());
+    }
+    for (QMenu *menu : window->findChildren<QMenu *>()) {
+        if (!menu->parentWidget() || menu->parentWidget()->window() != window)
+            continue;
+        scopes.front().push_back(menu->title());
+        scopes.emplace_back();
+        for (QAction *action : menu->actions())
+            scopes.back().push_back(action->text());
+    }
+    return scopes;
+}
+
+// How many texts of a scope share their underlined letter with an earlier one.
+int SharedKeys(const std::vector<QString> &texts)
+{
+    std::set<QChar> letters;
+    int shared = 0;
+    for (const QString &text : texts) {
+        const QRegularExpressionMatch key =
+            QRegularExpression(QStringLiteral("(?<!&)&([^&])")).match(text);
+        if (key.hasMatch() && !letters.insert(key.captured(1).front().toLower()).second)
+            ++shared;
+    }
+    return shared;
+}
+
 // The main window and every dialog, shown as the program shows them.
 std::vector<QWidget *> ShowEveryWindow(const ProgramWindows &windows)
 {
@@ -185,6 +223,31 @@ TEST_P(WindowLanguages, EveryShownTextIsTranslatedAndFits)
                     << text.text.toStdString() << " needs " << text.widget->sizeHint().width()
                     << ", has " << text.widget->width();
         }
+    }
+}
+
+// Alt and a letter reach one control in every language, as they do in English.
+TEST_P(WindowLanguages, EachKeyReachesOneControl)
+{
+    UseLanguage(QLocale::c());
+    std::vector<std::vector<int>> english;
+    {
+        ProgramWindows windows;
+        for (QWidget *window : ShowEveryWindow(windows)) {
+            english.emplace_back();
+            for (const std::vector<QString> &scope : KeyScopes(window))
+                english.back().push_back(SharedKeys(scope));
+        }
+    }
+    UseLanguage(QLocale(QString::fromUtf8(GetParam().name)));
+    ProgramWindows windows;
+    const std::vector<QWidget *> shown = ShowEveryWindow(windows);
+    for (std::size_t w = 0; w < shown.size(); ++w) {
+        const std::vector<std::vector<QString>> scopes = KeyScopes(shown[w]);
+        ASSERT_EQ(scopes.size(), english[w].size());
+        for (std::size_t i = 0; i < scopes.size(); ++i)
+            EXPECT_LE(SharedKeys(scopes[i]), english[w][i])
+                << QStringList(scopes[i].begin(), scopes[i].end()).join(u' ').toStdString();
     }
 }
 
