@@ -377,7 +377,7 @@
     </message>
     <message>
         <source>Reduce the file size of any JPEG image.</source>
-        <translation>Verkleinert die Datei jedes JPEG-Bildes.</translation>
+        <translation>Verkleinert die Dateigröße jedes JPEG-Bildes.</translation>
     </message>
     <message>
         <source>Follow us on Facebook</source>

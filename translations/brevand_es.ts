@@ -164,7 +164,7 @@
     </message>
     <message>
         <source>the converter crashed</source>
-        <translation>el conversor falló</translation>
+        <translation>el conversor dejó de funcionar</translation>
     </message>
     <message>
         <source>the converter is missing (install the imagemagick package)</source>
@@ -606,7 +606,7 @@ Replace the source image with the optimized one?</source>
     </message>
     <message>
         <source>Images done</source>
-        <translation>Imágenes hechas</translation>
+        <translation>Imágenes terminadas</translation>
     </message>
     <message>
         <source>Open output fol&amp;der</source>

@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>Change</source>
-        <translation>Écart</translation>
+        <translation>Variation</translation>
     </message>
     <message>
         <source>Quality</source>
@@ -45,7 +45,7 @@
     </message>
     <message>
         <source>converting</source>
-        <translation>conversion</translation>
+        <translation>en conversion</translation>
     </message>
     <message>
         <source>converted</source>

@@ -164,7 +164,7 @@
     </message>
     <message>
         <source>the converter crashed</source>
-        <translation>il convertitore si è bloccato</translation>
+        <translation>il convertitore si è arrestato in modo anomalo</translation>
     </message>
     <message>
         <source>the converter is missing (install the imagemagick package)</source>
@@ -606,7 +606,7 @@ Sostituire l&apos;immagine originale con quella ottimizzata?</translation>
     </message>
     <message>
         <source>Images done</source>
-        <translation>Immagini fatte</translation>
+        <translation>Immagini completate</translation>
     </message>
     <message>
         <source>Open output fol&amp;der</source>
