@@ -642,11 +642,11 @@ Das Quellbild durch das optimierte ersetzen?</translation>
     </message>
     <message>
         <source>converted %1, skipped %2, failed %3</source>
-        <translation>umgewandelt %1, übersprungen %2, gescheitert %3</translation>
+        <translation>%1 umgewandelt, %2 übersprungen, %3 gescheitert</translation>
     </message>
     <message>
         <source>, stopped %1</source>
-        <translation>, angehalten %1</translation>
+        <translation>, %1 angehalten</translation>
     </message>
     <message>
         <source>file that is not an image</source>

@@ -642,11 +642,11 @@ Replace the source image with the optimized one?</source>
     </message>
     <message>
         <source>converted %1, skipped %2, failed %3</source>
-        <translation>convertidas %1, omitidas %2, fallidas %3</translation>
+        <translation>%1 convertidas, %2 omitidas, %3 fallidas</translation>
     </message>
     <message>
         <source>, stopped %1</source>
-        <translation>, detenidas %1</translation>
+        <translation>, %1 detenidas</translation>
     </message>
     <message>
         <source>file that is not an image</source>

@@ -642,11 +642,11 @@ Remplacer l&apos;image source par l&apos;image optimisée ?</translation>
     </message>
     <message>
         <source>converted %1, skipped %2, failed %3</source>
-        <translation>converties %1, ignorées %2, échouées %3</translation>
+        <translation>%1 converties, %2 ignorées, %3 en échec</translation>
     </message>
     <message>
         <source>, stopped %1</source>
-        <translation>, arrêtées %1</translation>
+        <translation>, %1 arrêtées</translation>
     </message>
     <message>
         <source>file that is not an image</source>

@@ -642,11 +642,11 @@ Sostituire l&apos;immagine originale con quella ottimizzata?</translation>
     </message>
     <message>
         <source>converted %1, skipped %2, failed %3</source>
-        <translation>convertite %1, saltate %2, non riuscite %3</translation>
+        <translation>%1 convertite, %2 saltate, %3 non riuscite</translation>
     </message>
     <message>
         <source>, stopped %1</source>
-        <translation>, fermate %1</translation>
+        <translation>, %1 fermate</translation>
     </message>
     <message>
         <source>file that is not an image</source>

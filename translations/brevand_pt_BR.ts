@@ -642,11 +642,11 @@ Substituir a imagem de origem pela otimizada?</translation>
     </message>
     <message>
         <source>converted %1, skipped %2, failed %3</source>
-        <translation>convertidas %1, ignoradas %2, com falha %3</translation>
+        <translation>%1 convertidas, %2 ignoradas, %3 com falha</translation>
     </message>
     <message>
         <source>, stopped %1</source>
-        <translation>, paradas %1</translation>
+        <translation>, %1 paradas</translation>
     </message>
     <message>
         <source>file that is not an image</source>
