@@ -61,6 +61,7 @@ std::string DescribeChange(std::uintmax_t sourceBytes, std::uintmax_t outputByte
         return "+" + std::string(text);
     return text;
 }
+
 std::string DescribeSizeChange(std::uintmax_t sourceBytes, std::uintmax_t outputBytes,
                                std::optional<long long> limitKb)
 {
