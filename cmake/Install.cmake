@@ -111,5 +111,7 @@ set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS
     "imagemagick, libjpeg-turbo-progs, colord-data, libpng16-16, libdeflate0, libwebp7, libwebpmux3, libavif15, libaom3")
 set(CPACK_DEBIAN_GUI_PACKAGE_DEPENDS
     "brevand-cli (= ${PROJECT_VERSION}), libcurl4, ca-certificates")
+# Qt's own buttons and dialogs in the windows' language; the program's texts are built in.
+set(CPACK_DEBIAN_GUI_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

@@ -21,6 +21,9 @@ PACKAGES="$PACKAGES libjpeg-dev"
 # their tools for the tests and benchmarks.
 PACKAGES="$PACKAGES libpng-dev libdeflate-dev libwebp-dev libavif-dev"
 PACKAGES="$PACKAGES webp libavif-bin optipng"
+# The windows' translations are made by Qt's lrelease; Qt's own texts (standard buttons
+# and dialogs) come translated from Debian's package.
+PACKAGES="$PACKAGES qt6-l10n-tools qt6-translations-l10n"
 # The tests' CMYK and gray colour profiles (Ghostscript's ICC profiles, data only).
 PACKAGES="$PACKAGES libgs-common"
 

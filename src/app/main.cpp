@@ -10,6 +10,7 @@
 #include "core/platform/termination.h"
 #include "windows/DialogSupport.h"
 #include "windows/Unit1.h"
+#include "windows/languages.h"
 
 int main(int argc, char *argv[])
 {
@@ -21,6 +22,8 @@ int main(int argc, char *argv[])
     // Logging out must not leave a run's private folders behind.
     CleanUpOnTermination();
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+    // The desktop's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), before any window.
+    UseLanguage(QLocale::system());
 
     // The main window creates its dialogs and owns them.
     auto form1 = std::make_unique<TForm1>(arguments);

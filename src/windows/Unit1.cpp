@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMetaObject>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -27,6 +28,7 @@
 #include "windows/DialogSupport.h"
 #include "windows/desktopservices.h"
 #include "windows/filedialogs.h"
+#include "windows/localtexts.h"
 #include "windows/noticebox.h"
 #include "windows/picturelink.h"
 #include "windows/uFrmBatch.h"
@@ -175,23 +177,21 @@ void ChooseFile(FileDialogRequest request, QString &remembered, QLineEdit *field
 
 // The compare view's line: "2.4 MB → 311 KB (−87 %), quality 71, chosen by look,
 // distance 1.12".
-std::string CompareLine(const ConversionResult &result)
+QString CompareLine(const ConversionResult &result)
 {
-    std::string line = DescribeSizeChange(result.sourceBytes, result.outputBytes, std::nullopt);
-    line += ", " + (result.keptSource ? std::string("the source's own picture")
-                                      : DescribeQualityChoice(result.quality, result.basis, result.colours));
-    if (result.distance) {
-        char distance[32];
-        std::snprintf(distance, sizeof distance, ", distance %.2f", *result.distance);
-        line += distance;
-    }
+    QString line = SizeChangeText(result.sourceBytes, result.outputBytes, std::nullopt);
+    line += QStringLiteral(", ") +
+            (result.keptSource ? TForm1::tr("the source's own picture")
+                               : QualityChoiceText(result.quality, result.basis, result.colours));
+    if (result.distance)
+        line += TForm1::tr(", distance %1").arg(QLocale().toString(*result.distance, 'f', 2));
     return line;
 }
 
 // A reason or a warning as a line of a notice: "The source is damaged: …."
 QString Sentence(const std::string &words)
 {
-    QString text = QString::fromStdString(words);
+    QString text = CoreText(words);
     if (!text.isEmpty())
         text[0] = text[0].toUpper();
     return text + QStringLiteral(".");
@@ -202,8 +202,9 @@ QString Sentence(const std::string &words)
 void TForm1::Button4Click()
 {
     FileDialogRequest request;
-    request.title = QStringLiteral("Select image file...");
-    request.filter = QString::fromUtf16(kSourceImageFilter);
+    request.title = tr("Select image file...");
+    request.filter =
+        tr("Image File") + u'|' + QString::fromUtf16(kSourceImageFilter).section(u'|', 1);
     ChooseFile(request, LastSourceFolder, ui->edInputFile);
 }
 
@@ -211,7 +212,7 @@ void TForm1::Button1Click()
 {
     FileDialogRequest request;
     request.save = true;
-    request.title = QStringLiteral("Save file as...");
+    request.title = tr("Save file as...");
     // The format the run would write: the source's own decides for "Same as the source",
     // and for the smallest that looks right it is any of the four.
     const OutputFormat format =
@@ -222,19 +223,19 @@ void TForm1::Button1Click()
     };
     const QString extension = text(rule.extension.substr(1));
     if (format == OutputFormat::Smallest) {
-        request.filter = QStringLiteral("Image File|");
+        request.filter = tr("Image File") + u'|';
         for (const OutputFormatRule &each : kOutputFormats) {
             request.filter += QStringLiteral("*") + text(each.extension) + QStringLiteral(";");
             if (each.format == OutputFormat::Jpeg)
                 request.filter += QStringLiteral("*.jpeg;");
         }
     } else {
-        request.filter =
-            text(rule.caption) + QStringLiteral(" Image File|*.") + extension + QStringLiteral(";");
+        request.filter = tr("%1 Image File").arg(text(rule.caption)) + QStringLiteral("|*.") +
+                         extension + QStringLiteral(";");
         if (rule.format == OutputFormat::Jpeg)
             request.filter += QStringLiteral("*.jpeg;");
     }
-    request.proposedName = QStringLiteral("Optimized_Image");
+    request.proposedName = tr("Optimized_Image");
     request.defaultExtension = extension;
     ChooseFile(request, LastOutputFolder, ui->edOutputFile);
 }
@@ -291,9 +292,9 @@ bool TForm1::MayReplaceOtherFormats(const std::string &input, const std::string 
     }
     replaceOtherFormats_ =
         !existing.isEmpty() &&
-        AskQuestion(QStringLiteral("The optimized image may take one of these names, where a "
-                                   "file exists:") +
-                    existing + QStringLiteral("\nReplace it if so?"));
+        AskQuestion(tr("The optimized image may take one of these names, where a "
+                       "file exists:") +
+                    existing + u'\n' + tr("Replace it if so?"));
     return existing.isEmpty() || replaceOtherFormats_;
 }
 
@@ -301,13 +302,12 @@ void TForm1::Button5Click()
 {
     const std::string input = ui->edInputFile->text().toStdString();
     if (!NamesExistingFile(input)) {
-        ShowNotice(QStringLiteral("The source image file does not exist."), NoticeKind::Warning);
+        ShowNotice(tr("The source image file does not exist."), NoticeKind::Warning);
         return;
     }
     const std::string output = ui->edOutputFile->text().toStdString();
     if (TrimText(output).empty()) {
-        ShowNotice(QStringLiteral("You need to select the output image file."),
-                   NoticeKind::Warning);
+        ShowNotice(tr("You need to select the output image file."), NoticeKind::Warning);
         return;
     }
 
@@ -315,8 +315,8 @@ void TForm1::Button5Click()
         return;
     // The source's picture would be gone for good: only when the user says so.
     if (NameSameFile(input, output) &&
-        !AskQuestion(QStringLiteral("The output file is the source image file itself.\n"
-                                    "Replace the source image with the optimized one?")))
+        !AskQuestion(tr("The output file is the source image file itself.\n"
+                        "Replace the source image with the optimized one?")))
         return;
     if (!MayReplaceOtherFormats(input, output))
         return;
@@ -345,31 +345,32 @@ void TForm1::Button5Click()
         result = RunConverterAndWait(input, output, options);
         ReturnFreedMemory(); // what the run's worker freed
         if (result.Optimized()) {
-            std::string line = DescribeSizeChange(
+            QString line = SizeChangeText(
                 result.sourceBytes, result.outputBytes,
                 options.limitFileSize ? std::optional(options.fileSizeLimitKb) : std::nullopt);
             // Chosen by look or by the size limit, the quality is news: it differs from
             // image to image, and so does the format the smallest that looks right chose.
             if (options.chooseByLook || options.limitFileSize)
-                line += " (" +
-                        (options.format == OutputFormat::Smallest
-                             ? std::string(RuleOf(result.format).caption) + ", "
-                             : std::string()) +
-                        DescribeQualityChoice(result.quality, result.basis, result.colours) + ")";
+                line +=
+                    QStringLiteral(" (") +
+                    (options.format == OutputFormat::Smallest
+                         ? QString::fromUtf8(RuleOf(result.format).caption) + QStringLiteral(", ")
+                         : QString()) +
+                    QualityChoiceText(result.quality, result.basis, result.colours) + u')';
             if (result.firstPictureOnly)
-                line += ", the first of several pictures";
+                line += tr(", the first of several pictures");
             // The file written, where its name is not the one typed: the smallest format's
             // extension, or the second name when another file took the first.
             const std::string written = result.output.empty() ? output : result.output;
             const std::string name = std::filesystem::path(written).filename().string();
             if (name != std::filesystem::path(output).filename().string())
-                line += ", written to " + name;
-            sizeChange = QString::fromStdString(line);
+                line += tr(", written to %1").arg(QString::fromStdString(name));
+            sizeChange = line;
             lastRun_ = CompareSubject();
             lastRun_.source = result.pixels;
             lastRun_.sourceBytes = result.sourceBytes;
             lastRun_.output = written;
-            lastRun_.line = QString::fromStdString(CompareLine(result));
+            lastRun_.line = CompareLine(result);
         }
     }
     converting_ = false;
@@ -386,7 +387,7 @@ void TForm1::Button5Click()
         ui->lblResult->setText(sizeChange);
 
     if (result.Optimized()) {
-        QString text = QStringLiteral("Image file optimized successfully.");
+        QString text = tr("Image file optimized successfully.");
         for (const ConversionWarning &warning : result.warnings)
             text += QStringLiteral("\n") + Sentence(warning.text);
         if (result.firstPictureOnly)
@@ -397,11 +398,11 @@ void TForm1::Button5Click()
         if (hadFocus && ui->btnCompare->isEnabled())
             ui->btnCompare->setFocus();
     } else {
-        QString text = QStringLiteral("Failed to optimize the selected image file.");
+        QString text = tr("Failed to optimize the selected image file.");
         // Nothing else would tell the user why every image fails.
         if (result.outcome == ConversionResult::Outcome::ConverterMissing && !ClosingRequested)
-            text += QStringLiteral("\nThe image converter (ImageMagick's convert) is missing: "
-                                   "install the imagemagick package.");
+            text += u'\n' + tr("The image converter (ImageMagick's convert) is missing: "
+                               "install the imagemagick package.");
         else if (result.outcome != ConversionResult::Outcome::Interrupted && !result.reason.empty())
             text += QStringLiteral("\n") + Sentence(result.reason);
         ShowNotice(text, NoticeKind::Warning);
@@ -443,7 +444,7 @@ ConversionResult TForm1::RunConverterAndWait(const std::string &input, const std
     auto relay = std::make_shared<Relay>();
     relay->window = this;
     control.progress = [relay](ConversionStage stage, int trial) {
-        const QString text = QString::fromStdString(DescribeStage(stage, trial));
+        const QString text = StageText(stage, trial);
         const std::lock_guard lock(relay->mutex);
         if (TForm1 *window = relay->window)
             QMetaObject::invokeMethod(

@@ -8,13 +8,17 @@
 #include <vector>
 
 #include <QAbstractTableModel>
+#include <QCoreApplication>
 
 #include "core/image/Batch.h"
 #include "core/image/QualityChoice.h"
 #include "core/image/SizeReport.h"
+#include "windows/localtexts.h"
 
 // The list: one image a row, as the batch plans and reports it.
 class BatchListModel : public QAbstractTableModel {
+    Q_DECLARE_TR_FUNCTIONS(BatchListModel)
+
 public:
     enum Column { Name, Before, After, Change, Quality, Outcome, Columns };
     enum class State { Waiting, Converting, Converted, KeptSource, Skipped, Failed, Stopped };
@@ -77,16 +81,16 @@ public:
             // format: the extension the plan gave it may have changed.
             if (!row->output.empty() && FileName(result.output) != FileName(row->output))
                 row->reason =
-                    QStringLiteral("written as ") + QString::fromStdString(FileName(result.output));
+                    tr("written as %1").arg(QString::fromStdString(FileName(result.output)));
             row->output = result.output;
             row->format = conversion.format;
             // Another program took the output's name meanwhile: where it went instead.
             for (const ConversionWarning &warning : conversion.warnings)
                 if (warning.kind == ConversionWarning::Kind::OutputRenamed)
-                    row->reason = QString::fromStdString(warning.text);
+                    row->reason = CoreText(warning.text);
             if (conversion.firstPictureOnly)
                 row->reason += (row->reason.isEmpty() ? QString() : QStringLiteral("; ")) +
-                               QString::fromUtf8(kFirstPictureOnly);
+                               CoreText(kFirstPictureOnly);
             break;
         case BatchResult::Outcome::Skipped:
             row->state = conversion.keptSource ? State::KeptSource
@@ -129,9 +133,13 @@ public:
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
-        static const char *const kNames[] = {"Name",   "Before",  "After",
-                                             "Change", "Quality", "Result"};
-        return QString::fromUtf8(kNames[section]);
+        static const char *const kNames[] = {QT_TRANSLATE_NOOP("BatchListModel", "Name"),
+                                             QT_TRANSLATE_NOOP("BatchListModel", "Before"),
+                                             QT_TRANSLATE_NOOP("BatchListModel", "After"),
+                                             QT_TRANSLATE_NOOP("BatchListModel", "Change"),
+                                             QT_TRANSLATE_NOOP("BatchListModel", "Quality"),
+                                             QT_TRANSLATE_NOOP("BatchListModel", "Result")};
+        return tr(kNames[section]);
     }
 
     QVariant data(const QModelIndex &index, int role) const override
@@ -154,7 +162,7 @@ public:
         if (role == Qt::ToolTipRole) {
             const QString written =
                 sized && !row.output.empty()
-                    ? QStringLiteral("Written to ") + QString::fromStdString(row.output)
+                    ? tr("Written to %1").arg(QString::fromStdString(row.output))
                     : QString();
             // A long result is cut to the column's width: here it is whole.
             if (index.column() == Outcome)
@@ -172,12 +180,11 @@ public:
         case Name:
             return row.name;
         case Before:
-            return row.before > 0 ? QString::fromStdString(ReadableSize(row.before)) : QString();
+            return row.before > 0 ? SizeText(row.before) : QString();
         case After:
-            return sized ? QString::fromStdString(ReadableSize(row.after)) : QString();
+            return sized ? SizeText(row.after) : QString();
         case Change:
-            return sized ? QString::fromStdString(DescribeChange(row.before, row.after))
-                         : QString();
+            return sized ? ChangeText(row.before, row.after) : QString();
         case Quality:
             return row.quality;
         case Outcome:
@@ -190,43 +197,42 @@ public:
     // The batch's reason in the window's words.
     static QString Reason(const std::string &reason)
     {
-        return QString::fromStdString(reason) +
-               (reason == kOutputExists ? QStringLiteral(" (\"Replace outputs that exist\" "
-                                                         "replaces it)")
-                                        : QString());
+        return CoreText(reason) + (reason == kOutputExists
+                                       ? tr(" (\"Replace outputs that exist\" replaces it)")
+                                       : QString());
     }
 
     static QString OutcomeText(const Row &row)
     {
         switch (row.state) {
         case State::Waiting:
-            return QStringLiteral("waiting");
+            return tr("waiting");
         case State::Converting:
-            return QStringLiteral("converting");
+            return tr("converting");
         case State::Converted:
-            return row.reason.isEmpty() ? QStringLiteral("converted")
-                                        : QStringLiteral("converted: ") + row.reason;
+            return row.reason.isEmpty() ? tr("converted") : tr("converted: %1").arg(row.reason);
         case State::KeptSource:
-            return QStringLiteral("kept the source's picture");
+            return tr("kept the source's picture");
         case State::Skipped:
-            return QStringLiteral("skipped: ") + row.reason;
+            return tr("skipped: %1").arg(row.reason);
         case State::Failed:
-            return QStringLiteral("failed: ") + row.reason;
+            return tr("failed: %1").arg(row.reason);
         case State::Stopped:
             break;
         }
-        return QStringLiteral("stopped");
+        return tr("stopped");
     }
 
 private:
     // "71, chosen by look": the quality column's text.
     static QString QualityText(const ConversionResult &conversion)
     {
-        std::string text =
-            DescribeQualityChoice(conversion.quality, conversion.basis, conversion.colours);
-        if (text.starts_with("quality "))
-            text.erase(0, std::string("quality ").size());
-        return QString::fromStdString(text);
+        // The number alone where the core's words would say "quality 71".
+        QString text = QualityChoiceText(conversion.quality, conversion.basis, conversion.colours);
+        const QString quality = QualityChoiceText(conversion.quality, QualityBasis::Set);
+        if (conversion.colours == 0 && conversion.quality != 0 && text.startsWith(quality))
+            text.replace(0, quality.size(), QString::number(conversion.quality));
+        return text;
     }
 
     static std::string FileName(const std::string &path)

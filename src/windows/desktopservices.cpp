@@ -1,5 +1,6 @@
 #include "windows/desktopservices.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <QString>
@@ -37,10 +38,11 @@ void OpenWithShell(const std::string &target)
     const bool folder = target.starts_with("file:");
     const QString address = folder ? QUrl(QString::fromStdString(target)).toLocalFile()
                                    : QString::fromStdString(target);
-    ShowNotice((folder ? QStringLiteral("The folder cannot be opened: ")
-                       : QStringLiteral("The page cannot be opened: ")) +
-                   QStringLiteral("no program to open it is installed (xdg-open, of the "
-                                  "xdg-utils package).\n") +
-                   address,
+    ShowNotice((folder ? QCoreApplication::translate("Desktop", "The folder cannot be opened: ")
+                       : QCoreApplication::translate("Desktop", "The page cannot be opened: ")) +
+                   QCoreApplication::translate(
+                       "Desktop", "no program to open it is installed (xdg-open, of the "
+                                  "xdg-utils package).") +
+                   u'\n' + address,
                NoticeKind::Warning);
 }

@@ -32,6 +32,7 @@
 #include "core/uFunctions.h"
 #include "windows/desktopservices.h"
 #include "windows/filedialogs.h"
+#include "windows/localtexts.h"
 #include "windows/uFrmCompare.h"
 #include "windows/uFrmFilters.h"
 
@@ -49,9 +50,9 @@ QString ParentFolder(const QString &path)
 }
 
 // "3 files that are not images left out", as brevand-cli counts what it left out.
-std::string LeftOut(std::size_t count, const char *one, const char *many)
+QString LeftOut(std::size_t count, const QString &one, const QString &many)
 {
-    return "; " + std::to_string(count) + " " + (count == 1 ? one : many) + " left out";
+    return TFrmBatch::tr("; %1 %2 left out").arg(count).arg(count == 1 ? one : many);
 }
 
 } // namespace
@@ -62,7 +63,7 @@ TFrmBatch::TFrmBatch(QWidget *parent, TFrmFilters &filters, TFrmCompare &compare
       converterFolder_(std::move(converterFolder)), model_(new BatchListModel(this)),
       sorted_(new QSortFilterProxyModel(this))
 {
-    setWindowTitle(QStringLiteral("Many images"));
+    setWindowTitle(tr("Many images"));
     // A window of its own beside the main window, not a dialog held above it: each comes
     // to the front when activated. The main window still owns it.
     setWindowFlags(Qt::Window);
@@ -70,18 +71,18 @@ TFrmBatch::TFrmBatch(QWidget *parent, TFrmFilters &filters, TFrmCompare &compare
     setAcceptDrops(true);
     resize(820, 520);
 
-    auto *addFiles = new QPushButton(QStringLiteral("Add &files..."), this);
-    auto *addFolder = new QPushButton(QStringLiteral("Add f&older..."), this);
-    subFolders_ = new QCheckBox(QStringLiteral("Include &sub-folders"), this);
-    remove_ = new QPushButton(QStringLiteral("Re&move"), this);
-    clear_ = new QPushButton(QStringLiteral("&Clear list"), this);
-    filtersButton_ = new QPushButton(QStringLiteral("F&ilters..."), this);
+    auto *addFiles = new QPushButton(tr("Add &files..."), this);
+    auto *addFolder = new QPushButton(tr("Add f&older..."), this);
+    subFolders_ = new QCheckBox(tr("Include &sub-folders"), this);
+    remove_ = new QPushButton(tr("Re&move"), this);
+    clear_ = new QPushButton(tr("&Clear list"), this);
+    filtersButton_ = new QPushButton(tr("F&ilters..."), this);
 
     sorted_->setSourceModel(model_);
     sorted_->setSortRole(Qt::UserRole);
     list_ = new QTableView(this);
     list_->setModel(sorted_);
-    list_->setAccessibleName(QStringLiteral("Images"));
+    list_->setAccessibleName(tr("Images"));
     list_->setSortingEnabled(true);
     list_->sortByColumn(-1, Qt::AscendingOrder);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -94,31 +95,31 @@ TFrmBatch::TFrmBatch(QWidget *parent, TFrmFilters &filters, TFrmCompare &compare
     list_->setTabKeyNavigation(false);
     // Enter and Delete are the list's own: the window's default button never sees Enter.
     list_->installEventFilter(this);
-    removeAction_ = new QAction(QStringLiteral("Remove"), list_);
+    removeAction_ = new QAction(tr("Remove"), list_);
     list_->addAction(removeAction_);
-    clearAction_ = new QAction(QStringLiteral("Clear list"), list_);
+    clearAction_ = new QAction(tr("Clear list"), list_);
     list_->addAction(clearAction_);
     list_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    auto *outputLabel = new QLabel(QStringLiteral("O&utput folder:"), this);
+    auto *outputLabel = new QLabel(tr("O&utput folder:"), this);
     output_ = new QLineEdit(this);
-    output_->setAccessibleName(QStringLiteral("Output folder"));
+    output_->setAccessibleName(tr("Output folder"));
     outputLabel->setBuddy(output_);
-    auto *browse = new QPushButton(QStringLiteral("&Browse..."), this);
-    browse->setAccessibleName(QStringLiteral("Browse for the output folder"));
-    replace_ = new QCheckBox(QStringLiteral("&Replace outputs that exist"), this);
+    auto *browse = new QPushButton(tr("&Browse..."), this);
+    browse->setAccessibleName(tr("Browse for the output folder"));
+    replace_ = new QCheckBox(tr("&Replace outputs that exist"), this);
 
-    optimize_ = new QPushButton(QStringLiteral("O&ptimize"), this);
-    stop_ = new QPushButton(QStringLiteral("S&top"), this);
+    optimize_ = new QPushButton(tr("O&ptimize"), this);
+    stop_ = new QPushButton(tr("S&top"), this);
     stop_->setEnabled(false);
     progress_ = new QProgressBar(this);
-    progress_->setAccessibleName(QStringLiteral("Images done"));
+    progress_->setAccessibleName(tr("Images done"));
     progress_->setFormat(QStringLiteral("%v / %m"));
     summary_ = new QLabel(this);
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    openOutput_ = new QPushButton(QStringLiteral("Open output fol&der"), this);
+    openOutput_ = new QPushButton(tr("Open output fol&der"), this);
     openOutput_->setEnabled(false);
-    auto *closeButton = new QPushButton(QStringLiteral("Close"), this);
+    auto *closeButton = new QPushButton(tr("Close"), this);
 
     auto *sources = new QHBoxLayout;
     sources->addWidget(addFiles);
@@ -205,8 +206,7 @@ void TFrmBatch::AddSources(const QStringList &paths)
         const QString folder =
             NamesExistingFolder(first.toStdString()) ? first : ParentFolder(first);
         const QString name = QString::fromStdString(fs::path(folder.toStdString()).filename());
-        output_->setText(ParentFolder(folder) + QStringLiteral("/") + name +
-                         QStringLiteral(" (smaller)"));
+        output_->setText(ParentFolder(folder) + QStringLiteral("/") + name + tr(" (smaller)"));
     }
     Relist();
 }
@@ -312,7 +312,7 @@ void TFrmBatch::Relist()
         return;
     // Walking thousands of files is for a worker; the list follows when it is done. A
     // listing under way knew nothing of what changed since: the newest replaces it.
-    summary_->setText(QStringLiteral("Listing the images..."));
+    summary_->setText(tr("Listing the images..."));
     listing_ = lister_.Start([this, what = WhatToList()](const Worker::Job &job) {
         Listed listed = ListedOf(PlanOf(what), what);
         job.Deliver([this, listed = std::move(listed)]() mutable { TakeRows(std::move(listed)); });
@@ -398,7 +398,7 @@ void TFrmBatch::FiltersClick()
 void TFrmBatch::AddFilesClick()
 {
     const QStringList chosen =
-        QFileDialog::getOpenFileNames(this, QStringLiteral("Add files"), rememberedFolder_,
+        QFileDialog::getOpenFileNames(this, tr("Add files"), rememberedFolder_,
                                       ToToolkitFilter(QString::fromUtf16(kSourceImageFilter)),
                                       nullptr, QFileDialog::DontUseNativeDialog);
     if (chosen.isEmpty())
@@ -410,7 +410,7 @@ void TFrmBatch::AddFilesClick()
 void TFrmBatch::AddFolderClick()
 {
     const QString chosen = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Add folder"), rememberedFolder_,
+        this, tr("Add folder"), rememberedFolder_,
         QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (chosen.isEmpty())
         return;
@@ -421,7 +421,7 @@ void TFrmBatch::AddFolderClick()
 void TFrmBatch::BrowseClick()
 {
     const QString chosen = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Output folder"), output_->text(),
+        this, tr("Output folder"), output_->text(),
         QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (chosen.isEmpty())
         return;
@@ -440,7 +440,7 @@ void TFrmBatch::OptimizeClick()
     UpdateButtons();
     stop_->setEnabled(true);
     openOutput_->setEnabled(false);
-    summary_->setText(QStringLiteral("Listing the images..."));
+    summary_->setText(tr("Listing the images..."));
     emit runningChanged(true);
     stopper_ = std::make_shared<ConverterStop>();
     reports_ = std::make_shared<Reports>();
@@ -461,7 +461,7 @@ void TFrmBatch::OptimizeClick()
             reports->listing = ListedOf(plan, what);
             reports->listed = true;
             if (!made)
-                reports->problem = "The output folder cannot be made: " + problem;
+                reports->problem = tr("The output folder cannot be made: ").toStdString() + problem;
         }
         if (made)
             RunBatch(
@@ -495,8 +495,8 @@ void TFrmBatch::CompareRow(const QModelIndex &index)
     // from image to image.
     subject.options.format = row.format;
     subject.converterFolder = converterFolder_;
-    subject.line = QString::fromStdString(DescribeSizeChange(row.before, row.after, std::nullopt)) +
-                   QStringLiteral(", quality ") + row.quality;
+    subject.line =
+        SizeChangeText(row.before, row.after, std::nullopt) + tr(", quality %1").arg(row.quality);
     compare_.ShowRun(std::move(subject));
 }
 
@@ -578,18 +578,19 @@ void TFrmBatch::UpdateSummary()
             ++failed;
         }
     }
-    std::string text = "converted " + std::to_string(converted) + ", skipped " +
-                       std::to_string(skipped) + ", failed " + std::to_string(failed);
+    QString text =
+        tr("converted %1, skipped %2, failed %3").arg(converted).arg(skipped).arg(failed);
     if (stopped > 0)
-        text += ", stopped " + std::to_string(stopped);
+        text += tr(", stopped %1").arg(stopped);
     if (converted > 0)
-        text += "; " + DescribeSizeChange(before, after, std::nullopt);
+        text += QStringLiteral("; ") + SizeChangeText(before, after, std::nullopt);
     if (otherFiles_ > 0)
-        text += LeftOut(otherFiles_, "file that is not an image", "files that are not images");
+        text +=
+            LeftOut(otherFiles_, tr("file that is not an image"), tr("files that are not images"));
     if (otherEntries_ > 0)
-        text += LeftOut(otherEntries_, "pipe, socket, device or broken link",
-                        "pipes, sockets, devices or broken links");
-    summary_->setText(QString::fromStdString(text));
+        text += LeftOut(otherEntries_, tr("pipe, socket, device or broken link"),
+                        tr("pipes, sockets, devices or broken links"));
+    summary_->setText(text);
 }
 
 void TFrmBatch::OpenOutputClick()

@@ -26,6 +26,7 @@
 #include "core/image/SizeReport.h"
 #include "core/image/formats/FormatDecoders.h"
 #include "core/platform/memory.h"
+#include "windows/localtexts.h"
 #include "windows/picturefiles.h"
 
 namespace {
@@ -159,8 +160,7 @@ QPixmap LegendStrip()
 // "Source: 2.4 MB", where the file's size is known.
 QString SideLabel(const QString &name, std::uintmax_t bytes)
 {
-    return bytes == 0 ? name
-                      : name + QStringLiteral(": ") + QString::fromStdString(ReadableSize(bytes));
+    return bytes == 0 ? name : TFrmCompare::tr("%1: %2").arg(name, SizeText(bytes));
 }
 
 std::uintmax_t FileBytes(const std::string &path)
@@ -180,39 +180,36 @@ int DifferenceLevel(float distance)
 
 TFrmCompare::TFrmCompare(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Compare"));
+    setWindowTitle(tr("Compare"));
     setSizeGripEnabled(true);
     view_ = new CompareView(this);
-    view_->setAccessibleName(QStringLiteral("Source and result"));
-    view_->setAccessibleDescription(
-        QStringLiteral("The source left of the divider, the result right of it"));
+    view_->setAccessibleName(tr("Source and result"));
+    view_->setAccessibleDescription(tr("The source left of the divider, the result right of it"));
 
     divider_ = new QSlider(Qt::Horizontal, this);
     divider_->setRange(0, 100);
     divider_->setValue(50);
     divider_->setPageStep(10);
-    divider_->setAccessibleName(QStringLiteral("Divider"));
-    divider_->setAccessibleDescription(
-        QStringLiteral("Percent of the picture's width that shows the source"));
-    auto *dividerLabel = new QLabel(QStringLiteral("&Divider:"), this);
+    divider_->setAccessibleName(tr("Divider"));
+    divider_->setAccessibleDescription(tr("Percent of the picture's width that shows the source"));
+    auto *dividerLabel = new QLabel(tr("&Divider:"), this);
     dividerLabel->setBuddy(divider_);
 
     zoom_ = new QComboBox(this);
-    zoom_->addItems({QStringLiteral("Fit"), QStringLiteral("100 %"), QStringLiteral("200 %"),
-                     QStringLiteral("400 %")});
-    zoom_->setAccessibleName(QStringLiteral("Zoom"));
-    auto *zoomLabel = new QLabel(QStringLiteral("&Zoom:"), this);
+    zoom_->addItems({tr("Fit"), tr("100 %"), tr("200 %"), tr("400 %")});
+    zoom_->setAccessibleName(tr("Zoom"));
+    auto *zoomLabel = new QLabel(tr("&Zoom:"), this);
     zoomLabel->setBuddy(zoom_);
 
-    differences_ = new QCheckBox(QStringLiteral("Show di&fferences"), this);
+    differences_ = new QCheckBox(tr("Show di&fferences"), this);
     legend_ = new QLabel(this);
     legend_->setPixmap(LegendStrip());
-    legend_->setAccessibleName(QStringLiteral("Scale: the result greyed where no difference is "
-                                              "seen, in its colours where it is clearly seen"));
+    legend_->setAccessibleName(tr("Scale: the result greyed where no difference is "
+                                  "seen, in its colours where it is clearly seen"));
     legend_->setToolTip(legend_->accessibleName());
-    auto *faint = new QLabel(QStringLiteral("unseen"), this);
-    auto *clear = new QLabel(QStringLiteral("clearly seen"), this);
-    busy_ = new QLabel(QStringLiteral("Measuring the differences..."), this);
+    auto *faint = new QLabel(tr("unseen"), this);
+    auto *clear = new QLabel(tr("clearly seen"), this);
+    busy_ = new QLabel(tr("Measuring the differences..."), this);
     line_ = new QLabel(this);
     line_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -293,9 +290,9 @@ void TFrmCompare::ShowRun(CompareSubject subject)
 {
     firstDifferencesReady_ = false;
     differencesReady_ = false;
-    busy_->setText(QStringLiteral("Measuring the differences..."));
+    busy_->setText(tr("Measuring the differences..."));
     busy_->setVisible(differences_->isChecked());
-    view_->Clear(QStringLiteral("Opening..."));
+    view_->Clear(tr("Opening..."));
     view_->SetLabels(QString(), QString());
     line_->setText(subject.line);
     if (!sized_) {
@@ -351,8 +348,8 @@ void TFrmCompare::Prepare(CompareSubject subject)
         if (!decoded || !subject.source || decoded->width != subject.source->width ||
             decoded->height != subject.source->height) {
             job.Deliver([this] {
-                view_->Clear(QStringLiteral("The result could not be read: the file is gone or "
-                                            "was changed since the run."));
+                view_->Clear(tr("The result could not be read: the file is gone or "
+                                 "was changed since the run."));
             });
             return;
         }
@@ -363,9 +360,9 @@ void TFrmCompare::Prepare(CompareSubject subject)
         pictures.smallerSources = Smaller(pictures.source);
         pictures.smallerResults = Smaller(pictures.result);
         const QString sourceLabel =
-            SideLabel(QStringLiteral("Source"),
+            SideLabel(tr("Source"),
                       subject.sourceBytes ? subject.sourceBytes : FileBytes(subject.sourcePath));
-        const QString resultLabel = SideLabel(QStringLiteral("Result"), FileBytes(subject.output));
+        const QString resultLabel = SideLabel(tr("Result"), FileBytes(subject.output));
         if (over())
             return;
         job.Deliver([this, pictures = std::move(pictures), sourceLabel, resultLabel]() mutable {
@@ -421,7 +418,7 @@ void TFrmCompare::TakeDifferences(QImage levels, double cell, bool whole)
         firstDifferencesReady_ = true;
         differences_->setEnabled(true);
         view_->SetDifferences(std::move(levels), cell);
-        busy_->setText(QStringLiteral("Refining the differences..."));
+        busy_->setText(tr("Refining the differences..."));
         emit firstDifferencesReady();
         return;
     }
@@ -429,7 +426,7 @@ void TFrmCompare::TakeDifferences(QImage levels, double cell, bool whole)
     busy_->hide();
     if (levels.isNull()) {
         differences_->setEnabled(false);
-        differences_->setToolTip(QStringLiteral("The differences could not be measured"));
+        differences_->setToolTip(tr("The differences could not be measured"));
         view_->SetDifferences(QImage(), 1);
     } else {
         firstDifferencesReady_ = true;

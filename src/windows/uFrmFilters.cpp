@@ -10,6 +10,16 @@
 #include "ui_uFrmFilters.h"
 #include "windows/DialogSupport.h"
 
+// The core's captions of the look's levels and the formats, for lupdate; JPEG, PNG,
+// WebP and AVIF are the same in every language.
+[[maybe_unused]] constexpr const char *kCaptions[] = {
+    QT_TRANSLATE_NOOP("TFrmFilters", "Indistinguishable"),
+    QT_TRANSLATE_NOOP("TFrmFilters", "Very close"),
+    QT_TRANSLATE_NOOP("TFrmFilters", "Close"),
+    QT_TRANSLATE_NOOP("TFrmFilters", "Same as the source"),
+    QT_TRANSLATE_NOOP("TFrmFilters", "Smallest that looks right"),
+};
+
 TFrmFilters::TFrmFilters(QWidget *owner) : QDialog(owner) {}
 
 Ui::TFrmFilters *TFrmFilters::Controls()
@@ -33,10 +43,10 @@ Ui::TFrmFilters *TFrmFilters::Controls()
         ui->cbFilterName->addItem(text(name));
     ui->cbFilterName->setCurrentIndex(kDefaultFilterIndex);
     for (const LookLevel &level : kLookLevels)
-        ui->cbLookLevel->addItem(text(level.caption));
+        ui->cbLookLevel->addItem(tr(text(level.caption).toUtf8().constData()));
     ui->cbLookLevel->setCurrentIndex(kDefaultLookLevel);
     for (const FormatChoice &choice : kFormatChoices)
-        ui->cbOutputFormat->addItem(text(choice.caption));
+        ui->cbOutputFormat->addItem(tr(text(choice.caption).toUtf8().constData()));
     ui->cbOutputFormat->setCurrentIndex(formatChoice_);
     FollowFormat();
     connect(ui->cbOutputFormat, &QComboBox::currentIndexChanged, this, [this](int index) {

@@ -6,6 +6,7 @@
 #include "ui_uFrmSettings.h"
 #include "windows/DialogSupport.h"
 #include "windows/errorbox.h"
+#include "windows/localtexts.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void Store(const QCheckBox *box, const char *name)
     try {
         RegWriteBool(HKEY_LOCAL_MACHINE, SettingsKeyPath, name, box->isChecked());
     } catch (const ERegistryException &error) {
-        ShowErrorBox(QString::fromUtf8(error.what()));
+        ShowErrorBox(CoreText(error.what()));
     }
 }
 
@@ -60,7 +61,7 @@ void TFrmSettings::FormCreate()
         Load(ui->cbxNotifyOnNewVersion, "cbxNotifyOnNewVersion");
         Load(ui->cbMinimize, "cbMinimize");
     } catch (const ERegistryException &error) {
-        ShowErrorBox(QString::fromUtf8(error.what()));
+        ShowErrorBox(CoreText(error.what()));
     }
 }
 

@@ -65,7 +65,7 @@ UpdateResult TFrmUpdate::CheckForUpdates()
 
 void TFrmUpdate::Announce(const std::string &version)
 {
-    QString text = QStringLiteral("The new version %S is available for download.");
+    QString text = tr("The new version %S is available for download.");
     text.replace(QStringLiteral("%S"), QStringLiteral("v") + QString::fromLocal8Bit(version),
                  Qt::CaseInsensitive);
     Controls()->Label2->setText(text);
@@ -104,11 +104,10 @@ void TFrmUpdate::CheckForUpdatesByHand()
         Announce(result.text);
         ShowModalCentred(this);
     } else if (result.kind == UpdateResult::Kind::SameVersion) {
-        ShowNotice(QStringLiteral("You already have the latest version."), NoticeKind::Information);
+        ShowNotice(tr("You already have the latest version."), NoticeKind::Information);
     } else {
         // Not knowing is not the same as being up to date.
-        ShowNotice(QStringLiteral("Unable to connect to the remote website..."),
-                   NoticeKind::Warning);
+        ShowNotice(tr("Unable to connect to the remote website..."), NoticeKind::Warning);
     }
 }
 

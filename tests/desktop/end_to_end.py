@@ -195,6 +195,22 @@ class Desktop(unittest.TestCase):
         self.x.key("alt+f", "x")
         self.assertEqual(process.wait(15), 0)
 
+    def test_the_windows_speak_the_desktops_language(self):
+        # German from the locale alone: the menus' letters and the dialogs' titles.
+        self.x.env["LC_ALL"] = "de_DE.UTF-8"
+        process, window = self.launch(PROGRAM)
+        self.x.key("alt+e", "k")
+        settings = self.x.find_window("^Einstellungen$")
+        self.x.activate(settings)
+        self.x.key("Escape")
+        self.x.window_gone(settings)
+        self.x.activate(window)
+        self.x.key("Tab", "Tab", "Tab", "Tab", "Tab", "space")
+        filters = self.x.find_window("^Filter$")
+        self.x.activate(filters)
+        self.x.key("Escape")
+        self.x.window_gone(filters)
+
     def test_a_file_dropped_from_another_program_fills_the_source_field(self):
         source = os.path.join(self.folder, "dropped photo.png")
         output = os.path.join(self.folder, "from the drop.jpg")

@@ -96,6 +96,7 @@ class Package(unittest.TestCase):
         self.assertIn("Exec=brevand %f\n", text)
         self.assertIn("MimeType=image/png;image/jpeg;image/gif;image/bmp;image/heic;image/heif;"
                       "image/avif;image/webp;image/tiff;\n", text)
+        self.assertIn("Comment[de]=Bilddateien verkleinern\n", text)
         subprocess.run(["desktop-file-validate", "/usr/share/applications/brevand.desktop"],
                        check=True)
         subprocess.run(["appstreamcli", "validate", "--no-net",
@@ -132,6 +133,25 @@ class Package(unittest.TestCase):
             x.window_gone(notice)
             x.request_close(window)
             self.assertEqual(program.wait(15), 0)
+
+        # The installed program speaks the desktop's language, Qt's own buttons included
+        # where the package it recommends is there.
+        recommends = subprocess.run(["dpkg-deb", "-f", package, "Recommends"], text=True,
+                                    stdout=subprocess.PIPE, check=True).stdout
+        self.assertEqual(recommends.strip(), "qt6-translations-l10n")
+        x.env["LC_ALL"] = "de_DE.UTF-8"
+        program = x.start("brevand")
+        self.addCleanup(program.kill)
+        window = x.find_window(r"^Brevand v1\.0 ")
+        x.activate(window)
+        x.key("Tab", "Tab", "Tab", "Tab", "Tab", "space")
+        filters = x.find_window("^Filter$")
+        x.activate(filters)
+        x.key("Escape")
+        x.window_gone(filters)
+        x.request_close(window)
+        self.assertEqual(program.wait(15), 0)
+        x.env["LC_ALL"] = "C.UTF-8"
 
         source = os.path.join(self.folder, "photo.png")
         output = os.path.join(self.folder, "photo small.jpg")

@@ -21,6 +21,9 @@ class XSession:
                         XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                         XDG_RUNTIME_DIR=self.home)
         self.env.pop("QT_QPA_PLATFORM", None)
+        # The program's English, whatever this machine's locale; a test sets another.
+        self.env["LC_ALL"] = "C.UTF-8"
+        self.env.pop("LANGUAGE", None)
         self.wait_for(lambda: self.run("xdotool", "getdisplaygeometry", check=False).returncode == 0,
                       "the X server on " + self.display)
         self.wm_log = os.path.join(self.home, "wm.log")
