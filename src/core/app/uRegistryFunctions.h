@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/platform/registry.h"
+#include "core/app/registry.h"
 
 // Where the program keeps its settings, under HKEY_LOCAL_MACHINE.
 inline const std::string SettingsKeyPath = "\\Software\\TamarelLabs\\Brevand\\";
