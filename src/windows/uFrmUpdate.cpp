@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds kWaitLimit{8000};
-
 bool Announced(const UpdateResult &result)
 {
     return result.text.find('.') != std::string::npos;
@@ -53,7 +51,7 @@ UpdateResult TFrmUpdate::CheckForUpdates()
     abandoned_ = false;
     // The slot outlives a wait that gives up; the worker then writes into it unread.
     auto slot = std::make_shared<UpdateResultSlot>();
-    if (!wait_.Run([slot, probe = probe_] { UpdateCheckWorker(probe, *slot); }, kWaitLimit))
+    if (!wait_.Run([slot, probe = probe_] { UpdateCheckWorker(probe, *slot); }, probe_.timeLimit))
         slot->Cancel();
     return slot->Get();
 }
