@@ -9,11 +9,17 @@ set(JXL_TOOLS_BINARY ${CMAKE_BINARY_DIR}/jxl-tools/build)
 set(JXL_TOOLS_CJPEGLI ${JXL_TOOLS_BINARY}/tools/cjpegli)
 set(JXL_TOOLS_SSIMULACRA2 ${JXL_TOOLS_BINARY}/tools/ssimulacra2)
 
+# An install prefix of the encoders holds jpegli's headers, not its whole source.
+if(JPEGLI_FROM_PREFIX)
+    message(STATUS "jxl_tools needs jpegli's source: not built on the encoders of ${BREVAND_ENCODERS_FROM}")
+    return()
+endif()
+
 # Within a make of our own, its make shares our jobs.
 if(CMAKE_GENERATOR MATCHES "Makefiles")
     set(JXL_TOOLS_BUILD "$(MAKE)" cjpegli ssimulacra2)
 else()
-    set(JXL_TOOLS_BUILD ${CMAKE_COMMAND} --build <BINARY_DIR> --target cjpegli ssimulacra2 -j2)
+    set(JXL_TOOLS_BUILD ${CMAKE_COMMAND} --build <BINARY_DIR> --target cjpegli ssimulacra2)
 endif()
 
 # The source is jpegli's, fetched and checked by its download step: nothing to fetch here.

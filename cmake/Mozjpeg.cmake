@@ -3,6 +3,7 @@
 # cjpeg is built too: the benchmark compares the program's files with it.
 include(ExternalProject)
 
+# Another build folder and an install prefix of the encoders hold it alike.
 if(BREVAND_ENCODERS_FROM)
     set(MOZJPEG_PREFIX ${BREVAND_ENCODERS_FROM}/mozjpeg)
 else()
@@ -27,23 +28,18 @@ endif()
 
 find_program(NASM nasm REQUIRED)
 
-if(BREVAND_DOWNLOADS)
-    set(MOZJPEG_DOWNLOADS ${BREVAND_DOWNLOADS}/mozjpeg)
-else()
-    set(MOZJPEG_DOWNLOADS ${CMAKE_BINARY_DIR}/mozjpeg-build/download)
-endif()
 # Within a make of our own, its make shares our jobs.
 if(CMAKE_GENERATOR MATCHES "Makefiles")
     set(MOZJPEG_MAKE "$(MAKE)")
 else()
-    set(MOZJPEG_MAKE make -j2)
+    set(MOZJPEG_MAKE make)
 endif()
 
 ExternalProject_Add(mozjpeg_build
     PREFIX ${CMAKE_BINARY_DIR}/mozjpeg-build
     SOURCE_DIR ${CMAKE_BINARY_DIR}/mozjpeg-build/source
-    DOWNLOAD_COMMAND ${CMAKE_COMMAND} -DDOWNLOADS=${MOZJPEG_DOWNLOADS}
-                     -DSOURCE=<SOURCE_DIR> -P ${PROJECT_SOURCE_DIR}/cmake/FetchMozjpeg.cmake
+    DOWNLOAD_COMMAND ${CMAKE_COMMAND} -DDOWNLOADS=${BREVAND_DOWNLOADS}
+                     -DSOURCE=<SOURCE_DIR> -P ${PROJECT_SOURCE_DIR}/cmake/UnpackMozjpeg.cmake
     CONFIGURE_COMMAND <SOURCE_DIR>/configure --prefix=${MOZJPEG_PREFIX} --libdir=${MOZJPEG_PREFIX}/lib
                       --disable-shared --enable-static --with-pic --without-turbojpeg
                       --without-java --with-simd NASM=${NASM} CFLAGS=-O2
@@ -53,3 +49,9 @@ ExternalProject_Add(mozjpeg_build
     LOG_DOWNLOAD ON LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
 
 add_dependencies(mozjpeg::jpeg mozjpeg_build)
+
+# What another build takes from this one (BREVAND_ENCODERS_FROM), never installed with
+# the program: the library and its headers, and cjpeg for the benchmarks.
+install(DIRECTORY ${MOZJPEG_PREFIX}/include DESTINATION mozjpeg COMPONENT encoders EXCLUDE_FROM_ALL)
+install(FILES ${MOZJPEG_LIBRARY} DESTINATION mozjpeg/lib COMPONENT encoders EXCLUDE_FROM_ALL)
+install(PROGRAMS ${MOZJPEG_CJPEG} DESTINATION mozjpeg/bin COMPONENT encoders EXCLUDE_FROM_ALL)

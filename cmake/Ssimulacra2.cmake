@@ -25,9 +25,15 @@ if(PROJECT_NAME STREQUAL "LIBJXL")
 endif()
 
 # Included from our CMakeLists.txt after Jpegli, it names what that build makes.
-set(SSIMULACRA2_LIBRARY ${JPEGLI_BINARY}/libssimulacra2-static.a)
-set(SSIMULACRA2_JXL_LIBRARY ${JPEGLI_BINARY}/lib/libjxl-internal.a)
-set(SSIMULACRA2_CMS_LIBRARY ${JPEGLI_BINARY}/lib/libjxl_cms.a)
+if(JPEGLI_FROM_PREFIX)
+    set(SSIMULACRA2_LIBRARY ${BREVAND_ENCODERS_FROM}/jpegli/lib/libssimulacra2-static.a)
+    set(SSIMULACRA2_JXL_LIBRARY ${BREVAND_ENCODERS_FROM}/jpegli/lib/libjxl-internal.a)
+    set(SSIMULACRA2_CMS_LIBRARY ${BREVAND_ENCODERS_FROM}/jpegli/lib/libjxl_cms.a)
+else()
+    set(SSIMULACRA2_LIBRARY ${JPEGLI_BINARY}/libssimulacra2-static.a)
+    set(SSIMULACRA2_JXL_LIBRARY ${JPEGLI_BINARY}/lib/libjxl-internal.a)
+    set(SSIMULACRA2_CMS_LIBRARY ${JPEGLI_BINARY}/lib/libjxl_cms.a)
+endif()
 if(BREVAND_ENCODERS_FROM AND NOT EXISTS ${SSIMULACRA2_LIBRARY})
     message(FATAL_ERROR "BREVAND_ENCODERS_FROM has no SSIMULACRA 2 built: ${SSIMULACRA2_LIBRARY}")
 endif()
@@ -35,7 +41,7 @@ endif()
 # Its headers name themselves from the source's root ("tools/ssimulacra2.h", "lib/jxl/...")
 # and read the public headers libjxl's build copies, which must come before any other
 # libjxl or highway in /usr/include.
-file(MAKE_DIRECTORY ${JPEGLI_SOURCE}/third_party/highway ${JPEGLI_BINARY}/lib/include)
+file(MAKE_DIRECTORY ${JPEGLI_SOURCE}/third_party/highway ${JPEGLI_INCLUDE})
 add_library(jxl::cms STATIC IMPORTED GLOBAL)
 set_target_properties(jxl::cms PROPERTIES
     IMPORTED_LOCATION ${SSIMULACRA2_CMS_LIBRARY}
@@ -48,7 +54,7 @@ add_library(jxl::ssimulacra2 STATIC IMPORTED GLOBAL)
 set_target_properties(jxl::ssimulacra2 PROPERTIES
     IMPORTED_LOCATION ${SSIMULACRA2_LIBRARY}
     INTERFACE_INCLUDE_DIRECTORIES
-        "${JPEGLI_SOURCE};${JPEGLI_SOURCE}/third_party/highway;${JPEGLI_BINARY}/lib/include"
+        "${JPEGLI_SOURCE};${JPEGLI_SOURCE}/third_party/highway;${JPEGLI_INCLUDE}"
     INTERFACE_COMPILE_DEFINITIONS "JXL_STATIC_DEFINE;HWY_STATIC_DEFINE"
     INTERFACE_LINK_LIBRARIES jxl::internal)
 
@@ -60,7 +66,8 @@ endif()
 # A step of jpegli's build after jpegli itself: the two share libjxl's configure and its
 # highway, and only the targets the tool needs are built.
 ExternalProject_Add_Step(jpegli_build ssimulacra2
-    COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target ssimulacra2-static -j2
+    COMMAND ${JPEGLI_BUILD} ssimulacra2-static
+    WORKING_DIRECTORY ${JPEGLI_BINARY}
     DEPENDEES build
     DEPENDERS install
     BYPRODUCTS ${SSIMULACRA2_LIBRARY} ${SSIMULACRA2_JXL_LIBRARY} ${SSIMULACRA2_CMS_LIBRARY}
@@ -68,3 +75,5 @@ ExternalProject_Add_Step(jpegli_build ssimulacra2
 # libjxl's configure reads this file: a change to it configures and builds again.
 ExternalProject_Add_StepDependencies(jpegli_build configure ${CMAKE_CURRENT_LIST_FILE})
 add_dependencies(jxl::ssimulacra2 jpegli_build)
+install(FILES ${SSIMULACRA2_LIBRARY} ${SSIMULACRA2_JXL_LIBRARY} ${SSIMULACRA2_CMS_LIBRARY}
+        DESTINATION jpegli/lib COMPONENT encoders EXCLUDE_FROM_ALL)

@@ -1,7 +1,12 @@
 #!/bin/sh
-# Installs what Brevand needs to build, run and test on Debian 12. Run as root;
-# packages that are already there are not fetched again.
+# Installs what Brevand needs to build, run and test on Debian 12, and fetches the
+# encoders' source tarballs into the folder the build reads them from (BREVAND_DOWNLOADS,
+# downloads/ unless set), so that the build itself needs no network. Run as root when
+# packages are missing; packages and tarballs that are already there are not fetched
+# again.
 set -eu
+cd "$(dirname "$0")/.."
+downloads="${BREVAND_DOWNLOADS:-$(pwd)/downloads}"
 
 PACKAGES="cmake g++ make pkgconf dpkg-dev
 qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-qpa-plugins fonts-dejavu-core
@@ -34,13 +39,22 @@ for package in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
         missing="$missing $package"
 done
-[ -z "$missing" ] && exit 0
-
-if [ "$(id -u)" -ne 0 ]; then
-    echo "Missing packages:$missing; run this script as root to install them." >&2
-    exit 1
+if [ -n "$missing" ]; then
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing packages:$missing; run this script as root to install them." >&2
+        exit 1
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update
+    # shellcheck disable=SC2086
+    apt-get install -y --no-install-recommends $missing
 fi
-export DEBIAN_FRONTEND=noninteractive
-apt-get update
-# shellcheck disable=SC2086
-apt-get install -y --no-install-recommends $missing
+
+# jpegli's tarballs come from the Debian archive apt reads, mozjpeg's from the npm
+# registry; each is checked against its SHA-256. apt names only the archives whose lists
+# it has.
+if [ "$(id -u)" -eq 0 ] &&
+    [ -z "$(apt-get indextargets --format '$(REPO_URI)' 'Label: Debian' 2>/dev/null)" ]; then
+    apt-get update
+fi
+cmake -DDOWNLOADS="$downloads" -P cmake/FetchEncoderSources.cmake

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds kWaitLimit{8000};
-
 bool Announced(const UpdateResult &result)
 {
     return result.text.find('.') != std::string::npos;
@@ -59,7 +57,7 @@ UpdateResult TFrmUpdate::CheckForUpdates()
             const std::stop_callback cancel(asked, [&slot] { slot->Cancel(); });
             UpdateCheckWorker(probe, *slot);
         },
-        kWaitLimit);
+        probe_.timeLimit);
     return slot->Get();
 }
 

@@ -1,6 +1,7 @@
 """brevand-cli over real folders of images, with Debian's converter."""
 
 import glob
+import hashlib
 import json
 import os
 import pty
@@ -25,6 +26,31 @@ def make_image(path, *drawing):
                          os.path.splitext(path)[1])
     subprocess.run([CONVERT, *drawing, plain], check=True)
     os.rename(plain, path)
+
+
+# Large pictures take the converter seconds to draw, so each is drawn once and kept in a
+# folder the tests share (BREVAND_TEST_PICTURES: ctest's fixture draws them all before
+# the first test that needs one), and copied where a test wants it.
+PICTURES = os.environ.get("BREVAND_TEST_PICTURES") or os.path.join(
+    tempfile.gettempdir(), "brevand-test-pictures-%d" % os.getuid())
+PLASMA_LARGE = ("-size", "2400x1800", "plasma:", "-blur", "0x1")
+PLASMA_MEDIUM = ("-size", "1200x900", "plasma:", "-blur", "0x1")
+NOISE_HUGE = ("-size", "5000x4000", "xc:", "+noise", "Random", "-blur", "0x1")
+SHARED_PICTURES = [(".png", PLASMA_LARGE), (".png", PLASMA_MEDIUM), (".bmp", NOISE_HUGE)]
+
+
+def kept_picture(extension, drawing):
+    """The shared picture of that drawing, drawn first if no test has drawn it yet."""
+    name = hashlib.sha256("\0".join(drawing).encode()).hexdigest()[:16] + extension
+    kept = os.path.join(PICTURES, name)
+    if not os.path.exists(kept):
+        os.makedirs(PICTURES, exist_ok=True)
+        make_image(kept, *drawing)
+    return kept
+
+
+def shared_image(path, *drawing):
+    shutil.copy(kept_picture(os.path.splitext(path)[1], drawing), path)
 
 
 def identify(path, fmt):
@@ -248,7 +274,7 @@ class CommandLine(unittest.TestCase):
     def test_ctrl_c_in_the_middle_of_a_batch_leaves_nothing_partial(self):
         photos = self.path("large")
         os.makedirs(photos)
-        make_image(os.path.join(photos, "0.png"), "-size", "2400x1800", "plasma:", "-blur", "0x1")
+        shared_image(os.path.join(photos, "0.png"), *PLASMA_LARGE)
         for index in range(1, 10):
             shutil.copy(os.path.join(photos, "0.png"), os.path.join(photos, "%d.png" % index))
         output = self.path("out")
@@ -877,7 +903,7 @@ class Failures(unittest.TestCase):
     def photos(self, count, size="1200x900"):
         photos = self.path("photos")
         os.makedirs(photos, exist_ok=True)
-        make_image(os.path.join(photos, "0.png"), "-size", size, "plasma:", "-blur", "0x1")
+        shared_image(os.path.join(photos, "0.png"), "-size", size, "plasma:", "-blur", "0x1")
         for index in range(1, count):
             shutil.copy(os.path.join(photos, "0.png"), os.path.join(photos, "%d.png" % index))
         return photos
@@ -1066,8 +1092,7 @@ class Failures(unittest.TestCase):
     def test_a_stop_after_the_converter_takes_effect_at_once(self):
         # Large enough that encoding and the look's search take seconds after the
         # converter has ended.
-        make_image(self.path("big.bmp"), "-size", "5000x4000", "xc:", "+noise", "Random",
-                   "-blur", "0x1")
+        shared_image(self.path("big.bmp"), *NOISE_HUGE)
         for options in (("--quality", "90"), ("--look", "very-close")):
             output = self.path("out")
             batch = subprocess.Popen([CLI, *options, self.path("big.bmp"), "-o", output],
@@ -1131,5 +1156,12 @@ class Failures(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    if sys.argv[1:] == ["--draw-shared-pictures"]:
+        # Side by side: each drawing keeps one core busy.
+        drawers = [subprocess.Popen([sys.executable, "-c",
+                                     "import cli_test; cli_test.kept_picture(*%r)" % (picture,)],
+                                    cwd=os.path.dirname(os.path.abspath(__file__)))
+                   for picture in SHARED_PICTURES]
+        sys.exit(max(drawer.wait() for drawer in drawers))
     CLI = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/regfile.h"
 #include "core/app/uRegistryFunctions.h"
 #include "core/platform/childprocess.h"
-#include "core/platform/regfile.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;

@@ -21,12 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/registry.h"
 #include "core/image/Conversion.h"
 #include "core/image/ConverterArguments.h"
 #include "core/image/ConverterRunner.h"
 #include "core/image/OptimizeRun.h"
 #include "core/platform/childprocess.h"
-#include "core/platform/registry.h"
 
 namespace fs = std::filesystem;
 

@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
-#include "core/platform/registry.h"
+#include "core/app/registry.h"
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
 #include "ui_uFrmFilters.h"

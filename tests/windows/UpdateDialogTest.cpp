@@ -166,13 +166,14 @@ TEST_F(UpdateDialog, AnnouncementIsShownAsPlainText)
 
 TEST_F(UpdateDialog, ServerSlowerThanTheWaitLimitIsNotReportedAsUpToDate)
 {
+    // The window waits as long as its probe may take (eight seconds unless told).
     UpdateServer server({"--delay", "12", "--body", "Version=1.0.0.0"});
-    PointAt(server.Url());
+    windows.frmUpdate->SetProbe({server.Url(), ProgramPath(), std::chrono::milliseconds(1500)});
     auto start = std::chrono::steady_clock::now();
     windows.form1->ui->CheckforUpdates1->trigger();
     auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(7900));
-    EXPECT_LT(waited, std::chrono::milliseconds(11000));
+    EXPECT_GE(waited, std::chrono::milliseconds(1400));
+    EXPECT_LT(waited, std::chrono::milliseconds(4500));
     ASSERT_EQ(notices.seen.size(), 1u);
     EXPECT_EQ(notices.seen[0].text, QStringLiteral("Unable to connect to the remote website..."));
 }

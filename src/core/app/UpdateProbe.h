@@ -11,8 +11,8 @@ struct UpdateProbe {
     std::string url;
     // The executable whose file version is ours.
     std::string executable;
-    // No longer than anyone waits for the answer; a server that never stops sending
-    // cannot make it read more either.
+    // As long as the window waits for the answer, and no longer: a server that never
+    // stops sending cannot make it read more either.
     std::chrono::milliseconds timeLimit{8000};
     std::size_t bodyLimit = 64 * 1024;
 };

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/platform/registry.h"
+#include "core/app/registry.h"
 
 // Where the program keeps its settings, under HKEY_LOCAL_MACHINE.
 inline const std::string SettingsKeyPath = "\\Software\\TamarelLabs\\Brevand\\";
@@ -11,5 +11,7 @@ inline const std::string SettingsKeyPath = "\\Software\\TamarelLabs\\Brevand\\";
 // there but not a number raise ERegistryException.
 bool RegValueExists(HKEY root, const std::string &keyPath, const std::string &name);
 bool RegReadBool(HKEY root, const std::string &keyPath, const std::string &name);
-// Stores 1 or 0; raises ERegistryException when the store cannot be written.
+// Stores 1 or 0. Returns without writing when the store may not be written at all (its
+// file or folder refuses this user), as the key then cannot be opened; raises
+// ERegistryException when the store cannot be understood or replaced.
 void RegWriteBool(HKEY root, const std::string &keyPath, const std::string &name, bool value);

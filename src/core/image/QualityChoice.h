@@ -38,8 +38,8 @@ struct ChosenJpeg {
     OutputFormat format = OutputFormat::Jpeg;
 };
 
-// A file encoded once, not one of a search's trials: mozjpeg searches its scans, for
-// 1.5 % fewer bytes (0.5 to 6 %) in about 1.6 times the encoding time.
+// A file encoded once, not one of a search's trials: mozjpeg searches its scans, whose
+// time is spent once here rather than on every trial.
 JpegSettings AsFinalFile(JpegSettings settings);
 
 // The size limit the options set, in bytes.

@@ -6,16 +6,14 @@ namespace {
 // for either to look good, mozjpeg's trellis may still be the better.
 constexpr int kJpegliFrom = 50;
 
-// As measured on real photos by the field's tools: jpegli for colour at full chroma from
-// quality 50 up (4 to 12 % fewer bytes than mozjpeg's at full chroma by SSIMULACRA 2, 12
-// to 36 % by Butteraugli), mozjpeg at half chroma, for gray (where mozjpeg needs a tenth
-// fewer) and below quality 50 (not measured). Which sampling a quality takes is
-// SamplingFor's: the scale turns to full chroma at kFullChromaFrom, where jpegli writes
-// what cjpegli's own quality 90 writes. On 14 photos no quality from 80 to 95 then writes
-// a smaller file than the one below, the turn's file looks no worse than mozjpeg's below
-// it by any of the three judges, and at cjpegli's quality-90 look the files take its
-// bytes (the median photo took 1.03 times them by Butteraugli when the turn was at 90,
-// where no quality wrote that).
+// Whichever spends fewer bytes for the same look by the field's tools on real photos
+// (the README's figures: sh scripts/bench-encoder.sh): jpegli for colour at full chroma
+// from quality 50 up, mozjpeg at half chroma, for gray and below quality 50 (not
+// measured). Which sampling a quality takes is SamplingFor's: the scale turns to full
+// chroma at kFullChromaFrom, where jpegli writes what cjpegli's own quality 90 writes, so
+// that no quality past the turn writes a smaller file than the one below, the turn's
+// file looks no worse than mozjpeg's below it, and at cjpegli's quality-90 look the
+// files take its bytes.
 JpegEncoderKind EncoderFor(const PixelImage &pixels, int quality, ChromaSampling sampling)
 {
     return pixels.channels == 3 && sampling == ChromaSampling::Full && quality >= kJpegliFrom

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-// A size as people read it: bytes, KB or MB, in UTF-8. A KB is 1000 bytes, as the
-// converter counts the size limit, so an output at the limit reads as the limit.
+// A size as people read it: bytes, KB or MB, in UTF-8. A KB is 1000 bytes, as the size
+// limit counts it, so an output at the limit reads as the limit.
 std::string ReadableSize(std::uintmax_t bytes);
 
 // The same size as a number and its unit, for a front end that writes numbers in the
@@ -33,6 +33,6 @@ std::string DescribeChange(std::uintmax_t sourceBytes, std::uintmax_t outputByte
 
 // What a run did to the size, such as "2.4 MB → 312 KB (−87 %)". It says when the
 // output came out larger than the source, and when it is over the size limit that was
-// set (the converter then still writes its smallest attempt).
+// set (the file at the lowest quality is then still written).
 std::string DescribeSizeChange(std::uintmax_t sourceBytes, std::uintmax_t outputBytes,
                                std::optional<long long> limitKb);

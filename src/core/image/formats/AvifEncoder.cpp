@@ -11,9 +11,9 @@
 
 namespace {
 
-// libaom's speed, of 0 (slowest) to 10, measured on a 12-megapixel photo at quality 90
-// (scripts/bench-formats.sh): 6 takes about twice the JPEG's time; 7 took a fifth more
-// time than 6 for a tenth more bytes at the same quantizer, 5 four and a half times 6's.
+// libaom's speed, of 0 (slowest) to 10: the slowest that keeps a photo's encode within a
+// few times the JPEG's, where a faster one costs bytes and a slower one far more time
+// (the README's figures: sh scripts/bench-formats.sh).
 constexpr int kAvifSpeed = 6;
 
 struct ImageDeleter {

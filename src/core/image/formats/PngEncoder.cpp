@@ -276,10 +276,9 @@ std::string Assembled(const PngParts &parts, const std::string &packed)
     return result + parts.tail;
 }
 
-// libdeflate's levels, measured on icons and drawings (scripts/bench-formats.sh): level
-// 12 takes 3 % fewer bytes than 11 and 8 % fewer than libpng's best with zlib, in twice
-// 11's time. Which filtering to compress so hard is told at level 6: 3 % more bytes than
-// compressing both at 12, in half the time.
+// libdeflate's levels: the strongest for the file, which beats libpng's best with zlib;
+// which filtering to compress so hard is told well enough by a quick level, at a small
+// part of the time (the README's figures: sh scripts/bench-formats.sh).
 constexpr int kTrialLevel = 6;
 constexpr int kFinalLevel = 12;
 

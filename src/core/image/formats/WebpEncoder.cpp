@@ -93,8 +93,8 @@ EncodedFile EncodeWebp(const PixelImage &image, const FormatSettings &settings)
         return encoded;
     }
     if (lossless) {
-        // Measured with cwebp on drawings and icons: level 6 took 1.3 % fewer bytes than 5
-        // in a tenth more time; 9, 3 % fewer in 35 times the time.
+        // The level past which a few bytes fewer cost many times the time (the README's
+        // figures, measured with cwebp on drawings and icons).
         WebPConfigLosslessPreset(&config, 6);
     } else {
         config.quality = static_cast<float>(WebpQualityFor(settings.quality));

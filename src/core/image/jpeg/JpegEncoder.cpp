@@ -34,17 +34,15 @@ constexpr jpeg_scan_info kGrayScans[] = {
 
 // Above this quality the tables lean from the encoder's own steep ones towards flat,
 // nearly flat at the second: at a high look the eye, and both of the field's tools, see
-// the fine detail that the steep tables' high frequencies throw away. Measured on 14
-// real photos, bytes at the converter's quality-90 look fall by 7 % (SSIMULACRA) and
-// 14 % (Butteraugli), and by up to 3 % at its quality-65 look.
+// the fine detail that the steep tables' high frequencies throw away, so a look costs
+// fewer bytes by both tools (the README's figures: sh scripts/bench-encoder.sh).
 constexpr int kFlatterAbove = 65;
 constexpr int kFlattestAt = 95;
 
 // What the tables keep of their slope at the top. Flat, every step falls from 2 to 1
-// between qualities 95 and 96, which doubles the file and leaves nothing between: a
-// half-chroma source at the converter's quality-95 look took 1.30 times the converter's
-// bytes by SSIMULACRA, against 0.96 to 1.16 with this slope kept, and fewer by
-// Butteraugli too.
+// between qualities 95 and 96, which doubles the file and leaves nothing between, so a
+// high look could only be had at far more bytes than the converter's; with this slope
+// kept the steps stay apart.
 constexpr double kLeastSteepness = 0.15;
 
 // Each coefficient's step only shrinks as the quality grows (its tables start at 16,

@@ -19,8 +19,8 @@ enum class JpegEncoderKind {
 struct JpegSettings {
     int quality = 65; // 1-100
     ChromaSampling sampling = ChromaSampling::Halved;
-    // Tries many progressive scan scripts for the smallest: about 1 % fewer bytes for
-    // nearly twice the encoding time.
+    // Tries many progressive scan scripts for the smallest: a few bytes fewer for more
+    // encoding time, which pays for a file encoded once but not for a search's trials.
     bool searchScans = false;
     // APP1 segments' payloads written after the JFIF header: the kept EXIF and XMP, each
     // at most what one segment holds.

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/platform/regfile.h"
+#include "core/app/regfile.h"
 
 // The registry's roots. Here each is one text file in the .reg format of the Windows
 // registry editor, in the user's configuration folder.

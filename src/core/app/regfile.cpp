@@ -1,4 +1,4 @@
-#include "core/platform/regfile.h"
+#include "core/app/regfile.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "core/platform/registry.h"
+#include "core/app/registry.h"
 
 #include <cerrno>
 #include <cstdlib>
