@@ -257,26 +257,19 @@ TFrmBatch::Listing TFrmBatch::WhatToList() const
     Listing what;
     for (const QString &source : sources_)
         what.sources.push_back(source.toStdString());
-    what.output = OutputFolderPath();
+    what.outputFolder = OutputFolderPath();
     what.recursive = subFolders_->isChecked();
     what.overwrite = replace_->isChecked();
     const ConversionOptions options = filters_.Options();
     what.format = options.format;
     what.allowed = options.allowedFormats;
-    what.removed = removed_;
+    what.leftOut = removed_;
     return what;
 }
 
 BatchPlan TFrmBatch::PlanOf(const Listing &what)
 {
-    BatchPlan plan = PlanBatch(what.sources, what.output, what.recursive, what.overwrite,
-                               what.format, what.allowed);
-    std::erase_if(plan.items,
-                  [&what](const BatchItem &item) { return what.removed.contains(item.source); });
-    std::erase_if(plan.turnedDown, [&what](const BatchResult &turnedDown) {
-        return what.removed.contains(turnedDown.source);
-    });
-    return plan;
+    return PlanBatch(what);
 }
 
 TFrmBatch::Listed TFrmBatch::ListedOf(const BatchPlan &plan, const Listing &what)
@@ -304,6 +297,7 @@ TFrmBatch::Listed TFrmBatch::ListedOf(const BatchPlan &plan, const Listing &what
                         ? BatchListModel::State::Failed
                         : BatchListModel::State::Skipped;
         row.reason = BatchListModel::Reason(turnedDown.reason);
+        row.result = turnedDown;
         rows.push_back(std::move(row));
     }
     for (BatchListModel::Row &row : rows) {
@@ -466,27 +460,30 @@ void TFrmBatch::OptimizeClick()
                            stop = stopper_, reports = reports_] {
         // The window stays live however busy the cores are.
         YieldToOtherWork();
-        const BatchPlan plan = PlanOf(what);
-        const std::string problem = MakeOutputFolder(what.output);
-        const bool made = plan.items.empty() || problem.empty();
-        {
+        // The images turned down are told first; the list shows them from the plan already.
+        std::size_t turnedDown = 0;
+        const BatchReports told{[&](const BatchPlan &plan) {
+                                    turnedDown = plan.turnedDown.size();
+                                    std::lock_guard lock(reports->mutex);
+                                    reports->listing = ListedOf(plan, what);
+                                    reports->listed = true;
+                                },
+                                [&](const BatchResult &result, const BatchTally &tally) {
+                                    if (tally.done <= turnedDown)
+                                        return;
+                                    std::lock_guard lock(reports->mutex);
+                                    reports->done.push_back(result);
+                                },
+                                [&reports](const BatchItem &item) {
+                                    std::lock_guard lock(reports->mutex);
+                                    reports->begun.push_back(item.source);
+                                }};
+        const BatchRun run = RunBatch(what, options, folder, DefaultBatchJobs(), *stop, told);
+        // With nothing to convert, a folder that cannot be made stands in no one's way.
+        if (!run.folder && !run.plan.items.empty()) {
             std::lock_guard lock(reports->mutex);
-            reports->listing = ListedOf(plan, what);
-            reports->listed = true;
-            if (!made)
-                reports->problem = "The output folder cannot be made: " + problem;
+            reports->problem = "The output folder cannot be made: " + run.folder.Reason();
         }
-        if (made)
-            RunBatch(
-                plan, options, folder, DefaultBatchJobs(), *stop,
-                [&reports](const BatchResult &result) {
-                    std::lock_guard lock(reports->mutex);
-                    reports->done.push_back(result);
-                },
-                [&reports](const BatchItem &item) {
-                    std::lock_guard lock(reports->mutex);
-                    reports->begun.push_back(item.source);
-                });
         std::lock_guard lock(reports->mutex);
         reports->finished = true;
     });
@@ -574,28 +571,15 @@ void TFrmBatch::Finish()
 
 void TFrmBatch::UpdateSummary()
 {
-    std::size_t converted = 0, skipped = 0, failed = 0, stopped = 0;
-    std::uintmax_t before = 0, after = 0;
-    for (const BatchListModel::Row &row : model_->Rows()) {
-        using State = BatchListModel::State;
-        if (row.state == State::Converted) {
-            ++converted;
-            before += row.before;
-            after += row.after;
-        } else if (row.state == State::Skipped || row.state == State::KeptSource) {
-            ++skipped;
-        } else if (row.state == State::Stopped) {
-            ++stopped;
-        } else if (row.state == State::Failed) {
-            ++failed;
-        }
-    }
-    std::string text = "converted " + std::to_string(converted) + ", skipped " +
-                       std::to_string(skipped) + ", failed " + std::to_string(failed);
-    if (stopped > 0)
-        text += ", stopped " + std::to_string(stopped);
-    if (converted > 0)
-        text += "; " + DescribeSizeChange(before, after, std::nullopt);
+    const BatchTally tally = model_->Tally();
+    // The window names the stopped apart from the skipped.
+    std::string text = "converted " + std::to_string(tally.converted) + ", skipped " +
+                       std::to_string(tally.skipped - tally.stopped) + ", failed " +
+                       std::to_string(tally.failed);
+    if (tally.stopped > 0)
+        text += ", stopped " + std::to_string(tally.stopped);
+    if (tally.converted > 0)
+        text += "; " + DescribeSizeChange(tally.before, tally.after, std::nullopt);
     if (otherFiles_ > 0)
         text += LeftOut(otherFiles_, "file that is not an image", "files that are not images");
     if (otherEntries_ > 0)

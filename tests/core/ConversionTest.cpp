@@ -926,7 +926,7 @@ TEST(Conversion, AConverterThatCannotStartSaysWhy)
     };
 
     const ConversionResult missing = convert(folder / "nowhere");
-    EXPECT_EQ(missing.outcome, ConversionResult::Outcome::ConverterMissing);
+    EXPECT_EQ(missing.outcome, ConversionResult::Outcome::Missing);
 
     MakeFakeConverter(folder / "closed", "exit 0");
     fs::permissions(folder / "closed/convert", fs::perms::owner_read | fs::perms::owner_write);
