@@ -165,10 +165,7 @@ Result<ConvertedImage> Conversion::ReadPixels(std::optional<PixelSize> &size)
     case ConverterOutcome::Succeeded:
         break;
     case ConverterOutcome::NotStarted:
-        if (ConverterIsMissing(converted.startError))
-            return Failed("the converter is missing (install the imagemagick package)",
-                          Outcome::Missing);
-        return Failed(ConverterStartFailure(converted.startError));
+        return ConverterStartFailure(converted.startError);
     case ConverterOutcome::Crashed:
         return Failed(ConverterCrashReason(run_.Source(), run_.Request()));
     case ConverterOutcome::OutOfMemory:
