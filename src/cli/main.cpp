@@ -178,6 +178,7 @@ bool ReadNames(const std::string &from, bool nulSeparated, std::vector<std::stri
     return !in->bad();
 }
 
+
 // An output's name as the plan has it; for the smallest that looks right, with each
 // extension the look may give it: "out/a.{jpg,png,webp,avif}".
 std::string PlannedName(const BatchItem &item, FormatSet allowed)
@@ -238,8 +239,9 @@ int main(int argc, char **argv)
     }
 
     if (line.dryRun) {
-        const BatchPlan plan = PlanBatch(sources, outputFolder, line.recursive, line.overwrite,
-                                         options.format, options.allowedFormats);
+        const BatchPlan plan =
+            PlanBatch(sources, outputFolder, line.recursive, line.overwrite, options.format,
+                      options.allowedFormats);
         std::string text;
         for (const auto &item : plan.items)
             text += "convert: " + item.source + " \u2192 " +

@@ -407,23 +407,23 @@ void RunBatch(const BatchPlan &plan, const ConversionOptions &options,
             }
             // What goes wrong in one image's job is that image's failure alone: the
             // others run on, and the batch still ends.
-            std::optional<BatchResult> failed;
+            std::optional<BatchResult> result;
             admission.Begin(*turn, [&] {
                 try {
                     if (begun)
                         begun(item);
                 } catch (...) {
-                    failed = JobFailure(item);
+                    result = JobFailure(item);
                 }
             });
-            if (!failed) {
+            if (!result) {
                 try {
-                    failed = ConvertBatchItem(item, options, converterFolder, &stop);
+                    result = ConvertBatchItem(item, options, converterFolder, &stop);
                 } catch (...) {
-                    failed = JobFailure(item);
+                    result = JobFailure(item);
                 }
             }
-            report(*failed);
+            report(*result);
             ReturnFreedMemory();
             admission.Done(*turn);
         }

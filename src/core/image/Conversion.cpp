@@ -91,9 +91,9 @@ public:
         : options_(options), control_(control),
           run_(inputText, outputText, options, converterFolder,
                control.replaceOutput ? OptimizeRun::ExistingOutput::Replace
-                                     : OptimizeRun::ExistingOutput::Keep)
+                                     : OptimizeRun::ExistingOutput::Keep),
+          told_(options)
     {
-        told_ = options;
     }
 
     Result<> CheckRun();
