@@ -139,11 +139,11 @@ std::string ReasonOf(const BatchResult &result)
 const char *OutcomeName(BatchResult::Outcome outcome)
 {
     switch (outcome) {
-    case BatchResult::Outcome::Converted:
+    case BatchResult::Outcome::Done:
         return "converted";
     case BatchResult::Outcome::Skipped:
         return "skipped";
-    case BatchResult::Outcome::Failed:
+    default:
         break;
     }
     return "failed";
@@ -152,7 +152,7 @@ const char *OutcomeName(BatchResult::Outcome outcome)
 std::string ImageText(const BatchResult &result, Say say, std::optional<long long> limitKb)
 {
     const ConversionResult &conversion = result.conversion;
-    const bool converted = result.outcome == BatchResult::Outcome::Converted;
+    const bool converted = result.outcome == BatchResult::Outcome::Done;
     std::string lines;
     const std::string sizeChange =
         DescribeSizeChange(conversion.sourceBytes, conversion.outputBytes,
@@ -182,7 +182,7 @@ std::string ImageText(const BatchResult &result, Say say, std::optional<long lon
 std::string ImageJson(const BatchResult &result)
 {
     const ConversionResult &conversion = result.conversion;
-    const bool converted = result.outcome == BatchResult::Outcome::Converted;
+    const bool converted = result.outcome == BatchResult::Outcome::Done;
     char sizes[96];
     std::snprintf(sizes, sizeof sizes, "\"bytes_before\": %ju, \"bytes_after\": %ju",
                   conversion.sourceBytes, conversion.outputBytes);

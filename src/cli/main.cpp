@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,7 +60,8 @@ private:
     bool closed_ = false;
 };
 
-// What people and scripts are told as the results come in, from any worker.
+// What people and scripts are told as the results come in, one at a time, from any
+// worker, with the batch's tally so far.
 class Reporter {
 public:
     Reporter(std::size_t total, bool json, Say say, std::optional<long long> limitKb,
@@ -71,31 +71,22 @@ public:
     {
     }
 
-    void Report(const BatchResult &result)
+    void Report(const BatchResult &result, const BatchTally &tally)
     {
-        std::lock_guard lock(mutex_);
-        tally_.Add(result);
         ClearProgress();
         streams_.Error(ImageText(result, say_, limitKb_));
         if (json_)
             streams_.Out(ImageJson(result));
-        DrawProgress();
+        DrawProgress(tally);
     }
 
-    void Summary(const BatchPlan &plan)
+    void Summary(const BatchRun &run)
     {
-        std::lock_guard lock(mutex_);
         ClearProgress();
         if (say_ != Say::Quiet)
-            streams_.Error(SummaryText(tally_, plan));
+            streams_.Error(SummaryText(run.tally, run.plan));
         if (json_)
-            streams_.Out(SummaryJson(tally_, plan));
-    }
-
-    bool NothingFailed() const
-    {
-        std::lock_guard lock(mutex_);
-        return tally_.NothingFailed();
+            streams_.Out(SummaryJson(run.tally, run.plan));
     }
 
 private:
@@ -105,18 +96,16 @@ private:
             streams_.Error("\r\033[K");
         drawn_ = false;
     }
-    void DrawProgress()
+    void DrawProgress(const BatchTally &tally)
     {
-        if (!terminal_ || tally_.done == total_)
+        if (!terminal_ || tally.done == total_)
             return;
-        const std::uintmax_t saved =
-            tally_.before > tally_.after ? tally_.before - tally_.after : 0;
-        streams_.Error(std::to_string(tally_.done) + " / " + std::to_string(total_) + ", " +
+        const std::uintmax_t saved = tally.before > tally.after ? tally.before - tally.after : 0;
+        streams_.Error(std::to_string(tally.done) + " / " + std::to_string(total_) + ", " +
                        ReadableSize(saved) + " saved");
         drawn_ = true;
     }
 
-    mutable std::mutex mutex_;
     const std::size_t total_;
     const bool json_;
     const Say say_;
@@ -124,7 +113,6 @@ private:
     const bool terminal_;
     Streams &streams_;
     bool drawn_ = false;
-    BatchTally tally_;
 };
 
 // Ctrl-C, SIGTERM or SIGHUP end the conversions under way; what was done is still told.
@@ -268,26 +256,32 @@ int main(int argc, char **argv)
         return streams.Lost() ? 1 : failed ? 1 : 0;
     }
 
-    if (const std::string problem = MakeOutputFolder(outputFolder); !problem.empty()) {
-        streams.Error("brevand-cli: the output folder cannot be made: " + problem + "\n");
+    Interruption interruption(stop);
+    std::optional<Reporter> reporter;
+    const BatchReports reports{
+        [&](const BatchPlan &plan) {
+            reporter.emplace(plan.items.size() + plan.turnedDown.size(), line.json,
+                             line.quiet     ? Say::Quiet
+                             : line.verbose ? Say::Verbose
+                                            : Say::Normal,
+                             options.limitFileSize ? std::optional(options.fileSizeLimitKb)
+                                                   : std::nullopt,
+                             streams);
+        },
+        [&](const BatchResult &result, const BatchTally &tally) {
+            reporter->Report(result, tally);
+        }};
+    const BatchRun run =
+        RunBatch(BatchRequest{sources, outputFolder, line.recursive, line.overwrite, options.format,
+                              options.allowedFormats},
+                 options, ExecutableFolder() + "library", jobs, stop, reports);
+    if (!run.folder) {
+        interruption.Finish();
+        streams.Error("brevand-cli: the output folder cannot be made: " + run.folder.Reason() +
+                      "\n");
         return 1;
     }
-
-    Interruption interruption(stop);
-    const BatchPlan plan =
-        PlanBatch(sources, outputFolder, line.recursive, line.overwrite, options.format,
-                      options.allowedFormats);
-    Reporter reporter(plan.items.size() + plan.turnedDown.size(), line.json,
-                      line.quiet     ? Say::Quiet
-                      : line.verbose ? Say::Verbose
-                                     : Say::Normal,
-                      options.limitFileSize ? std::optional(options.fileSizeLimitKb) : std::nullopt,
-                      streams);
-    for (const auto &result : plan.turnedDown)
-        reporter.Report(result);
-    RunBatch(plan, options, ExecutableFolder() + "library", jobs, stop,
-             [&](const BatchResult &result) { reporter.Report(result); });
-    reporter.Summary(plan);
+    reporter->Summary(run);
     interruption.Finish();
 
     // As shells report a program that such a signal ended.
@@ -299,5 +293,5 @@ int main(int argc, char **argv)
         streams.Error("brevand-cli: the report could not be written whole\n");
         return 1;
     }
-    return reporter.NothingFailed() ? 0 : 1;
+    return run.tally.NothingFailed() ? 0 : 1;
 }

@@ -298,9 +298,15 @@ bool TForm1::MayReplaceOtherFormats(const std::string &input, const std::string 
     return existing.isEmpty() || replaceOtherFormats_;
 }
 
+std::string SourceOfField(const std::string &text)
+{
+    const std::string trimmed = TrimText(text);
+    return trimmed == text || NameSameFile(trimmed, text) ? trimmed : text;
+}
+
 void TForm1::Button5Click()
 {
-    const std::string input = ui->edInputFile->text().toStdString();
+    const std::string input = SourceOfField(ui->edInputFile->text().toStdString());
     if (!NamesExistingFile(input)) {
         ShowNotice(tr("The source image file does not exist."), NoticeKind::Warning);
         return;
@@ -400,7 +406,7 @@ void TForm1::Button5Click()
     } else {
         QString text = tr("Failed to optimize the selected image file.");
         // Nothing else would tell the user why every image fails.
-        if (result.outcome == ConversionResult::Outcome::ConverterMissing && !ClosingRequested)
+        if (result.outcome == ConversionResult::Outcome::Missing && !ClosingRequested)
             text += u'\n' + tr("The image converter (ImageMagick's convert) is missing: "
                                "install the imagemagick package.");
         else if (result.outcome != ConversionResult::Outcome::Interrupted && !result.reason.empty())

@@ -26,6 +26,10 @@ class TFrmBatch;
 // conversion's wait at once.
 extern int ClosingRequested;
 
+// The source the source field's text names: the text trimmed of the blanks around it
+// where the trimmed text leads to the same file, else the text as typed.
+std::string SourceOfField(const std::string &text);
+
 // The main window: the two path fields, "Optimize", "Filters" and the menu.
 class TForm1 : public QMainWindow {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ public:
         State state = State::Waiting;
         QString reason;
         OutputFormat format = OutputFormat::Jpeg; // written, once converted
+        std::optional<BatchResult> result = {};   // once the plan or the run gave one
     };
 
     using QAbstractTableModel::QAbstractTableModel;
@@ -72,8 +74,9 @@ public:
         const ConversionResult &conversion = result.conversion;
         row->before = conversion.sourceBytes;
         row->reason = Reason(result.reason);
+        row->result = result;
         switch (result.outcome) {
-        case BatchResult::Outcome::Converted:
+        case BatchResult::Outcome::Done:
             row->state = State::Converted;
             row->after = conversion.outputBytes;
             row->quality = QualityText(conversion);
@@ -102,7 +105,7 @@ public:
                     row->output = result.output;
             }
             break;
-        case BatchResult::Outcome::Failed:
+        default:
             row->state = State::Failed;
             break;
         }
@@ -113,11 +116,19 @@ public:
     static bool Stopped(const BatchResult &result)
     {
         return result.outcome == BatchResult::Outcome::Skipped && !result.conversion.keptSource &&
-               (result.conversion.outcome == ConversionResult::Outcome::Interrupted ||
-                result.reason == "interrupted");
+               result.conversion.outcome == Outcome::Interrupted;
     }
 
     const std::vector<Row> &Rows() const { return rows_; }
+    // What the rows' results add up to, as the batch counts them.
+    BatchTally Tally() const
+    {
+        BatchTally tally;
+        for (const Row &row : rows_)
+            if (row.result)
+                tally.Add(*row.result);
+        return tally;
+    }
     const Row &At(int row) const { return rows_[static_cast<std::size_t>(row)]; }
 
     int rowCount(const QModelIndex &parent = {}) const override

@@ -248,26 +248,19 @@ TFrmBatch::Listing TFrmBatch::WhatToList() const
     Listing what;
     for (const QString &source : sources_)
         what.sources.push_back(source.toStdString());
-    what.output = OutputFolderPath();
+    what.outputFolder = OutputFolderPath();
     what.recursive = subFolders_->isChecked();
     what.overwrite = replace_->isChecked();
     const ConversionOptions options = filters_.Options();
     what.format = options.format;
     what.allowed = options.allowedFormats;
-    what.removed = removed_;
+    what.leftOut = removed_;
     return what;
 }
 
 BatchPlan TFrmBatch::PlanOf(const Listing &what)
 {
-    BatchPlan plan = PlanBatch(what.sources, what.output, what.recursive, what.overwrite,
-                               what.format, what.allowed);
-    std::erase_if(plan.items,
-                  [&what](const BatchItem &item) { return what.removed.contains(item.source); });
-    std::erase_if(plan.turnedDown, [&what](const BatchResult &turnedDown) {
-        return what.removed.contains(turnedDown.source);
-    });
-    return plan;
+    return PlanBatch(what);
 }
 
 TFrmBatch::Listed TFrmBatch::ListedOf(const BatchPlan &plan, const Listing &what)
@@ -295,6 +288,7 @@ TFrmBatch::Listed TFrmBatch::ListedOf(const BatchPlan &plan, const Listing &what
                         ? BatchListModel::State::Failed
                         : BatchListModel::State::Skipped;
         row.reason = BatchListModel::Reason(turnedDown.reason);
+        row.result = turnedDown;
         rows.push_back(std::move(row));
     }
     for (BatchListModel::Row &row : rows) {
@@ -453,27 +447,31 @@ void TFrmBatch::OptimizeClick()
         const std::stop_callback stopping(job.StopToken(), [&stop] { stop->Stop(); });
         // The window stays live however busy the cores are.
         YieldToOtherWork();
-        const BatchPlan plan = PlanOf(what);
-        const std::string problem = MakeOutputFolder(what.output);
-        const bool made = plan.items.empty() || problem.empty();
-        {
+        // The images turned down are told first; the list shows them from the plan already.
+        std::size_t turnedDown = 0;
+        const BatchReports told{[&](const BatchPlan &plan) {
+                                    turnedDown = plan.turnedDown.size();
+                                    std::lock_guard lock(reports->mutex);
+                                    reports->listing = ListedOf(plan, what);
+                                    reports->listed = true;
+                                },
+                                [&](const BatchResult &result, const BatchTally &tally) {
+                                    if (tally.done <= turnedDown)
+                                        return;
+                                    std::lock_guard lock(reports->mutex);
+                                    reports->done.push_back(result);
+                                },
+                                [&reports](const BatchItem &item) {
+                                    std::lock_guard lock(reports->mutex);
+                                    reports->begun.push_back(item.source);
+                                }};
+        const BatchRun batch = RunBatch(what, options, folder, DefaultBatchJobs(), *stop, told);
+        // With nothing to convert, a folder that cannot be made stands in no one's way.
+        if (!batch.folder && !batch.plan.items.empty()) {
             std::lock_guard lock(reports->mutex);
-            reports->listing = ListedOf(plan, what);
-            reports->listed = true;
-            if (!made)
-                reports->problem = tr("The output folder cannot be made: ").toStdString() + problem;
+            reports->problem =
+                tr("The output folder cannot be made: ").toStdString() + batch.folder.Reason();
         }
-        if (made)
-            RunBatch(
-                plan, options, folder, DefaultBatchJobs(), *stop,
-                [&reports](const BatchResult &result) {
-                    std::lock_guard lock(reports->mutex);
-                    reports->done.push_back(result);
-                },
-                [&reports](const BatchItem &item) {
-                    std::lock_guard lock(reports->mutex);
-                    reports->begun.push_back(item.source);
-                });
         job.Deliver([this] { Finish(); });
     };
     if (runner_.Start(run))
@@ -562,28 +560,16 @@ void TFrmBatch::Finish()
 
 void TFrmBatch::UpdateSummary()
 {
-    std::size_t converted = 0, skipped = 0, failed = 0, stopped = 0;
-    std::uintmax_t before = 0, after = 0;
-    for (const BatchListModel::Row &row : model_->Rows()) {
-        using State = BatchListModel::State;
-        if (row.state == State::Converted) {
-            ++converted;
-            before += row.before;
-            after += row.after;
-        } else if (row.state == State::Skipped || row.state == State::KeptSource) {
-            ++skipped;
-        } else if (row.state == State::Stopped) {
-            ++stopped;
-        } else if (row.state == State::Failed) {
-            ++failed;
-        }
-    }
-    QString text =
-        tr("converted %1, skipped %2, failed %3").arg(converted).arg(skipped).arg(failed);
-    if (stopped > 0)
-        text += tr(", stopped %1").arg(stopped);
-    if (converted > 0)
-        text += QStringLiteral("; ") + SizeChangeText(before, after, std::nullopt);
+    const BatchTally tally = model_->Tally();
+    // The window names the stopped apart from the skipped.
+    QString text = tr("converted %1, skipped %2, failed %3")
+                       .arg(tally.converted)
+                       .arg(tally.skipped - tally.stopped)
+                       .arg(tally.failed);
+    if (tally.stopped > 0)
+        text += tr(", stopped %1").arg(tally.stopped);
+    if (tally.converted > 0)
+        text += QStringLiteral("; ") + SizeChangeText(tally.before, tally.after, std::nullopt);
     if (otherFiles_ > 0)
         text +=
             LeftOut(otherFiles_, tr("file that is not an image"), tr("files that are not images"));

@@ -91,15 +91,9 @@ private:
     void CompareRow(const QModelIndex &index);
     void OpenOutputClick();
     // What the list is made of, its plan, and the rows that show the plan: on any thread.
-    struct Listing {
-        std::vector<std::string> sources;
-        std::string output;
-        bool recursive = false;
-        bool overwrite = false;
-        OutputFormat format = OutputFormat::Jpeg; // as chosen, SameAsSource told per image
-        FormatSet allowed = kAllFormats;          // those Smallest may choose
-        std::set<std::string> removed;            // rows taken out of the list
-    };
+    // The sources and choices as the window holds them, the rows taken out of the list
+    // left out.
+    using Listing = BatchRequest;
     // A listing as the list shows it.
     struct Listed {
         std::vector<BatchListModel::Row> rows;

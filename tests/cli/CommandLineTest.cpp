@@ -145,8 +145,8 @@ TEST(BatchSummary, CountsWhatCameOfEachImage)
     BatchTally tally;
     const auto converted = [](std::uintmax_t before, std::uintmax_t after, QualityBasis basis) {
         BatchResult result;
-        result.outcome = BatchResult::Outcome::Converted;
-        result.conversion.outcome = ConversionResult::Outcome::Optimized;
+        result.outcome = BatchResult::Outcome::Done;
+        result.conversion.outcome = ConversionResult::Outcome::Done;
         result.conversion.sourceBytes = before;
         result.conversion.outputBytes = after;
         result.conversion.basis = basis;

@@ -926,7 +926,7 @@ TEST(Conversion, AConverterThatCannotStartSaysWhy)
     };
 
     const ConversionResult missing = convert(folder / "nowhere");
-    EXPECT_EQ(missing.outcome, ConversionResult::Outcome::ConverterMissing);
+    EXPECT_EQ(missing.outcome, ConversionResult::Outcome::Missing);
 
     MakeFakeConverter(folder / "closed", "exit 0");
     fs::permissions(folder / "closed/convert", fs::perms::owner_read | fs::perms::owner_write);
@@ -953,8 +953,9 @@ TEST(Conversion, AConverterThatCannotStartSaysWhy)
     EXPECT_EQ(crowded.outcome, ConversionResult::Outcome::Failed);
     EXPECT_NE(crowded.reason.find("Too many open files"), std::string::npos) << crowded.reason;
 
-    EXPECT_EQ(ConverterStartFailure(EAGAIN),
+    EXPECT_EQ(ConverterStartFailure(EAGAIN).reason,
               "the converter could not be started: Resource temporarily unavailable");
+    EXPECT_EQ(ConverterStartFailure(ENOENT).outcome, Outcome::Missing);
     EXPECT_FALSE(fs::exists(folder / "out.jpg"));
 }
 

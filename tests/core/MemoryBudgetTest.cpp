@@ -407,7 +407,7 @@ TEST(MemoryBudget, ImagesStartInOrderWhileTheirMemoryFits)
             SCOPED_TRACE(item.source);
             ASSERT_EQ(watch.results_.count(item.source), 1u);
             const BatchResult &result = watch.results_[item.source];
-            EXPECT_EQ(result.outcome, BatchResult::Outcome::Converted) << result.reason;
+            EXPECT_EQ(result.outcome, BatchResult::Outcome::Done) << result.reason;
             const bool large = item.source.find("large") != std::string::npos;
             EXPECT_EQ(Identify(item.output, "%m %w %h"), large ? "JPEG 2000 1500" : "JPEG 64 48");
             largeBeside = largeBeside || (large && watch.beside_.count(item.source));

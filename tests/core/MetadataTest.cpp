@@ -156,6 +156,21 @@ TEST(Metadata, DamagedDetailsAreLeftOutAndSaid)
     EXPECT_EQ(MetadataOf(folder / "out.jpg"), Tags{});
 }
 
+// A reader that is there but cannot be loaded says the loader's reason, not that it is
+// missing.
+TEST(Metadata, AReaderThatCannotBeLoadedSaysTheLoadersReason)
+{
+    TempFolder folder;
+    MakeImage(folder / "photo.jpg", {"-size", "16x12", "xc:red"});
+    const std::string reader = folder / "brevand-details.so";
+    WriteFile(reader, std::string(200, '#') + " not a library\n");
+    const SourceDetails read = ReadSourceDetails(folder / "photo.jpg", reader);
+    EXPECT_TRUE(read.damaged);
+    EXPECT_EQ(read.orientation, 0);
+    EXPECT_EQ(read.problem, "the details reader cannot be loaded: " + reader + ": invalid ELF header");
+    EXPECT_EQ(read.exif, "");
+}
+
 // A HEIF's Exif or XMP item that cannot be read keeps none of its details, and says so.
 TEST(Metadata, AHeifsDamagedDetailsAreLeftOutAndSaid)
 {

@@ -230,20 +230,6 @@ TEST(OptimizeRun, OutputThatCannotBeReplacedIsNoSuccess)
     EXPECT_TRUE(fs::exists("/proc/version"));
 }
 
-TEST(ConverterSourcePath, TrimsOnlyWhenTheTrimmedNameIsTheSameFile)
-{
-    TempFolder folder;
-    CurrentFolder inFolder(folder.Path());
-    WriteFile(" padded.png", "the padded one");
-    EXPECT_EQ(ConverterSourcePath(" padded.png"), folder / " padded.png");
-    WriteFile("padded.png", "another file");
-    EXPECT_EQ(ConverterSourcePath(" padded.png"), folder / " padded.png");
-    fs::remove(" padded.png");
-    fs::create_symlink("padded.png", " padded.png");
-    EXPECT_EQ(ConverterSourcePath(" padded.png"), folder / "padded.png");
-    EXPECT_EQ(ConverterSourcePath(folder / "padded.png\t"), folder / "padded.png\t");
-}
-
 TEST(OptimizeRun, ProgramEndedFromOutsideLeavesNoPrivateFolder)
 {
     for (int signal : {SIGTERM, SIGHUP, SIGINT}) {

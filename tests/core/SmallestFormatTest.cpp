@@ -287,7 +287,7 @@ TEST(SmallestFormat, ABatchPlansNamesThatNoFormatChosenCanMakeClash)
 
     // The run gives the planned name the extension of the format chosen.
     const BatchResult converted = ConvertBatchItem(plan.items[1], Smallest(), RealConverterFolder());
-    ASSERT_EQ(converted.outcome, BatchResult::Outcome::Converted) << converted.reason;
+    ASSERT_EQ(converted.outcome, BatchResult::Outcome::Done) << converted.reason;
     EXPECT_EQ(fs::path(converted.conversion.output).stem(), "b");
     EXPECT_EQ(fs::path(converted.conversion.output).extension(),
               RuleOf(converted.conversion.format).extension);

@@ -77,6 +77,26 @@ TEST(UpdateProbe, NoServerIsError1)
     EXPECT_EQ(result.text, "error1");
 }
 
+// The windows say no connection either way; the reason tells the library apart.
+TEST(UpdateProbe, ANetworkLibraryThatCannotBeLoadedSaysWhy)
+{
+    TempFolder folder;
+    const std::string library = folder / "libcurl.so.4";
+    WriteFile(library, std::string(200, '#') + " not a library\n");
+    UpdateServer server({"--body", "Version=9.9.9.9"});
+    UpdateProbe probe{server.Url(), ProgramPath()};
+    probe.networkLibrary = library;
+    UpdateResultSlot slot;
+    UpdateCheckWorker(probe, slot);
+    const UpdateResult result = slot.Get();
+    EXPECT_EQ(result.kind, Kind::NoNetworkLibrary);
+    EXPECT_EQ(result.text, "error1");
+    EXPECT_EQ(result.reason, library + ": invalid ELF header");
+    EXPECT_TRUE(server.Requests().empty());
+    // The real one loads, and its probes have no reason to give.
+    EXPECT_EQ(Probe(server.Url()).reason, "");
+}
+
 TEST(UpdateProbe, ServerSeesTheAgentAndAskForAFreshAnswer)
 {
     UpdateServer server({"--body", "Version=1.0.0.0"});

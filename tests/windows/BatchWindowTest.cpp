@@ -442,8 +442,8 @@ TEST(BatchList, AConvertedRowShowsTheFileWrittenNotTheNamePlanned)
         BatchResult result;
         result.source = "/in/a.png";
         result.output = c.written;
-        result.outcome = BatchResult::Outcome::Converted;
-        result.conversion.outcome = ConversionResult::Outcome::Optimized;
+        result.outcome = BatchResult::Outcome::Done;
+        result.conversion.outcome = ConversionResult::Outcome::Done;
         result.conversion.output = c.written;
         result.conversion.format = FormatNamed(fs::path(c.written).extension().string().substr(1))
                                        .value_or(OutputFormat::Jpeg);

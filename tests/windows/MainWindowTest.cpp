@@ -26,6 +26,7 @@
 #include "ui_Unit1.h"
 #include "ui_uFrmFilters.h"
 #include "windows/DialogSupport.h"
+#include "windows/Unit1.h"
 #include "windows/picturelink.h"
 #include "windows/uFrmBatch.h"
 #include "windows/uFrmCompare.h"
@@ -97,6 +98,21 @@ bool ProcessAlive(pid_t pid)
 }
 
 } // namespace
+
+// The blanks around a typed name go only where the name without them is the same file.
+TEST(SourceOfField, TrimsOnlyWhenTheTrimmedNameIsTheSameFile)
+{
+    TempFolder folder;
+    const std::string padded = folder / "padded.png ", plain = folder / "padded.png";
+    WriteFile(padded, "the padded one");
+    EXPECT_EQ(SourceOfField(padded), padded);
+    WriteFile(plain, "another file");
+    EXPECT_EQ(SourceOfField(padded), padded);
+    fs::remove(padded);
+    fs::create_symlink(plain, padded);
+    EXPECT_EQ(SourceOfField(padded), plain);
+    EXPECT_EQ(SourceOfField(plain + "\t"), plain + "\t");
+}
 
 TEST_F(MainWindow, LayoutFollowsTheDesign)
 {

@@ -17,14 +17,7 @@ namespace {
 
 // The few calls of libcurl the probe makes, loaded on first use: most runs of the
 // program never check, and the library with its TLS stack is a large part of a start.
-class Curl {
-public:
-    static const Curl *Get()
-    {
-        static const Curl curl;
-        return curl.loaded_ ? &curl : nullptr;
-    }
-
+struct Curl {
     CURLcode (*global_init)(long);
     CURL *(*easy_init)();
     CURLcode (*easy_setopt)(CURL *, CURLoption, ...);
@@ -33,24 +26,24 @@ public:
     void (*easy_cleanup)(CURL *);
     curl_slist *(*slist_append)(curl_slist *, const char *);
     void (*slist_free_all)(curl_slist *);
-
-private:
-    Curl() : library_(BREVAND_CURL_LIBRARY)
-    {
-        loaded_ = library_.Load(global_init, "curl_global_init") &&
-                  library_.Load(easy_init, "curl_easy_init") &&
-                  library_.Load(easy_setopt, "curl_easy_setopt") &&
-                  library_.Load(easy_perform, "curl_easy_perform") &&
-                  library_.Load(easy_getinfo, "curl_easy_getinfo") &&
-                  library_.Load(easy_cleanup, "curl_easy_cleanup") &&
-                  library_.Load(slist_append, "curl_slist_append") &&
-                  library_.Load(slist_free_all, "curl_slist_free_all") &&
-                  global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    }
-
-    SharedLibrary library_;
-    bool loaded_ = false;
 };
+
+Result<Curl> BindCurl(const SharedLibrary &library)
+{
+    Curl curl;
+    if (!(library.Load(curl.global_init, "curl_global_init") &&
+          library.Load(curl.easy_init, "curl_easy_init") &&
+          library.Load(curl.easy_setopt, "curl_easy_setopt") &&
+          library.Load(curl.easy_perform, "curl_easy_perform") &&
+          library.Load(curl.easy_getinfo, "curl_easy_getinfo") &&
+          library.Load(curl.easy_cleanup, "curl_easy_cleanup") &&
+          library.Load(curl.slist_append, "curl_slist_append") &&
+          library.Load(curl.slist_free_all, "curl_slist_free_all")))
+        return Failed("libcurl lacks the calls the update check makes", Outcome::Missing);
+    if (curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        return Failed("libcurl could not be set up");
+    return curl;
+}
 
 // The probes whose workers are inside libcurl now.
 class RunningProbes {
@@ -137,9 +130,10 @@ struct EasyCleanup {
 
 UpdateResult Probe(const UpdateProbe &probe, UpdateResultSlot &slot)
 {
-    const Curl *curl = Curl::Get();
-    if (!curl)
-        return {UpdateResult::Kind::CannotConnect, "error1"};
+    const Result<Curl> &loaded = LoadedCalls(probe.networkLibrary, BindCurl);
+    if (!loaded)
+        return {UpdateResult::Kind::NoNetworkLibrary, "error1", loaded.Reason()};
+    const Curl *curl = &*loaded;
     std::unique_ptr<CURL, EasyCleanup> easy(curl->easy_init(), {curl});
     if (!easy)
         return {UpdateResult::Kind::CannotConnect, "error1"};
@@ -186,6 +180,11 @@ UpdateResult Probe(const UpdateProbe &probe, UpdateResultSlot &slot)
 }
 
 } // namespace
+
+std::string NetworkLibrary()
+{
+    return BREVAND_CURL_LIBRARY;
+}
 
 UpdateProbe DefaultUpdateProbe()
 {

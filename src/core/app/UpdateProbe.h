@@ -6,6 +6,9 @@
 #include <mutex>
 #include <string>
 
+// The name the network library is loaded by.
+std::string NetworkLibrary();
+
 // Where a probe asks and what it compares the answer with.
 struct UpdateProbe {
     std::string url;
@@ -15,6 +18,8 @@ struct UpdateProbe {
     // stops sending cannot make it read more either.
     std::chrono::milliseconds timeLimit{8000};
     std::size_t bodyLimit = 64 * 1024;
+    // The network library, loaded at the first probe: libcurl.
+    std::string networkLibrary = NetworkLibrary();
 };
 
 // The probe of the program's own update address, against the running executable.
@@ -24,15 +29,19 @@ UpdateProbe DefaultUpdateProbe();
 // empty, "error1", "error2", or the announced version when it differs from ours.
 struct UpdateResult {
     enum class Kind {
-        NotFinished,    // the wait ended first, or no worker could be started
-        CannotConnect,  // "error1"
+        NotFinished,   // the wait ended first, or no worker could be started
+        CannotConnect, // "error1"
+        // "error1" too, for the notifications: the network library cannot be loaded,
+        // reason says why
+        NoNetworkLibrary,
         BadStatus,      // "error2": any status but 200, redirects included
         NoAnnouncement, // 200, but no "Version=" in the answer
         SameVersion,    // the server announced exactly our version
         NewVersion,     // text holds the announced version
     };
     Kind kind = Kind::NotFinished;
-    std::string text; // 8-bit text in the locale's character set
+    std::string text;        // 8-bit text in the locale's character set
+    std::string reason = {}; // why there is no answer, where more is known than text says
 };
 
 // Each probe's own result, written by its worker and read by whoever waits for it.

@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -39,6 +40,21 @@ BatchResult TurnedDown(const BatchItem &item, BatchResult::Outcome outcome, std:
     const auto size = fs::file_size(item.source, error);
     result.conversion.sourceBytes = error ? 0 : size;
     return result;
+}
+
+// An image whose turn came after a stop.
+BatchResult Stopped(const BatchItem &item)
+{
+    BatchResult result = TurnedDown(item, BatchResult::Outcome::Skipped, "interrupted");
+    result.conversion.outcome = Outcome::Interrupted;
+    return result;
+}
+
+// An image whose job ended in an exception, with what it said; from inside a handler.
+BatchResult JobFailure(const BatchItem &item)
+{
+    return TurnedDown(item, BatchResult::Outcome::Failed,
+                      "the conversion failed: " + ExceptionReason());
 }
 
 // The output of a source that meets another's: its name with its extension ("a.gif.jpg").
@@ -274,8 +290,12 @@ BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &opt
                              const std::string &converterFolder, ConverterStop *stop)
 {
     BatchResult result = TurnedDown(item, BatchResult::Outcome::Failed, {});
-    std::error_code error;
-    fs::create_directories(fs::path(item.output).parent_path(), error);
+    // A sub-folder's outputs go below a folder of their own.
+    if (const Result<> folder = MakeOutputFolder(fs::path(item.output).parent_path().string());
+        !folder) {
+        result.reason = "the output's folder cannot be made: " + folder.Reason();
+        return result;
+    }
     const std::uintmax_t sourceBytes = result.conversion.sourceBytes;
     const auto sourceStamp = StampOf(item.source);
     ConversionControl control;
@@ -299,7 +319,7 @@ BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &opt
         result.conversion.format = item.format;
         return result;
     }
-    result.outcome = BatchResult::Outcome::Converted;
+    result.outcome = BatchResult::Outcome::Done;
     result.output = converted.output;
     // Where the file system keeps it, so that a later batch knows its own output.
     if (sourceStamp)
@@ -311,7 +331,7 @@ BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &opt
     return result;
 }
 
-std::string MakeOutputFolder(const std::string &folder)
+Result<> MakeOutputFolder(const std::string &folder)
 {
     std::error_code made;
     fs::create_directories(folder, made);
@@ -320,11 +340,11 @@ std::string MakeOutputFolder(const std::string &folder)
     if (fs::is_directory(status))
         return {};
     if (fs::is_regular_file(status))
-        return folder + " is a file, not a folder";
+        return Failed(folder + " is a file, not a folder");
     if (fs::exists(status))
-        return folder + " is not a folder";
+        return Failed(folder + " is not a folder");
     const std::error_code &error = made ? made : looked;
-    return folder + (error ? ": " + error.message() : std::string());
+    return Failed(folder + (error ? ": " + error.message() : std::string()));
 }
 
 void BatchTally::Add(const BatchResult &result)
@@ -332,7 +352,7 @@ void BatchTally::Add(const BatchResult &result)
     ++done;
     const ConversionResult &conversion = result.conversion;
     switch (result.outcome) {
-    case BatchResult::Outcome::Converted:
+    case BatchResult::Outcome::Done:
         ++converted;
         before += conversion.sourceBytes;
         after += conversion.outputBytes;
@@ -344,8 +364,9 @@ void BatchTally::Add(const BatchResult &result)
         break;
     case BatchResult::Outcome::Skipped:
         ++skipped;
+        stopped += result.conversion.outcome == Outcome::Interrupted ? 1 : 0;
         break;
-    case BatchResult::Outcome::Failed:
+    default:
         ++failed;
         break;
     }
@@ -381,14 +402,28 @@ void RunBatch(const BatchPlan &plan, const ConversionOptions &options,
         while (const auto turn = admission.Next(stop)) {
             const BatchItem &item = plan.items[turn->index];
             if (turn->stopped) {
-                report(TurnedDown(item, BatchResult::Outcome::Skipped, "interrupted"));
+                report(Stopped(item));
                 continue;
             }
+            // What goes wrong in one image's job is that image's failure alone: the
+            // others run on, and the batch still ends.
+            std::optional<BatchResult> result;
             admission.Begin(*turn, [&] {
-                if (begun)
-                    begun(item);
+                try {
+                    if (begun)
+                        begun(item);
+                } catch (...) {
+                    result = JobFailure(item);
+                }
             });
-            report(ConvertBatchItem(item, options, converterFolder, &stop));
+            if (!result) {
+                try {
+                    result = ConvertBatchItem(item, options, converterFolder, &stop);
+                } catch (...) {
+                    result = JobFailure(item);
+                }
+            }
+            report(*result);
             ReturnFreedMemory();
             admission.Done(*turn);
         }
@@ -407,4 +442,43 @@ void RunBatch(const BatchPlan &plan, const ConversionOptions &options,
     work();
     for (auto &worker : workers)
         worker.join();
+}
+
+BatchPlan PlanBatch(const BatchRequest &request)
+{
+    BatchPlan plan = PlanBatch(request.sources, request.outputFolder, request.recursive,
+                               request.overwrite, request.format, request.allowed);
+    if (request.leftOut.empty())
+        return plan;
+    const auto leftOut = [&](const std::string &source) {
+        return request.leftOut.contains(source);
+    };
+    std::erase_if(plan.items, [&](const BatchItem &item) { return leftOut(item.source); });
+    std::erase_if(plan.turnedDown,
+                  [&](const BatchResult &turnedDown) { return leftOut(turnedDown.source); });
+    return plan;
+}
+
+BatchRun RunBatch(const BatchRequest &request, const ConversionOptions &options,
+                  const std::string &converterFolder, int jobs, ConverterStop &stop,
+                  const BatchReports &reports)
+{
+    BatchRun run;
+    run.plan = PlanBatch(request);
+    if (reports.planned)
+        reports.planned(run.plan);
+    run.folder = MakeOutputFolder(request.outputFolder);
+    if (!run.folder)
+        return run;
+    std::mutex told;
+    const auto tell = [&](const BatchResult &result) {
+        std::lock_guard lock(told);
+        run.tally.Add(result);
+        if (reports.result)
+            reports.result(result, run.tally);
+    };
+    for (const BatchResult &turnedDown : run.plan.turnedDown)
+        tell(turnedDown);
+    RunBatch(run.plan, options, converterFolder, jobs, stop, tell, reports.begun);
+    return run;
 }

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/Result.h"
 #include "core/image/Conversion.h"
 #include "core/image/ConversionOptions.h"
 #include "core/image/ConverterRunner.h"
@@ -27,7 +29,8 @@ struct BatchItem {
 // What became of one image: the batch's outcome, and the conversion's own result (its
 // sizes, quality, encoder and warnings; for an image turned down, the source's size).
 struct BatchResult {
-    enum class Outcome { Converted, Skipped, Failed };
+    // Done, Skipped or Failed: how the batch counts it.
+    using Outcome = ::Outcome;
     std::string source;
     std::string output;
     Outcome outcome = Outcome::Failed;
@@ -38,6 +41,7 @@ struct BatchResult {
 // What a batch's results add up to: its summary and its exit status.
 struct BatchTally {
     std::size_t done = 0, converted = 0, skipped = 0, failed = 0;
+    std::size_t stopped = 0; // of the skipped: left when the batch was stopped, begun or not
     // Of the converted: from a damaged source, larger than the source, over the size
     // limit, and whose quality the look or the size limit chose.
     std::size_t damaged = 0, larger = 0, overLimit = 0, byLook = 0, bySizeLimit = 0;
@@ -77,10 +81,10 @@ BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &
                     bool recursive, bool overwrite, OutputFormat format = OutputFormat::Jpeg,
                     FormatSet allowed = kAllFormats);
 
-// Makes a batch's output folder where it is missing: empty when it is there, else why it
+// Makes a batch's output folder where it is missing: done when it is there, else why it
 // cannot be, what stood in the way of making it ("/x: Read-only file system") or what
 // is there in its place ("/x is a file, not a folder").
-std::string MakeOutputFolder(const std::string &folder);
+Result<> MakeOutputFolder(const std::string &folder);
 
 // Whether a file in a folder counts as an image: by the extension of the formats taken
 // (PNG, JPEG, GIF, BMP, HEIC/HEIF, AVIF, WebP, TIFF), in any case.
@@ -112,3 +116,42 @@ void RunBatch(const BatchPlan &plan, const ConversionOptions &options,
 // adds waiting and memory.
 int DefaultBatchJobs();
 int MostUsefulBatchJobs();
+
+// A batch as a front end asks for it.
+struct BatchRequest {
+    std::vector<std::string> sources;
+    std::string outputFolder;
+    bool recursive = false;
+    bool overwrite = false;
+    OutputFormat format = OutputFormat::Jpeg;
+    FormatSet allowed = kAllFormats;
+    // Images the user took off the list: neither converted nor told of.
+    std::set<std::string> leftOut = {};
+};
+
+// The plan of a request, without the images left out.
+BatchPlan PlanBatch(const BatchRequest &request);
+
+// What a front end is told while a whole batch runs. The plan comes first, before the
+// output folder is made; then each result (the images turned down first), one at a time,
+// from the thread that made it, with the tally so far; and, where asked, each image as
+// its conversion begins.
+struct BatchReports {
+    std::function<void(const BatchPlan &)> planned = {};
+    std::function<void(const BatchResult &, const BatchTally &)> result = {};
+    std::function<void(const BatchItem &)> begun = {};
+};
+
+// What a whole batch came to: its plan, whether its output folder could be made (where
+// it could not, nothing ran and nothing was told), and its tally.
+struct BatchRun {
+    BatchPlan plan;
+    Result<> folder;
+    BatchTally tally;
+};
+
+// A whole batch, as every front end runs it: plans it, makes its output folder, converts
+// its images on jobs threads, within the memory available now, and counts the results.
+BatchRun RunBatch(const BatchRequest &request, const ConversionOptions &options,
+                  const std::string &converterFolder, int jobs, ConverterStop &stop,
+                  const BatchReports &reports = {});

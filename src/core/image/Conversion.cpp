@@ -28,11 +28,11 @@ std::string ReadWholeFile(const std::string &path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-ConversionResult Failure(ConversionResult::Outcome outcome, std::string reason)
+ConversionResult Failure(const Fault &fault)
 {
     ConversionResult result;
-    result.outcome = outcome;
-    result.reason = std::move(reason);
+    result.outcome = fault.outcome;
+    result.reason = fault.reason;
     return result;
 }
 
@@ -71,6 +71,8 @@ std::string ConversionResult::WarningText() const
     return text;
 }
 
+namespace {
+
 // "not enough memory for a 30000 × 20000 picture"
 std::string NotEnoughMemory(const std::optional<PixelSize> &size)
 {
@@ -80,195 +82,279 @@ std::string NotEnoughMemory(const std::optional<PixelSize> &size)
            std::to_string(size->height) + " picture";
 }
 
-ConversionResult Convert(const std::string &inputText, const std::string &outputText,
-                         const ConversionOptions &options, const std::string &converterFolder,
-                         const ConversionControl &control, std::optional<PixelSize> &size)
-{
-    using Outcome = ConversionResult::Outcome;
-    const std::function<bool()> stopped = [&] { return control.stop && control.stop->Stopped(); };
-    const auto tell = [&](ConversionStage stage, int trial = 0) {
-        if (control.progress)
-            control.progress(stage, trial);
-    };
-    if (!control.swept)
-        RemoveAbandonedRuns(outputText);
-    OptimizeRun run(inputText, outputText, options, converterFolder,
-                    control.replaceOutput ? OptimizeRun::ExistingOutput::Replace
-                                          : OptimizeRun::ExistingOutput::Keep);
-    if (!run.Ready())
-        return Failure(Outcome::Failed, run.Problem());
-    ConversionOptions told = options;
-    told.format = run.Format();
-    if (!told.chooseByLook && told.format == OutputFormat::Smallest)
-        return Failure(Outcome::Failed,
-                       "the smallest format that looks right is chosen by look only");
-    if (const std::optional<PixelSize> &header = run.SourceSize();
-        header && header->Pixels() > kLargestMegapixels * 1000000)
-        return Failure(Outcome::Failed,
-                       std::to_string(header->width) + " \u00d7 " + std::to_string(header->height) +
-                           " pixels is more than the " + std::to_string(kLargestMegapixels) +
-                           " megapixels this program converts");
+// One conversion's steps, each on what the one before made.
+class Conversion {
+public:
+    Conversion(const std::string &inputText, const std::string &outputText,
+               const ConversionOptions &options, const std::string &converterFolder,
+               const ConversionControl &control)
+        : options_(options), control_(control),
+          run_(inputText, outputText, options, converterFolder,
+               control.replaceOutput ? OptimizeRun::ExistingOutput::Replace
+                                     : OptimizeRun::ExistingOutput::Keep),
+          told_(options)
+    {
+    }
 
-    tell(ConversionStage::Reading);
-    ConverterRun converted = RunConverter(run.Request(), control.stop);
-    if (stopped())
-        return Failure(Outcome::Interrupted, "interrupted");
+    Result<> CheckRun();
+    Result<ConvertedImage> ReadPixels(std::optional<PixelSize> &size);
+    std::vector<std::string> DetailsToKeep();
+    Result<ChosenJpeg> Encode(const ConvertedImage &image, const std::vector<std::string> &details,
+                              const std::optional<PixelSize> &size);
+    Result<> KeepSmallerSource(const ConvertedImage &image, const std::vector<std::string> &details,
+                               ChosenJpeg &chosen);
+    Result<> Write(const ChosenJpeg &chosen);
+    ConversionResult Written(const ChosenJpeg &chosen, ConvertedImage &image);
+
+private:
+    bool Stopped() const { return control_.stop && control_.stop->Stopped(); }
+    void Tell(ConversionStage stage, int trial = 0) const
+    {
+        if (control_.progress)
+            control_.progress(stage, trial);
+    }
+    // The source's metadata, read when first needed and only once, from the file the
+    // converter read.
+    const SourceDetails &Details()
+    {
+        if (!details_)
+            details_ = ReadSourceDetails(run_.PlainSource());
+        return *details_;
+    }
+    void Warn(ConversionWarning::Kind kind, std::string text)
+    {
+        warnings_.push_back({kind, std::move(text)});
+    }
+
+    const ConversionOptions &options_;
+    const ConversionControl &control_;
+    OptimizeRun run_;
+    ConversionOptions told_; // the options, with the format the run tells
+    ConverterWarnings said_;
+    std::optional<SourceDetails> details_;
+    std::vector<ConversionWarning> warnings_;
+    bool keptSource_ = false;
+};
+
+const Fault kInterrupted{Outcome::Interrupted, "interrupted"};
+
+// The run can begin: it has somewhere to write, and the source is one it converts.
+Result<> Conversion::CheckRun()
+{
+    if (!run_.Ready())
+        return run_.Ready();
+    told_.format = run_.Format();
+    if (!told_.chooseByLook && told_.format == OutputFormat::Smallest)
+        return Failed("the smallest format that looks right is chosen by look only");
+    if (const std::optional<PixelSize> &header = run_.SourceSize();
+        header && header->Pixels() > kLargestMegapixels * 1000000)
+        return Failed(std::to_string(header->width) + " \u00d7 " + std::to_string(header->height) +
+                      " pixels is more than the " + std::to_string(kLargestMegapixels) +
+                      " megapixels this program converts");
+    return {};
+}
+
+// The converter's pixels of the source, and what it said of the source's damage.
+Result<ConvertedImage> Conversion::ReadPixels(std::optional<PixelSize> &size)
+{
+    Tell(ConversionStage::Reading);
+    ConverterRun converted = RunConverter(run_.Request(), control_.stop);
+    if (Stopped())
+        return kInterrupted;
     switch (converted.outcome) {
     case ConverterOutcome::Succeeded:
         break;
     case ConverterOutcome::NotStarted:
-        if (ConverterIsMissing(converted.startError))
-            return Failure(Outcome::ConverterMissing,
-                           "the converter is missing (install the imagemagick package)");
-        return Failure(Outcome::Failed, ConverterStartFailure(converted.startError));
+        return ConverterStartFailure(converted.startError);
     case ConverterOutcome::Crashed:
-        return Failure(Outcome::Failed, ConverterCrashReason(run.Source(), run.Request()));
+        return Failed(ConverterCrashReason(run_.Source(), run_.Request()));
     case ConverterOutcome::OutOfMemory:
-        return Failure(Outcome::Failed, NotEnoughMemory(PnmPictureSize(converted.output)));
+        return Failed(NotEnoughMemory(PnmPictureSize(converted.output)));
     case ConverterOutcome::Failed:
-        return Failure(Outcome::Failed, ConverterFailureReason(converted.messages, run.Source(),
-                                                               &run.Request(), control.stop));
+        return Failed(ConverterFailureReason(converted.messages, run_.Source(), &run_.Request(),
+                                             control_.stop));
     }
-    using Kind = ConversionWarning::Kind;
-    std::vector<ConversionWarning> warnings;
-    const ConverterWarnings said = ReadConverterWarnings(converted.messages);
-    if (!said.picture.empty())
-        warnings.push_back({Kind::DamagedPicture, "the source is damaged: " + said.picture});
+    said_ = ReadConverterWarnings(converted.messages);
+    if (!said_.picture.empty())
+        Warn(ConversionWarning::Kind::DamagedPicture, "the source is damaged: " + said_.picture);
     size = PnmPictureSize(converted.output);
-    auto image = ReadConvertedImage(std::move(converted.output));
+    std::optional<ConvertedImage> image = ReadConvertedImage(std::move(converted.output));
     if (!image)
-        return Failure(Outcome::Failed, "the converter's pixels could not be read");
+        return Failed("the converter's pixels could not be read");
+    return std::move(*image);
+}
 
-    // The source's metadata, read when first needed and only once, from the file the
-    // converter read.
-    std::optional<SourceDetails> read;
-    const auto sourceDetails = [&]() -> const SourceDetails & {
-        if (!read)
-            read = ReadSourceDetails(run.PlainSource());
-        return *read;
-    };
-    // Trouble in the metadata is no damage to the picture: it matters only where the
-    // details are to be kept, and then none are.
+// The details the output keeps, where it is to keep them. Trouble in the metadata is no
+// damage to the picture: it matters only here, and then none are kept.
+std::vector<std::string> Conversion::DetailsToKeep()
+{
     std::vector<std::string> details;
-    if (options.keepDetails) {
-        const SourceDetails *kept = said.details.empty() ? &sourceDetails() : nullptr;
-        if (kept && !kept->damaged) {
-            for (const std::string *segment : {&kept->exif, &kept->xmp})
-                if (!segment->empty())
-                    details.push_back(*segment);
-            if (kept->textLeftOut)
-                warnings.push_back(
-                    {Kind::DetailsLeftOut, "the source's details larger than 1 MB were left out"});
-        } else {
-            const std::string &trouble = kept ? kept->problem : said.details;
-            warnings.push_back({Kind::DetailsLeftOut,
-                                "the source's details are damaged and were left out" +
-                                    (trouble.empty() ? std::string() : " (" + trouble + ")")});
-        }
+    if (!options_.keepDetails)
+        return details;
+    const SourceDetails *kept = said_.details.empty() ? &Details() : nullptr;
+    if (kept && !kept->damaged) {
+        for (const std::string *segment : {&kept->exif, &kept->xmp})
+            if (!segment->empty())
+                details.push_back(*segment);
+        if (kept->textLeftOut)
+            Warn(ConversionWarning::Kind::DetailsLeftOut,
+                 "the source's details larger than 1 MB were left out");
+    } else {
+        const std::string &trouble = kept ? kept->problem : said_.details;
+        Warn(ConversionWarning::Kind::DetailsLeftOut,
+             "the source's details are damaged and were left out" +
+                 (trouble.empty() ? std::string() : " (" + trouble + ")"));
     }
+    return details;
+}
+
+// The file at the quality the options choose.
+Result<ChosenJpeg> Conversion::Encode(const ConvertedImage &image,
+                                      const std::vector<std::string> &details,
+                                      const std::optional<PixelSize> &size)
+{
     // Chosen by look, most of the time goes to the trials; else to the one file's encode.
-    if (!told.chooseByLook)
-        tell(ConversionStage::Writing);
+    if (!told_.chooseByLook)
+        Tell(ConversionStage::Writing);
     ChosenJpeg chosen;
     {
-        const TrialReport trials([&](int trial) { tell(ConversionStage::ChoosingByLook, trial); });
-        chosen = EncodeForOptions(*image, told, details, stopped);
+        const TrialReport trials([&](int trial) { Tell(ConversionStage::ChoosingByLook, trial); });
+        chosen = EncodeForOptions(image, told_, details, [this] { return Stopped(); });
     }
-    if (told.chooseByLook)
-        tell(ConversionStage::Writing);
-    if (stopped())
-        return Failure(Outcome::Interrupted, "interrupted");
+    if (told_.chooseByLook)
+        Tell(ConversionStage::Writing);
+    if (Stopped())
+        return kInterrupted;
     // libjpeg's words for an allocation that failed.
     if (!chosen.jpeg.ok && chosen.jpeg.error.starts_with("Insufficient memory"))
-        return Failure(Outcome::Failed, NotEnoughMemory(size));
+        return Failed(NotEnoughMemory(size));
     if (!chosen.jpeg.ok)
-        return Failure(Outcome::Failed, "the encoder failed: " + chosen.jpeg.error);
+        return Failed("the encoder failed: " + chosen.jpeg.error);
     if (chosen.unmeasured)
-        warnings.push_back({Kind::LookNotMeasured, "the look could not be measured: quality " +
-                                                       std::to_string(chosen.quality) +
-                                                       " is the level's own"});
-    // A source that the result would outgrow keeps its own picture, in its own format,
-    // where the output is written in that format or the smallest may be; never where the
-    // picture was resized, nor under another format's name. A JPEG's blocks are copied
-    // where that needs no turn they cannot make and no colours of another space; a PNG's
-    // or WebP's picture data as it stands.
-    bool keptSource = false;
-    const std::optional<OutputFormat> own = run.SourceFormat();
-    const bool smallest = run.Format() == OutputFormat::Smallest;
-    const FormatSet allowed = options.allowedFormats & kAllFormats ? options.allowedFormats
-                                                                   : kAllFormats;
-    if (options.keepSmallerSource && !options.resizeWidth && own &&
-        (*own == chosen.format || (smallest && Holds(allowed, *own))) &&
-        chosen.jpeg.bytes.size() > run.SourceBytes()) {
-        const SourceDetails &layout = sourceDetails();
-        std::optional<std::string> kept;
-        std::string problem;
-        const JpegSourceColours colours = image->sourceColours;
-        if (*own == OutputFormat::Jpeg && image->sourceSampling &&
-            (colours == JpegSourceColours::Gray || colours == JpegSourceColours::Rgb) &&
-            !layout.colourProfile) {
-            LosslessCopy copy =
-                CopyLosslessly(run.PlainSource(), layout.orientation, details, control.stop);
-            if (copy.made)
-                kept = std::move(copy.jpeg);
-            problem = std::move(copy.problem);
-        } else if (*own == OutputFormat::Png || *own == OutputFormat::Webp) {
-            const std::string source = ReadWholeFile(run.PlainSource());
-            const FormatSettings settings{kQualityRule.maximum, details, stopped};
-            EncodedFile copy = *own == OutputFormat::Png
-                                   ? KeepPngPicture(source, layout.orientation, settings)
-                                   : KeepWebpPicture(source, layout.orientation, settings);
-            if (copy.ok && copy.bytes.size() < chosen.jpeg.bytes.size())
-                kept = std::move(copy.bytes);
-            else if (!copy.ok)
-                problem = std::move(copy.error);
-        }
-        if (stopped())
-            return Failure(Outcome::Interrupted, "interrupted");
-        if (kept) {
-            chosen.jpeg.bytes = std::move(*kept);
-            chosen.format = *own;
-            keptSource = true;
-        } else if (!problem.empty()) {
-            warnings.push_back({Kind::SourceNotKept,
-                                "the result is larger, and the source's own picture could "
-                                "not be kept: " +
-                                    problem});
-        }
-    }
-    told.format = chosen.format;
-    run.WriteAs(chosen.format);
-    if (std::string error = run.Complete(chosen.jpeg.bytes, control.secondOutput); !error.empty()) {
-        if (run.OutputTaken())
-            return Failure(Outcome::OutputExists, "another file took the output's name");
-        return Failure(Outcome::Failed, "the output could not be written: " + error);
-    }
-    if (run.WroteSecondName())
-        warnings.push_back({Kind::OutputRenamed,
-                            "another file took the output's name: written as " + run.Output()});
+        Warn(ConversionWarning::Kind::LookNotMeasured, "the look could not be measured: quality " +
+                                                           std::to_string(chosen.quality) +
+                                                           " is the level's own");
+    return chosen;
+}
 
+// A source that the result would outgrow keeps its own picture, in its own format,
+// where the output is written in that format or the smallest may be; never where the
+// picture was resized, nor under another format's name. A JPEG's blocks are copied
+// where that needs no turn they cannot make and no colours of another space; a PNG's
+// or WebP's picture data as it stands.
+Result<> Conversion::KeepSmallerSource(const ConvertedImage &image,
+                                       const std::vector<std::string> &details, ChosenJpeg &chosen)
+{
+    const std::optional<OutputFormat> own = run_.SourceFormat();
+    const bool smallest = run_.Format() == OutputFormat::Smallest;
+    const FormatSet allowed =
+        options_.allowedFormats & kAllFormats ? options_.allowedFormats : kAllFormats;
+    if (!options_.keepSmallerSource || options_.resizeWidth || !own ||
+        !(*own == chosen.format || (smallest && Holds(allowed, *own))) ||
+        chosen.jpeg.bytes.size() <= run_.SourceBytes())
+        return {};
+    const SourceDetails &layout = Details();
+    std::optional<std::string> kept;
+    std::string problem;
+    const JpegSourceColours colours = image.sourceColours;
+    if (*own == OutputFormat::Jpeg && image.sourceSampling &&
+        (colours == JpegSourceColours::Gray || colours == JpegSourceColours::Rgb) &&
+        !layout.colourProfile) {
+        Result<std::string> copy =
+            CopyLosslessly(run_.PlainSource(), layout.orientation, details, control_.stop);
+        if (copy)
+            kept = std::move(*copy);
+        problem = copy.Reason();
+    } else if (*own == OutputFormat::Png || *own == OutputFormat::Webp) {
+        const std::string source = ReadWholeFile(run_.PlainSource());
+        const FormatSettings settings{kQualityRule.maximum, details, [this] { return Stopped(); }};
+        EncodedFile copy = *own == OutputFormat::Png
+                               ? KeepPngPicture(source, layout.orientation, settings)
+                               : KeepWebpPicture(source, layout.orientation, settings);
+        if (copy.ok && copy.bytes.size() < chosen.jpeg.bytes.size())
+            kept = std::move(copy.bytes);
+        else if (!copy.ok)
+            problem = std::move(copy.error);
+    }
+    if (Stopped())
+        return kInterrupted;
+    if (kept) {
+        chosen.jpeg.bytes = std::move(*kept);
+        chosen.format = *own;
+        keptSource_ = true;
+    } else if (!problem.empty()) {
+        Warn(ConversionWarning::Kind::SourceNotKept,
+             "the result is larger, and the source's own picture could not be kept: " + problem);
+    }
+    return {};
+}
+
+// The file takes the output's place, or the second name's.
+Result<> Conversion::Write(const ChosenJpeg &chosen)
+{
+    told_.format = chosen.format;
+    run_.WriteAs(chosen.format);
+    if (const Result<> written = run_.Complete(chosen.jpeg.bytes, control_.secondOutput);
+        !written) {
+        if (written.Said() == Outcome::OutputExists)
+            return Failed("another file took the output's name", Outcome::OutputExists);
+        return Failed("the output could not be written: " + written.Reason());
+    }
+    if (run_.WroteSecondName())
+        Warn(ConversionWarning::Kind::OutputRenamed,
+             "another file took the output's name: written as " + run_.Output());
+    return {};
+}
+
+ConversionResult Conversion::Written(const ChosenJpeg &chosen, ConvertedImage &image)
+{
     ConversionResult result;
-    result.outcome = Outcome::Optimized;
-    result.output = run.Output();
-    result.sourceBytes = run.SourceBytes();
-    result.outputBytes = run.OutputBytes();
+    result.outcome = Outcome::Done;
+    result.output = run_.Output();
+    result.sourceBytes = run_.SourceBytes();
+    result.outputBytes = run_.OutputBytes();
     result.quality = chosen.quality;
-    result.colours = keptSource ? 0 : chosen.colours;
+    result.colours = keptSource_ ? 0 : chosen.colours;
     result.encodes = chosen.encodes;
     result.basis = chosen.basis;
     result.distance = chosen.distance;
     result.score = chosen.score;
     result.overLimit = chosen.overLimit;
-    result.warnings = std::move(warnings);
-    result.keptSource = keptSource;
-    result.firstPictureOnly = run.SeveralPictures();
-    result.format = told.format;
-    if (!keptSource && told.format == OutputFormat::Jpeg)
+    result.warnings = std::move(warnings_);
+    result.keptSource = keptSource_;
+    result.firstPictureOnly = run_.SeveralPictures();
+    result.format = told_.format;
+    if (!keptSource_ && told_.format == OutputFormat::Jpeg)
         result.encoder = chosen.jpeg.encoder;
-    if (control.keepPixels)
-        result.pixels = std::make_shared<const PixelImage>(std::move(image->pixels));
+    if (control_.keepPixels)
+        result.pixels = std::make_shared<const PixelImage>(std::move(image.pixels));
     return result;
 }
+
+ConversionResult Convert(const std::string &inputText, const std::string &outputText,
+                         const ConversionOptions &options, const std::string &converterFolder,
+                         const ConversionControl &control, std::optional<PixelSize> &size)
+{
+    if (!control.swept)
+        RemoveAbandonedRuns(outputText);
+    Conversion conversion(inputText, outputText, options, converterFolder, control);
+    if (const Result<> ready = conversion.CheckRun(); !ready)
+        return Failure(ready.Why());
+    Result<ConvertedImage> image = conversion.ReadPixels(size);
+    if (!image)
+        return Failure(image.Why());
+    const std::vector<std::string> details = conversion.DetailsToKeep();
+    Result<ChosenJpeg> chosen = conversion.Encode(*image, details, size);
+    if (!chosen)
+        return Failure(chosen.Why());
+    if (const Result<> kept = conversion.KeepSmallerSource(*image, details, *chosen); !kept)
+        return Failure(kept.Why());
+    if (const Result<> written = conversion.Write(*chosen); !written)
+        return Failure(written.Why());
+    return conversion.Written(*chosen, *image);
+}
+
+} // namespace
 
 ConversionResult ConvertImage(const std::string &inputText, const std::string &outputText,
                               const ConversionOptions &options, const std::string &converterFolder,
@@ -280,7 +366,10 @@ ConversionResult ConvertImage(const std::string &inputText, const std::string &o
         return Convert(inputText, outputText, options, converterFolder, control, size);
     } catch (const std::bad_alloc &) {
         ReturnFreedMemory();
-        return Failure(ConversionResult::Outcome::Failed, NotEnoughMemory(size));
+        return Failure(Failed(NotEnoughMemory(size)));
+    } catch (...) {
+        // Whatever else goes wrong is still this image's failure, said as it was.
+        return Failure(Failed("the conversion failed: " + ExceptionReason()));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Result.h"
 #include "core/image/ConversionOptions.h"
 #include "core/image/ConverterRunner.h"
 #include "core/image/QualityChoice.h"
@@ -26,13 +27,11 @@ struct ConversionWarning {
 
 // What became of one conversion, and why.
 struct ConversionResult {
-    enum class Outcome {
-        Optimized,        // the output holds the new JPEG
-        Failed,           // nothing was written; reason says why
-        ConverterMissing, // the converter could not be started at all
-        Interrupted,      // stopped from outside; nothing was written
-        OutputExists,     // another file took the output's name; it was left as it is
-    };
+    // Done: the output holds the new file. Failed: nothing was written, reason says why.
+    // Missing: the converter could not be started at all. Interrupted: stopped from
+    // outside, nothing was written. OutputExists: another file took the output's name,
+    // and it was left as it is.
+    using Outcome = ::Outcome;
     Outcome outcome = Outcome::Failed;
     std::string reason; // empty when optimized
     std::string output; // the file written, when optimized
@@ -61,7 +60,7 @@ struct ConversionResult {
     // them.
     std::shared_ptr<const PixelImage> pixels;
 
-    bool Optimized() const { return outcome == Outcome::Optimized; }
+    bool Optimized() const { return outcome == Outcome::Done; }
     // The output's picture is not all the source's: the converter filled in damage.
     bool FromDamagedPicture() const;
     // The warnings' texts, one after the other: "…; …".
@@ -100,8 +99,8 @@ struct ConversionControl {
     std::function<void(ConversionStage stage, int trial)> progress = {};
 };
 
-// One image, as every front end converts it: the source field's text (checked to name a
-// file), the output field's text, the options. The converter does the image work up to
+// One image, as every front end converts it: the source's path (checked to name a file),
+// the output's, the options. The converter does the image work up to
 // the pixels; the JPEG is encoded here and takes the output's place only when whole.
 // Runs on a worker thread.
 ConversionResult ConvertImage(const std::string &inputText, const std::string &outputText,

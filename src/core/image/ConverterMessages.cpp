@@ -317,14 +317,12 @@ ConverterWarnings ReadConverterWarnings(const std::string &messages)
     return said;
 }
 
-bool ConverterIsMissing(int error)
+Fault ConverterStartFailure(int error)
 {
-    return error == ENOENT || error == ENOTDIR;
-}
-
-std::string ConverterStartFailure(int error)
-{
+    if (error == ENOENT || error == ENOTDIR)
+        return Failed("the converter is missing (install the imagemagick package)",
+                      Outcome::Missing);
     if (error == 0)
-        return "the converter could not be started";
-    return std::string("the converter could not be started: ") + std::strerror(error);
+        return Failed("the converter could not be started");
+    return Failed(std::string("the converter could not be started: ") + std::strerror(error));
 }

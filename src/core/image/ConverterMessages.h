@@ -6,6 +6,7 @@
 
 #include "core/image/ConverterRunner.h"
 #include "core/image/PixelImage.h"
+#include "core/Result.h"
 
 // What the converter's own words mean for the user, from the last of what it said.
 
@@ -40,8 +41,7 @@ struct ConverterWarnings {
 };
 ConverterWarnings ReadConverterWarnings(const std::string &messages);
 
-// Why the converter could not be started, from the system's error number: whether it is
-// not there at all, and else what stood in the way ("the converter could not be started:
-// Too many open files").
-bool ConverterIsMissing(int error);
-std::string ConverterStartFailure(int error);
+// Why the converter could not be started, from the system's error number: Missing where
+// it is not there at all, else what stood in the way ("the converter could not be
+// started: Too many open files").
+Fault ConverterStartFailure(int error);

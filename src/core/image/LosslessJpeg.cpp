@@ -50,14 +50,11 @@ std::string Said(const std::string &messages)
 
 } // namespace
 
-LosslessCopy CopyLosslessly(const std::string &source, int orientation,
-                            const std::vector<std::string> &details, ConverterStop *stop)
+Result<std::string> CopyLosslessly(const std::string &source, int orientation,
+                                   const std::vector<std::string> &details, ConverterStop *stop)
 {
-    LosslessCopy copy;
-    if (orientation < 1 || orientation > 8) {
-        copy.problem = "its orientation could not be read";
-        return copy;
-    }
+    if (orientation < 1 || orientation > 8)
+        return Failed("its orientation could not be read");
     // Progressive scans are smaller for most photos, baseline ones for some small files:
     // the smaller of the two.
     std::optional<std::string> best;
@@ -76,9 +73,9 @@ LosslessCopy CopyLosslessly(const std::string &source, int orientation,
         ConverterRun run = RunConverter(request, stop);
         if (run.outcome != ConverterOutcome::Succeeded || run.output.size() < 4 ||
             run.output.compare(0, 2, "\xFF\xD8") != 0) {
-            copy.problem = run.outcome == ConverterOutcome::NotStarted ? "jpegtran is missing"
-                                                                       : Said(run.messages);
-            return copy;
+            if (run.outcome == ConverterOutcome::NotStarted)
+                return Failed("jpegtran is missing", Outcome::Missing);
+            return Failed(Said(run.messages));
         }
         if (!best || run.output.size() < best->size())
             best = std::move(run.output);
@@ -91,12 +88,8 @@ LosslessCopy CopyLosslessly(const std::string &source, int orientation,
     std::string segments;
     for (const auto &payload : details)
         segments += Segment(payload);
-    if (at > jpeg.size()) {
-        copy.problem = "jpegtran's output is cut short";
-        return copy;
-    }
+    if (at > jpeg.size())
+        return Failed("jpegtran's output is cut short");
     jpeg.insert(at, segments);
-    copy.made = true;
-    copy.jpeg = std::move(jpeg);
-    return copy;
+    return std::move(jpeg);
 }

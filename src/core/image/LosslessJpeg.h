@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Result.h"
+
 class ConverterStop;
 
 // Debian's jpegtran (libjpeg-turbo-progs): it reads the source's own coefficients, so
@@ -14,11 +16,8 @@ inline constexpr char kJpegtran[] = "/usr/bin/jpegtran";
 // turned upright by the given EXIF orientation, with the details (APP1 payloads, each
 // at most what one segment holds) put
 // after its header. None when it cannot be done without a loss (an orientation that
-// does not turn whole blocks) or jpegtran fails; problem then says why.
-struct LosslessCopy {
-    bool made = false;
-    std::string jpeg;
-    std::string problem; // "transformation is not perfect"
-};
-LosslessCopy CopyLosslessly(const std::string &source, int orientation,
-                            const std::vector<std::string> &details, ConverterStop *stop = nullptr);
+// does not turn whole blocks) or jpegtran fails; the reason then says why ("transformation
+// is not perfect").
+Result<std::string> CopyLosslessly(const std::string &source, int orientation,
+                                   const std::vector<std::string> &details,
+                                   ConverterStop *stop = nullptr);

@@ -5,27 +5,36 @@
 
 namespace {
 
-using Reader = void (*)(const std::string &, SourceDetails &);
+struct DetailsReader {
+    void (*read)(const std::string &, SourceDetails &) = nullptr;
+};
 
-// Loaded once, at the first source whose details are needed.
-Reader LoadReader()
+Result<DetailsReader> Bind(const SharedLibrary &module)
 {
-    static const SharedLibrary module(ExecutableFolder() + "library/" + kDetailsReaderModule);
-    static const auto reader = reinterpret_cast<Reader>(module.Symbol(kDetailsReaderEntry));
+    DetailsReader reader;
+    if (!module.Load(reader.read, kDetailsReaderEntry))
+        return Failed(std::string("it has no ") + kDetailsReaderEntry, Outcome::Missing);
     return reader;
 }
 
 } // namespace
 
-SourceDetails ReadSourceDetails(const std::string &source)
+std::string DetailsReaderPath()
+{
+    return ExecutableFolder() + "library/" + kDetailsReaderModule;
+}
+
+SourceDetails ReadSourceDetails(const std::string &source, const std::string &readerPath)
 {
     SourceDetails read;
-    if (const Reader reader = LoadReader()) {
-        reader(source, read);
+    // Loaded once, at the first source whose details are needed.
+    const Result<DetailsReader> &reader = LoadedCalls(readerPath, Bind);
+    if (reader) {
+        reader->read(source, read);
         return read;
     }
     read.damaged = true;
     read.orientation = 0;
-    read.problem = std::string("the details reader ") + kDetailsReaderModule + " is missing";
+    read.problem = "the details reader cannot be loaded: " + reader.Reason();
     return read;
 }

@@ -22,11 +22,14 @@ struct SourceDetails {
     bool colourProfile = false; // it carries an ICC profile (its numbers are not sRGB's)
 };
 
-// Reads the source's EXIF, XMP and IPTC (a PNG's eXIf chunk and XMP too) and builds the
-// output's from what is kept. A source without details gives none.
-SourceDetails ReadSourceDetails(const std::string &source);
-
 // Where the reader lives: a module in the program's library folder, and its entry,
 // void(const std::string &source, SourceDetails &read).
 inline constexpr char kDetailsReaderModule[] = "brevand-details.so";
 inline constexpr char kDetailsReaderEntry[] = "BrevandReadSourceDetails";
+std::string DetailsReaderPath();
+
+// Reads the source's EXIF, XMP and IPTC (a PNG's eXIf chunk and XMP too) and builds the
+// output's from what is kept. A source without details gives none.
+// Where the reader cannot be loaded, none are: the loader's reason is the problem.
+SourceDetails ReadSourceDetails(const std::string &source,
+                                const std::string &readerPath = DetailsReaderPath());

@@ -36,19 +36,12 @@ std::string PlainName(const std::string &stem, const std::string &path)
 
 } // namespace
 
-std::string ConverterSourcePath(const std::string &inputText)
-{
-    std::string trimmed = TrimText(inputText);
-    bool sameFile = trimmed == inputText || NameSameFile(trimmed, inputText);
-    return AbsolutePath(sameFile ? trimmed : inputText);
-}
-
 OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &outputText,
                          const ConversionOptions &options, const std::string &converterFolder,
                          ExistingOutput existing)
     : output_(AbsolutePath(outputText)), existing_(existing)
 {
-    const std::string source = ConverterSourcePath(inputText);
+    const std::string source = AbsolutePath(inputText);
     source_ = source;
     keepFileDate_ = options.keepFileDate;
     std::error_code sizeError;
@@ -60,19 +53,19 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
     writing_ = std::make_unique<PrivateFolder>(outputFolder, kPrivateFolderPrefix);
     reading_ = std::make_unique<PrivateFolder>(RuntimeFolder(), kPrivateFolderPrefix);
     if (!writing_->Made()) {
-        problem_ = "the output folder cannot be written: " + writing_->Error();
+        ready_ = Failed("the output folder cannot be written: " + writing_->Error());
         return;
     }
     if (!reading_->Made()) {
-        problem_ = "the runtime folder cannot be written: " + reading_->Error();
+        ready_ = Failed("the runtime folder cannot be written: " + reading_->Error());
         return;
     }
     // Checked again now that the run begins: the file may have gone, or something else
     // taken its name, since it was named.
     held_ = std::make_unique<HeldFile>(source);
     if (!held_->Held()) {
-        problem_ = held_->Missing() ? "the source no longer exists"
-                                    : "the source cannot be read: " + held_->Error();
+        ready_ = Failed(held_->Missing() ? "the source no longer exists"
+                                         : "the source cannot be read: " + held_->Error());
         return;
     }
     // Where no link can be made, a copy is read, never the name itself.
@@ -80,7 +73,7 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
     std::error_code error;
     fs::create_symlink(fs::path(held_->StablePath()), fs::path(plainSource), error);
     if (error && !fs::copy_file(fs::path(held_->StablePath()), fs::path(plainSource), error)) {
-        problem_ = "the source cannot be read: " + error.message();
+        ready_ = Failed("the source cannot be read: " + error.message());
         return;
     }
     plainSource_ = plainSource;
@@ -105,14 +98,14 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
                                     : std::string();
     if (!colours.empty()) {
         if (std::string failed = WriteNewFile(profile, colours); !failed.empty()) {
-            problem_ = "the runtime folder cannot be written: " + failed;
+            ready_ = Failed("the runtime folder cannot be written: " + failed);
             return;
         }
     }
     request_ = ConverterRequest(converterFolder, plainSource, resolved,
                                 colours.empty() ? std::string() : profile, header.orientation);
     request_.environment.emplace_back("MAGICK_TEMPORARY_PATH", reading_->Path());
-    ready_ = true;
+    ready_ = {};
 }
 
 OptimizeRun::~OptimizeRun() = default;
@@ -138,34 +131,35 @@ void OptimizeRun::WriteAs(OutputFormat format)
     renamed_ = true;
 }
 
-std::string OptimizeRun::Complete(std::string_view bytes, const std::string &given)
+Result<> OptimizeRun::Complete(std::string_view bytes, const std::string &given)
 {
     if (!ready_)
-        return problem_;
+        return ready_.Why();
     const std::string secondName =
         renamed_ && !given.empty() ? WithExtensionOf(format_, given) : given;
     if (std::string error = WriteNewFile(staged_, bytes); !error.empty())
-        return error;
+        return Failed(error);
     std::error_code error;
     if (keepFileDate_) {
         const auto when = fs::last_write_time(fs::path(source_), error);
         if (!error)
             fs::last_write_time(fs::path(staged_), when, error);
         if (error)
-            return "the source's file date could not be kept: " + error.message();
+            return Failed("the source's file date could not be kept: " + error.message());
     }
     if (existing_ == ExistingOutput::Replace) {
         fs::rename(fs::path(staged_), fs::path(output_), error);
         if (error)
-            return error.message();
+            return Failed(error.message());
     } else {
         std::vector<std::string> names{output_};
         if (!secondName.empty())
             names.push_back(AbsolutePath(secondName));
         const PlacedFile placed = PlaceFileWithoutReplacing(staged_, names);
         if (placed.name.empty()) {
-            outputTaken_ = placed.error == EEXIST;
-            return outputTaken_ ? "the output exists" : std::strerror(placed.error);
+            if (placed.error == EEXIST)
+                return Failed("the output exists", Outcome::OutputExists);
+            return Failed(std::strerror(placed.error));
         }
         wroteSecondName_ = placed.name != output_;
         output_ = placed.name;

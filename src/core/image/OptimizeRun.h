@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/Result.h"
 #include "core/image/ConversionOptions.h"
 #include "core/platform/childprocess.h"
 #include "core/platform/files.h"
@@ -41,11 +42,10 @@ public:
     OptimizeRun &operator=(const OptimizeRun &) = delete;
     ~OptimizeRun();
 
-    // False when there is nowhere to write (the output's folder or the runtime folder is
-    // missing or closed to us) or the source can be neither linked nor copied; Problem()
-    // then says which and why.
-    bool Ready() const { return ready_; }
-    const std::string &Problem() const { return problem_; }
+    // Failed when there is nowhere to write (the output's folder or the runtime folder is
+    // missing or closed to us) or the source can be neither linked nor copied: which, and
+    // why.
+    const Result<> &Ready() const { return ready_; }
     const SpawnRequest &Request() const { return request_; }
     // The checked source, by its absolute path, and through its link of a plain name.
     const std::string &Source() const { return source_; }
@@ -65,10 +65,9 @@ public:
     void WriteAs(OutputFormat format);
 
     // Writes the file (the JPEG, or the format's) and moves it onto the output path (or, when the
-    // output may not be replaced and has been taken, the second name). Empty when this run wrote
-    // the output, else what went wrong; OutputTaken() then tells whether it was that.
-    std::string Complete(std::string_view jpeg, const std::string &secondName = {});
-    bool OutputTaken() const { return outputTaken_; }
+    // output may not be replaced and has been taken, the second name). Done when this run wrote
+    // the output, else what went wrong: OutputExists where another file took its names.
+    Result<> Complete(std::string_view jpeg, const std::string &secondName = {});
     bool WroteSecondName() const { return wroteSecondName_; }
     // Where the JPEG went: the output path, or the second name.
     const std::string &Output() const { return output_; }
@@ -80,14 +79,12 @@ public:
 private:
     std::string output_;
     ExistingOutput existing_;
-    bool outputTaken_ = false;
     bool wroteSecondName_ = false;
     std::unique_ptr<HeldFile> held_;
     std::unique_ptr<PrivateFolder> reading_;
     std::unique_ptr<PrivateFolder> writing_;
     std::unique_ptr<RemovedOnTermination> cleanup_;
-    bool ready_ = false;
-    std::string problem_;
+    Result<> ready_ = Failed("the run was not made");
     std::string source_;
     std::string plainSource_;
     bool severalPictures_ = false;
@@ -108,7 +105,3 @@ inline constexpr char kPrivateFolderPrefix[] = ".brevand-";
 // Removes what runs that died left in the output's folder and the runtime folder:
 // their private folders, which no living run holds. Once before a run, or a batch.
 void RemoveAbandonedRuns(const std::string &outputText);
-
-// The path handed to the converter for the source typed as inputText: absolute, and
-// trimmed only when the trimmed text leads to the same file.
-std::string ConverterSourcePath(const std::string &inputText);
