@@ -235,6 +235,7 @@ int main(int argc, char **argv)
     if (const std::string problem = ProblemOf(line); !problem.empty())
         return UsageError(problem + (line.sources.empty() ? DashHint(argc, argv) : ""));
     const ConversionOptions options = OptionsOf(line);
+    const OutputNaming naming = NamingOf(line);
     const std::vector<std::string> &sources = line.sources;
     const std::string &outputFolder = line.outputFolder;
 
@@ -251,9 +252,8 @@ int main(int argc, char **argv)
     }
 
     if (line.dryRun) {
-        const BatchPlan plan =
-            PlanBatch(sources, outputFolder, line.recursive, line.overwrite, options.format,
-                      options.allowedFormats);
+        const BatchPlan plan = PlanBatch(sources, outputFolder, line.recursive, line.overwrite,
+                                         options.format, options.allowedFormats, naming);
         std::string text;
         for (const auto &item : plan.items)
             text += "convert: " + item.source + " \u2192 " +
@@ -268,15 +268,17 @@ int main(int argc, char **argv)
         return streams.Lost() ? 1 : failed ? 1 : 0;
     }
 
-    if (const std::string problem = MakeOutputFolder(outputFolder); !problem.empty()) {
+    // Beside their sources, the outputs go to folders that are there.
+    if (const std::string problem =
+            line.besideSource ? std::string() : MakeOutputFolder(outputFolder);
+        !problem.empty()) {
         streams.Error("brevand-cli: the output folder cannot be made: " + problem + "\n");
         return 1;
     }
 
     Interruption interruption(stop);
-    const BatchPlan plan =
-        PlanBatch(sources, outputFolder, line.recursive, line.overwrite, options.format,
-                      options.allowedFormats);
+    const BatchPlan plan = PlanBatch(sources, outputFolder, line.recursive, line.overwrite,
+                                     options.format, options.allowedFormats, naming);
     Reporter reporter(plan.items.size() + plan.turnedDown.size(), line.json,
                       line.quiet     ? Say::Quiet
                       : line.verbose ? Say::Verbose

@@ -358,6 +358,8 @@ void TForm1::Button5Click()
                         DescribeQualityChoice(result.quality, result.basis, result.colours) + ")";
             if (result.firstPictureOnly)
                 line += ", the first of several pictures";
+            if (result.resize.outcome == ResizeOutcome::NotEnlarged)
+                line += ", " + tr("not enlarged: smaller than asked").toStdString();
             // The file written, where its name is not the one typed: the smallest format's
             // extension, or the second name when another file took the first.
             const std::string written = result.output.empty() ? output : result.output;

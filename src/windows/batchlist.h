@@ -87,6 +87,10 @@ public:
             if (conversion.firstPictureOnly)
                 row->reason += (row->reason.isEmpty() ? QString() : QStringLiteral("; ")) +
                                QString::fromUtf8(kFirstPictureOnly);
+            if (conversion.resize.outcome == ResizeOutcome::NotEnlarged)
+                row->reason +=
+                    (row->reason.isEmpty() ? QString() : QStringLiteral("; ")) +
+                    QString::fromStdString(DescribeNotEnlarged(conversion.resize.picture));
             break;
         case BatchResult::Outcome::Skipped:
             row->state = conversion.keptSource ? State::KeptSource

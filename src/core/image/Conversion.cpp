@@ -138,6 +138,9 @@ ConversionResult Convert(const std::string &inputText, const std::string &output
     auto image = ReadConvertedImage(std::move(converted.output));
     if (!image)
         return Failure(Outcome::Failed, "the converter's pixels could not be read");
+    const PixelSize pictureSize{static_cast<std::uint32_t>(image->pixels.width),
+                                static_cast<std::uint32_t>(image->pixels.height)};
+    const ResizeResult resized = ResizeResultOf(options, pictureSize, run.SourceSize());
 
     // The source's metadata, read when first needed and only once, from the file the
     // converter read.
@@ -189,15 +192,16 @@ ConversionResult Convert(const std::string &inputText, const std::string &output
                                                        " is the level's own"});
     // A source that the result would outgrow keeps its own picture, in its own format,
     // where the output is written in that format or the smallest may be; never where the
-    // picture was resized, nor under another format's name. A JPEG's blocks are copied
-    // where that needs no turn they cannot make and no colours of another space; a PNG's
-    // or WebP's picture data as it stands.
+    // picture was resized (one left at its size was not), nor under another format's name.
+    // A JPEG's blocks are copied where that needs no turn they cannot make and no colours
+    // of another space; a PNG's or WebP's picture data as it stands.
     bool keptSource = false;
     const std::optional<OutputFormat> own = run.SourceFormat();
     const bool smallest = run.Format() == OutputFormat::Smallest;
     const FormatSet allowed = options.allowedFormats & kAllFormats ? options.allowedFormats
                                                                    : kAllFormats;
-    if (options.keepSmallerSource && !options.resizeWidth && own &&
+    if (options.keepSmallerSource &&
+        (!options.resizeWidth || resized.outcome == ResizeOutcome::NotEnlarged) && own &&
         (*own == chosen.format || (smallest && Holds(allowed, *own))) &&
         chosen.jpeg.bytes.size() > run.SourceBytes()) {
         const SourceDetails &layout = sourceDetails();
@@ -262,6 +266,7 @@ ConversionResult Convert(const std::string &inputText, const std::string &output
     result.warnings = std::move(warnings);
     result.keptSource = keptSource;
     result.firstPictureOnly = run.SeveralPictures();
+    result.resize = resized;
     result.format = told.format;
     if (!keptSource && told.format == OutputFormat::Jpeg)
         result.encoder = chosen.jpeg.encoder;
