@@ -17,6 +17,7 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -55,6 +56,9 @@ public:
     QLineEdit *OutputFolder() const { return output_; }
     QCheckBox *SubFolders() const { return subFolders_; }
     QCheckBox *Replace() const { return replace_; }
+    QCheckBox *BesideSource() const { return besideSource_; }
+    QComboBox *Naming() const { return naming_; }
+    QLineEdit *NamingText() const { return namingText_; }
     QPushButton *RemoveButton() const { return remove_; }
     QPushButton *ClearButton() const { return clear_; }
     QPushButton *FiltersButton() const { return filtersButton_; }
@@ -99,6 +103,7 @@ private:
         OutputFormat format = OutputFormat::Jpeg; // as chosen, SameAsSource told per image
         FormatSet allowed = kAllFormats;          // those Smallest may choose
         std::set<std::string> removed;            // rows taken out of the list
+        OutputNaming naming;
     };
     // A listing as the list shows it.
     struct Listed {
@@ -118,6 +123,9 @@ private:
     void Finish();
     void UpdateSummary();
     std::string OutputFolderPath() const;
+    OutputNaming NamingOf() const;
+    // The naming's text field, and the output folder's, wait while they do not count.
+    void FollowNaming();
 
     TFrmFilters &filters_;
     TFrmCompare &compare_;
@@ -139,6 +147,9 @@ private:
     QLineEdit *output_;
     QCheckBox *subFolders_;
     QCheckBox *replace_;
+    QCheckBox *besideSource_;
+    QComboBox *naming_;
+    QLineEdit *namingText_;
     QPushButton *remove_;
     QPushButton *clear_;
     QAction *removeAction_; // the list's own menu

@@ -1,7 +1,9 @@
 #include "windows/uFrmFilters.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,6 +11,14 @@
 
 #include "ui_uFrmFilters.h"
 #include "windows/DialogSupport.h"
+
+namespace {
+
+// Where the value fields begin, and the room between a field and its unit.
+constexpr int kFieldLeft = 38;
+constexpr int kUnitGap = 8;
+
+} // namespace
 
 TFrmFilters::TFrmFilters(QWidget *owner) : QDialog(owner) {}
 
@@ -19,9 +29,10 @@ Ui::TFrmFilters *TFrmFilters::Controls()
     ui = new Ui::TFrmFilters;
     SetUpDialog(this, ui);
 
-    const std::pair<TSpinEdit *, NumberRule> fields[] = {{ui->spQuality, kQualityRule},
-                                                         {ui->spFileSizeLimit, kFileSizeLimitRule},
-                                                         {ui->spImageWidth, kImageWidthRule}};
+    const std::pair<TSpinEdit *, NumberRule> fields[] = {
+        {ui->spQuality, kQualityRule},       {ui->spFileSizeLimit, kFileSizeLimitRule},
+        {ui->spImageWidth, kImageWidthRule}, {ui->spImageHeight, kImageHeightRule},
+        {ui->spEdgeLength, kEdgeLengthRule}, {ui->spResizePercent, kResizePercentRule}};
     for (const auto &[field, rule] : fields) {
         field->SetRange(rule.minimum, rule.maximum);
         field->SetValue(rule.initial);
@@ -32,6 +43,16 @@ Ui::TFrmFilters *TFrmFilters::Controls()
     for (std::string_view name : kFilterNames)
         ui->cbFilterName->addItem(text(name));
     ui->cbFilterName->setCurrentIndex(kDefaultFilterIndex);
+    for (const ResizeModeRule &mode : kResizeModes)
+        ui->cbResizeMode->addItem(tr(std::string(mode.caption).c_str()));
+    ui->cbResizeMode->setCurrentIndex(static_cast<int>(ResizeMode::Width));
+    FollowResizeMode();
+    // Each way of resizing brings its own value fields, and its own word on enlarging;
+    // the user may change that word afterwards.
+    connect(ui->cbResizeMode, &QComboBox::currentIndexChanged, this, [this] {
+        FollowResizeMode();
+        ui->cbNeverEnlarge->setChecked(RuleOf(ChosenResizeMode()).neverEnlarges);
+    });
     for (const LookLevel &level : kLookLevels)
         ui->cbLookLevel->addItem(text(level.caption));
     ui->cbLookLevel->setCurrentIndex(kDefaultLookLevel);
@@ -88,6 +109,11 @@ ConversionOptions TFrmFilters::Options() const
     options.fileSizeLimitKb = ui->spFileSizeLimit->Value();
     options.resizeWidth = ui->cbResizeWidth->isChecked();
     options.imageWidth = ui->spImageWidth->Value();
+    options.resizeMode = ChosenResizeMode();
+    options.imageHeight = ui->spImageHeight->Value();
+    options.edgeLength = ui->spEdgeLength->Value();
+    options.resizePercent = ui->spResizePercent->Value();
+    options.neverEnlarge = ui->cbNeverEnlarge->isChecked();
     options.customFilter = ui->cbFilter->isChecked();
     options.filterName = ui->cbFilterName->currentText().toStdString();
     options.keepDetails = ui->cbKeepDetails->isChecked();
@@ -128,6 +154,56 @@ void TFrmFilters::FollowFormat()
         box->setEnabled(smallest);
 }
 
+ResizeMode TFrmFilters::ChosenResizeMode() const
+{
+    const int index = std::max(0, ui->cbResizeMode->currentIndex());
+    return kResizeModes[static_cast<std::size_t>(index)].mode;
+}
+
+void TFrmFilters::FollowResizeMode()
+{
+    // The mode's fields, each with its unit, side by side from where the width's stands.
+    const ResizeMode mode = ChosenResizeMode();
+    const std::pair<TSpinEdit *, QLabel *> all[] = {{ui->spImageWidth, ui->Label7},
+                                                    {ui->spImageHeight, ui->lblHeightUnit},
+                                                    {ui->spEdgeLength, ui->lblEdgeUnit},
+                                                    {ui->spResizePercent, ui->lblPercentUnit}};
+    std::vector<std::pair<TSpinEdit *, QLabel *>> shown;
+    switch (mode) {
+    case ResizeMode::Width:
+        shown = {all[0]};
+        break;
+    case ResizeMode::Height:
+        shown = {all[1]};
+        break;
+    case ResizeMode::LongEdge:
+    case ResizeMode::ShortEdge:
+        shown = {all[2]};
+        break;
+    case ResizeMode::Percent:
+        shown = {all[3]};
+        break;
+    case ResizeMode::Box:
+        shown = {all[0], all[1]};
+        break;
+    }
+    for (const auto &[field, unit] : all) {
+        field->hide();
+        unit->hide();
+    }
+    // A box's width and height read "800 × 600 Pixels".
+    ui->Label7->setText(mode == ResizeMode::Box ? QStringLiteral("\u00d7") : tr("Pixels"));
+    ui->Label7->adjustSize();
+    int x = kFieldLeft;
+    for (const auto &[field, unit] : shown) {
+        field->move(x, field->y());
+        unit->move(x + field->width() + kUnitGap, unit->y());
+        field->show();
+        unit->show();
+        x = unit->x() + unit->width() + kUnitGap;
+    }
+}
+
 int TFrmFilters::ShowModal()
 {
     Controls();
@@ -137,7 +213,8 @@ int TFrmFilters::ShowModal()
 void TFrmFilters::done(int result)
 {
     if (ui) {
-        for (TSpinEdit *field : {ui->spQuality, ui->spFileSizeLimit, ui->spImageWidth})
+        for (TSpinEdit *field : {ui->spQuality, ui->spFileSizeLimit, ui->spImageWidth,
+                                 ui->spImageHeight, ui->spEdgeLength, ui->spResizePercent})
             field->PutInRange();
     }
     QDialog::done(result);
