@@ -108,9 +108,9 @@ TFrmBatch::TFrmBatch(QWidget *parent, TFrmFilters &filters, TFrmCompare &compare
     outputLabel->setBuddy(output_);
     auto *browse = new QPushButton(QStringLiteral("&Browse..."), this);
     browse->setAccessibleName(QStringLiteral("Browse for the output folder"));
-    replace_ = new QCheckBox(QStringLiteral("&Replace outputs that exist"), this);
     besideSource_ = new QCheckBox(tr("Beside each sourc&e"), this);
     besideSource_->setToolTip(tr("Each output goes into its source's own folder"));
+    replace_ = new QCheckBox(QStringLiteral("&Replace outputs that exist"), this);
     auto *namingLabel = new QLabel(tr("&Names:"), this);
     naming_ = new QComboBox(this);
     naming_->addItems(

@@ -192,14 +192,16 @@ TEST_F(BatchWindow, ADropOfFilesAndAFolderListsTheirImages)
         order << (qobject_cast<QAbstractButton *>(stop)
                       ? qobject_cast<QAbstractButton *>(stop)->text()
                       : QString::fromUtf8(stop->metaObject()->className()));
-    EXPECT_EQ(order, (QStringList{QStringLiteral("Add &files..."), QStringLiteral("Add f&older..."),
-                                  QStringLiteral("Include &sub-folders"), QStringLiteral("Re&move"),
-                                  QStringLiteral("&Clear list"), QStringLiteral("F&ilters..."),
-                                  QStringLiteral("QTableView"), QStringLiteral("QLineEdit"),
-                                  QStringLiteral("&Browse..."),
-                                  QStringLiteral("&Replace outputs that exist"),
-                                  QStringLiteral("O&ptimize"), QStringLiteral("S&top"),
-                                  QStringLiteral("Open output fol&der"), QStringLiteral("Close")}))
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("Add &files..."), QStringLiteral("Add f&older..."),
+                           QStringLiteral("Include &sub-folders"), QStringLiteral("Re&move"),
+                           QStringLiteral("&Clear list"), QStringLiteral("F&ilters..."),
+                           QStringLiteral("QTableView"), QStringLiteral("QLineEdit"),
+                           QStringLiteral("&Browse..."), QStringLiteral("Beside each sourc&e"),
+                           QStringLiteral("&Replace outputs that exist"),
+                           QStringLiteral("QComboBox"), QStringLiteral("QLineEdit"),
+                           QStringLiteral("O&ptimize"), QStringLiteral("S&top"),
+                           QStringLiteral("Open output fol&der"), QStringLiteral("Close")}))
         << order.join(QStringLiteral(" | ")).toStdString();
 }
 
