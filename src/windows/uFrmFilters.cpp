@@ -81,7 +81,8 @@ Ui::TFrmFilters *TFrmFilters::Controls()
     // switch's caption, as the label of a label relation. Drawn by the switch, so it has
     // no room of its own on the screen.
     const std::pair<QCheckBox *, QComboBox *> lists[] = {{ui->cbFilter, ui->cbFilterName},
-                                                         {ui->cbLook, ui->cbLookLevel}};
+                                                         {ui->cbLook, ui->cbLookLevel},
+                                                         {ui->cbResizeWidth, ui->cbResizeMode}};
     for (const auto &[toggle, list] : lists) {
         auto *caption = new QLabel(toggle->text(), this);
         caption->setObjectName(QStringLiteral("lbl") + list->objectName().mid(2));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/image/Batch.h"
+#include "core/image/DateTaken.h"
 #include "core/image/OutputNote.h"
 #include "support/TestSupport.h"
 
@@ -166,4 +167,38 @@ TEST(Naming, ANameThatWouldLeaveItsFolderIsTurnedDown)
         EXPECT_EQ(plan.turnedDown[0].reason, c.problem);
     }
     EXPECT_EQ(NamingProblem({"..", "..", "{name}.{date}.{n}"}), "");
+}
+
+// The date taken as cameras and editors write it, in either byte order; else the file's.
+TEST(Naming, TheDateTakenIsTheCamerasElseTheFilesOwn)
+{
+    TempFolder folder;
+    MakeImage(folder / "plain.jpg", {"-size", "16x16", "xc:green"});
+    MakeImage(folder / "intel.tif", {"-size", "16x16", "xc:green", "-endian", "LSB"});
+    MakeImage(folder / "motorola.jpg", {"-size", "16x16", "xc:green"});
+    MakeImage(folder / "undated.png", {"-size", "16x16", "xc:green"});
+    WriteFile(folder / "written.jpg",
+              WithDateTaken(ReadFile(folder / "plain.jpg"), "2019:12:31 23:59:59"));
+    Exiftool("-overwrite_original -DateTimeOriginal='2020:02:29 08:00:00'",
+             folder / "motorola.jpg");
+    Exiftool("-overwrite_original -DateTimeOriginal='2018:06:01 12:00:00'", folder / "intel.tif");
+    // A date of zeros, as some cameras write when their clock was never set.
+    Exiftool("-overwrite_original -DateTimeOriginal='0000:00:00 00:00:00'", folder / "plain.jpg");
+    const auto fileDay = [](const std::string &path) {
+        const std::time_t time = std::chrono::system_clock::to_time_t(
+            std::chrono::file_clock::to_sys(fs::last_write_time(path)));
+        char day[16];
+        std::strftime(day, sizeof day, "%Y-%m-%d", std::localtime(&time));
+        return std::string(day);
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {"written.jpg", "2019-12-31"},
+        {"motorola.jpg", "2020-02-29"},
+        {"intel.tif", "2018-06-01"},
+        {"undated.png", fileDay(folder / "undated.png")},
+        {"plain.jpg", fileDay(folder / "plain.jpg")},
+    };
+    for (const auto &[name, day] : cases)
+        EXPECT_EQ(OutputStem({"", "", "{date}"}, folder / name, 1), day) << name;
+    EXPECT_EQ(OutputStem({"", "", "{date}"}, folder / "missing.jpg", 1), "");
 }
