@@ -630,7 +630,8 @@ void TFrmBatch::Finish()
     stopper_.reset();
     stop_->setEnabled(false);
     UpdateButtons();
-    openOutput_->setEnabled(NamesExistingFolder(OutputFolderPath()));
+    // Beside their sources, the outputs have no one folder to open.
+    openOutput_->setEnabled(!besideSource_->isChecked() && NamesExistingFolder(OutputFolderPath()));
     UpdateSummary();
     emit runningChanged(false);
 }

@@ -315,6 +315,9 @@ TEST_F(BatchWindow, OutputsNamedBesideTheirSourcesAreKnownOnTheNextRun)
                                            {QStringLiteral("photos/b.jpg"), converted}}));
     EXPECT_EQ(Entries(folder / "photos"),
               (std::vector<std::string>{"a-small.jpg", "a.png", "b-small.jpg", "b.jpg"}));
+    for (QPushButton *button : batch->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Open output fol&der"))
+            EXPECT_FALSE(button->isEnabled());
     // The outputs are outputs that exist, not sources of their own.
     Run();
     const auto exists =
