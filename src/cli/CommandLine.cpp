@@ -1,5 +1,8 @@
 #include "cli/CommandLine.h"
 
+#include <optional>
+#include <utility>
+
 #include <CLI/CLI.hpp>
 
 namespace {
@@ -44,6 +47,46 @@ std::vector<std::string> WrittenFormatNames()
     return names;
 }
 
+// "1920x1080" as a box's width and height, each within its rule.
+std::optional<std::pair<long long, long long>> BoxOf(const std::string &text)
+{
+    const std::size_t by = text.find_first_of("xX");
+    if (by == std::string::npos || by == 0 || by + 1 == text.size())
+        return std::nullopt;
+    const auto number = [](const std::string &digits, const NumberRule &rule) {
+        if (digits.empty() || digits.size() > 9 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            return std::optional<long long>();
+        const long long value = std::stoll(digits);
+        return value >= rule.minimum && value <= rule.maximum ? std::optional(value)
+                                                              : std::optional<long long>();
+    };
+    const auto width = number(text.substr(0, by), kImageWidthRule);
+    const auto height = number(text.substr(by + 1), kImageHeightRule);
+    if (!width || !height)
+        return std::nullopt;
+    return std::pair(*width, *height);
+}
+
+// The resize options given, each by its mode.
+std::vector<std::pair<ResizeMode, bool>> ResizesGiven(const CommandLine &line)
+{
+    return {{ResizeMode::Width, line.width.has_value()},
+            {ResizeMode::Height, line.height.has_value()},
+            {ResizeMode::LongEdge, line.longEdge.has_value()},
+            {ResizeMode::ShortEdge, line.shortEdge.has_value()},
+            {ResizeMode::Percent, line.percent.has_value()},
+            {ResizeMode::Box, line.box.has_value()}};
+}
+
+std::optional<ResizeMode> ResizeModeOf(const CommandLine &line)
+{
+    for (const auto &[mode, given] : ResizesGiven(line))
+        if (given)
+            return mode;
+    return std::nullopt;
+}
+
 } // namespace
 
 void BindOptions(CLI::App &app, CommandLine &line)
@@ -54,8 +97,19 @@ void BindOptions(CLI::App &app, CommandLine &line)
                    "Take the sources from this file, one a line (- for standard input)");
     app.add_flag("-0,--null", line.nulSeparated,
                  "The names of --files-from end with NUL, as find -print0 writes them");
-    app.add_option("-o,--output", line.outputFolder, "The folder the output files go to")
-        ->required();
+    app.add_option("-o,--output", line.outputFolder, "The folder the output files go to");
+    app.add_flag("--beside-source", line.besideSource,
+                 "Write each output in its source's own folder, instead of --output");
+    app.add_option("--prefix", line.prefix, "Put this before each output's name");
+    app.add_option("--suffix", line.suffix, "Put this after each output's name (\"-small\")");
+    app.add_option("--name", line.namePattern,
+                   "Name the outputs by a pattern: {name} the source's name, {date} the date "
+                   "taken (else the file's date), {n} a counter; \"{name}-{date}-{n}\"");
+    // Either names where the outputs go; one of them must.
+    app.callback([&app, &line] {
+        if (!line.besideSource && app.count("--output") == 0)
+            throw CLI::RequiredError("--output");
+    });
     app.add_option("--format", line.format,
                    "What the outputs are written in: " + Alternatives(FormatNames()) +
                        " (same: the source's own where it is one of the four, else jpeg; "
@@ -74,6 +128,29 @@ void BindOptions(CLI::App &app, CommandLine &line)
         ->check(RangeOf(kFileSizeLimitRule));
     app.add_option("--width", line.width, "Resize the image width, in pixels")
         ->check(RangeOf(kImageWidthRule));
+    app.add_option("--height", line.height, "Resize to this height, in pixels")
+        ->check(RangeOf(kImageHeightRule));
+    app.add_option("--long-edge", line.longEdge,
+                   "Resize so that the longer edge, as the picture is seen, is this long")
+        ->check(RangeOf(kEdgeLengthRule));
+    app.add_option("--short-edge", line.shortEdge,
+                   "Resize so that the shorter edge, as the picture is seen, is this long")
+        ->check(RangeOf(kEdgeLengthRule));
+    app.add_option("--percent", line.percent, "Resize to this percentage of the picture")
+        ->check(RangeOf(kResizePercentRule));
+    app.add_option("--resize", line.box, "Resize to fit within a box: WIDTHxHEIGHT (1920x1080)")
+        ->check(
+            [](const std::string &text) {
+                return BoxOf(text) ? std::string()
+                                   : "not a box of WIDTHxHEIGHT, each 1 to " +
+                                         std::to_string(kImageWidthRule.maximum) + ": " + text;
+            },
+            "WIDTHxHEIGHT");
+    app.add_flag("--enlarge", line.enlarge,
+                 "Enlarge a picture smaller than asked (--height, --long-edge, --short-edge, "
+                 "--percent and --resize leave it at its size)");
+    app.add_flag("--never-enlarge", line.neverEnlarge,
+                 "Leave a picture smaller than --width asks at its size");
     app.add_option("--filter", line.filter, "Use a custom conversion filter")
         ->transform(CLI::IsMember(
             std::vector<std::string>(kFilterNames.begin(), kFilterNames.end()), CLI::ignore_case));
@@ -117,8 +194,23 @@ std::string ProblemOf(const CommandLine &line)
     if (!line.formats.empty() && !smallest)
         return "--formats names the formats that --format auto may choose; it needs --format "
                "auto";
-    if (line.outputFolder.empty())
+    std::vector<std::string> resizes;
+    for (const auto &[mode, given] : ResizesGiven(line))
+        if (given)
+            resizes.push_back("--" + std::string(RuleOf(mode).option));
+    if (resizes.size() > 1)
+        return Alternatives(resizes) + ": one way of resizing at a time";
+    if (line.enlarge && line.neverEnlarge)
+        return "--enlarge and --never-enlarge cannot go together";
+    if ((line.enlarge || line.neverEnlarge) && resizes.empty())
+        return std::string(line.enlarge ? "--enlarge" : "--never-enlarge") +
+               " tells how a picture is resized; it needs a size (--width, --long-edge, ...)";
+    if (line.besideSource && !line.outputFolder.empty())
+        return "--beside-source and --output cannot go together";
+    if (!line.besideSource && line.outputFolder.empty())
         return "--output: the folder's name is empty";
+    if (const std::string problem = NamingProblem(NamingOf(line)); !problem.empty())
+        return problem;
     return {};
 }
 
@@ -129,8 +221,20 @@ ConversionOptions OptionsOf(const CommandLine &line)
     options.quality = line.quality.value_or(kQualityRule.initial);
     options.limitFileSize = line.maxSizeKb.has_value();
     options.fileSizeLimitKb = line.maxSizeKb.value_or(kFileSizeLimitRule.initial);
-    options.resizeWidth = line.width.has_value();
+    const std::optional<ResizeMode> mode = ResizeModeOf(line);
+    options.resizeWidth = mode.has_value();
+    options.resizeMode = mode.value_or(ResizeMode::Width);
     options.imageWidth = line.width.value_or(kImageWidthRule.initial);
+    options.imageHeight = line.height.value_or(kImageHeightRule.initial);
+    options.edgeLength =
+        line.longEdge ? *line.longEdge : line.shortEdge.value_or(kEdgeLengthRule.initial);
+    options.resizePercent = line.percent.value_or(kResizePercentRule.initial);
+    if (const auto box = line.box ? BoxOf(*line.box) : std::nullopt) {
+        options.imageWidth = box->first;
+        options.imageHeight = box->second;
+    }
+    options.neverEnlarge =
+        line.neverEnlarge || (RuleOf(options.resizeMode).neverEnlarges && !line.enlarge);
     options.customFilter = line.filter.has_value();
     if (line.filter)
         options.filterName = *line.filter;
@@ -150,4 +254,14 @@ ConversionOptions OptionsOf(const CommandLine &line)
         if (line.look && kLookLevels[level].name == *line.look)
             options.lookLevel = static_cast<int>(level);
     return options;
+}
+
+OutputNaming NamingOf(const CommandLine &line)
+{
+    OutputNaming naming;
+    naming.prefix = line.prefix;
+    naming.suffix = line.suffix;
+    naming.pattern = line.namePattern;
+    naming.besideSource = line.besideSource;
+    return naming;
 }

@@ -126,6 +126,25 @@ std::string JsonWarnings(const std::vector<ConversionWarning> &warnings)
     return "[" + list + "]";
 }
 
+// null without a resize, else {"mode": "long-edge", "never_enlarge": true, "outcome":
+// "not enlarged", "width": 640, "height": 480}: the picture's size as it was written.
+std::string JsonResize(const BatchResult &result)
+{
+    const ConversionResult &conversion = result.conversion;
+    if (result.outcome != BatchResult::Outcome::Converted ||
+        conversion.resize.outcome == ResizeOutcome::NotAsked)
+        return "null";
+    const ResizeResult &resize = conversion.resize;
+    const char *outcome = resize.outcome == ResizeOutcome::NotEnlarged ? "not enlarged"
+                          : resize.outcome == ResizeOutcome::Enlarged  ? "enlarged"
+                                                                       : "resized";
+    return "{\"mode\": \"" + std::string(RuleOf(resize.mode).option) +
+           "\", \"never_enlarge\": " + (resize.neverEnlarge ? "true" : "false") +
+           ", \"outcome\": \"" + outcome +
+           "\", \"width\": " + std::to_string(resize.picture.width) +
+           ", \"height\": " + std::to_string(resize.picture.height) + "}";
+}
+
 } // namespace
 
 // The batch's reason, with how to do otherwise where the command line has an option
@@ -169,6 +188,9 @@ std::string ImageText(const BatchResult &result, Say say, std::optional<long lon
             lines += "warning: " + result.source + ": " + warning.text + "\n";
     if (converted && conversion.firstPictureOnly && say != Say::Quiet)
         lines += "note: " + result.source + ": " + kFirstPictureOnly + "\n";
+    if (converted && conversion.resize.outcome == ResizeOutcome::NotEnlarged && say != Say::Quiet)
+        lines +=
+            "note: " + result.source + ": " + DescribeNotEnlarged(conversion.resize.picture) + "\n";
     if (converted && say == Say::Verbose)
         lines +=
             "converted: " + result.source + " \u2192 " + result.output + ": " + sizeChange + ", " +
@@ -203,7 +225,7 @@ std::string ImageJson(const BatchResult &result)
         ", \"larger\": " +
         (converted && conversion.outputBytes > conversion.sourceBytes ? "true" : "false") +
         ", \"over_limit\": " + (converted && conversion.overLimit ? "true" : "false") +
-        ", \"first_picture_only\": " +
+        ", \"resize\": " + JsonResize(result) + ", \"first_picture_only\": " +
         (converted && conversion.firstPictureOnly ? "true" : "false") +
         ", \"warning\": " + JsonTextOrNull(converted ? conversion.WarningText() : "") +
         ", \"warnings\": " + JsonWarnings(converted ? conversion.warnings : kNoWarnings) + "}\n");

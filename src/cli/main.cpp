@@ -223,6 +223,7 @@ int main(int argc, char **argv)
     if (const std::string problem = ProblemOf(line); !problem.empty())
         return UsageError(problem + (line.sources.empty() ? DashHint(argc, argv) : ""));
     const ConversionOptions options = OptionsOf(line);
+    const OutputNaming naming = NamingOf(line);
     const std::vector<std::string> &sources = line.sources;
     const std::string &outputFolder = line.outputFolder;
 
@@ -239,9 +240,8 @@ int main(int argc, char **argv)
     }
 
     if (line.dryRun) {
-        const BatchPlan plan =
-            PlanBatch(sources, outputFolder, line.recursive, line.overwrite, options.format,
-                      options.allowedFormats);
+        const BatchPlan plan = PlanBatch(sources, outputFolder, line.recursive, line.overwrite,
+                                         options.format, options.allowedFormats, naming);
         std::string text;
         for (const auto &item : plan.items)
             text += "convert: " + item.source + " \u2192 " +
@@ -273,7 +273,7 @@ int main(int argc, char **argv)
         }};
     const BatchRun run =
         RunBatch(BatchRequest{sources, outputFolder, line.recursive, line.overwrite, options.format,
-                              options.allowedFormats},
+                              options.allowedFormats, {}, naming},
                  options, ExecutableFolder() + "library", jobs, stop, reports);
     if (!run.folder) {
         interruption.Finish();

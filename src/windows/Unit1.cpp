@@ -365,6 +365,8 @@ void TForm1::Button5Click()
                     QualityChoiceText(result.quality, result.basis, result.colours) + u')';
             if (result.firstPictureOnly)
                 line += tr(", the first of several pictures");
+            if (result.resize.outcome == ResizeOutcome::NotEnlarged)
+                line += tr(", not enlarged: smaller than asked");
             // The file written, where its name is not the one typed: the smallest format's
             // extension, or the second name when another file took the first.
             const std::string written = result.output.empty() ? output : result.output;

@@ -94,6 +94,11 @@ public:
             if (conversion.firstPictureOnly)
                 row->reason += (row->reason.isEmpty() ? QString() : QStringLiteral("; ")) +
                                CoreText(kFirstPictureOnly);
+            if (conversion.resize.outcome == ResizeOutcome::NotEnlarged)
+                row->reason += (row->reason.isEmpty() ? QString() : QStringLiteral("; ")) +
+                               tr("not enlarged: %1 × %2 is smaller than asked")
+                                   .arg(conversion.resize.picture.width)
+                                   .arg(conversion.resize.picture.height);
             break;
         case BatchResult::Outcome::Skipped:
             row->state = conversion.keptSource ? State::KeptSource

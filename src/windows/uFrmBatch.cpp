@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -107,7 +108,18 @@ TFrmBatch::TFrmBatch(QWidget *parent, TFrmFilters &filters, TFrmCompare &compare
     outputLabel->setBuddy(output_);
     auto *browse = new QPushButton(tr("&Browse..."), this);
     browse->setAccessibleName(tr("Browse for the output folder"));
+    besideSource_ = new QCheckBox(tr("Beside each sourc&e"), this);
+    besideSource_->setToolTip(tr("Each output goes into its source's own folder"));
     replace_ = new QCheckBox(tr("&Replace outputs that exist"), this);
+    auto *namingLabel = new QLabel(tr("&Names:"), this);
+    naming_ = new QComboBox(this);
+    naming_->addItems(
+        {tr("The source's name"), tr("With a prefix"), tr("With a suffix"), tr("By a pattern")});
+    namingLabel->setBuddy(naming_);
+    namingText_ = new QLineEdit(this);
+    namingText_->setAccessibleName(tr("Name's prefix, suffix or pattern"));
+    namingText_->setToolTip(tr("A pattern's fields: {name} the source's name, {date} the date "
+                               "taken (else the file's date), {n} a counter"));
 
     optimize_ = new QPushButton(tr("O&ptimize"), this);
     stop_ = new QPushButton(tr("S&top"), this);
@@ -134,7 +146,12 @@ TFrmBatch::TFrmBatch(QWidget *parent, TFrmFilters &filters, TFrmCompare &compare
     outputRow->addWidget(outputLabel);
     outputRow->addWidget(output_, 1);
     outputRow->addWidget(browse);
+    outputRow->addWidget(besideSource_);
     outputRow->addWidget(replace_);
+    auto *namingRow = new QHBoxLayout;
+    namingRow->addWidget(namingLabel);
+    namingRow->addWidget(naming_);
+    namingRow->addWidget(namingText_, 1);
     auto *runRow = new QHBoxLayout;
     runRow->addWidget(optimize_);
     runRow->addWidget(stop_);
@@ -146,12 +163,23 @@ TFrmBatch::TFrmBatch(QWidget *parent, TFrmFilters &filters, TFrmCompare &compare
     layout->addWidget(list_, 1);
     layout->addWidget(summary_);
     layout->addLayout(outputRow);
+    layout->addLayout(namingRow);
     layout->addLayout(runRow);
 
     connect(addFiles, &QPushButton::clicked, this, &TFrmBatch::AddFilesClick);
     connect(addFolder, &QPushButton::clicked, this, &TFrmBatch::AddFolderClick);
     connect(subFolders_, &QCheckBox::toggled, this, [this] { Relist(); });
     connect(replace_, &QCheckBox::toggled, this, [this] { Relist(); });
+    connect(besideSource_, &QCheckBox::toggled, this, [this] {
+        FollowNaming();
+        Relist();
+    });
+    connect(naming_, &QComboBox::currentIndexChanged, this, [this] {
+        FollowNaming();
+        Relist();
+    });
+    connect(namingText_, &QLineEdit::textEdited, this, [this] { Relist(); });
+    FollowNaming();
     connect(remove_, &QPushButton::clicked, this, &TFrmBatch::RemoveClick);
     connect(removeAction_, &QAction::triggered, this, &TFrmBatch::RemoveClick);
     connect(clear_, &QPushButton::clicked, this, &TFrmBatch::ClearClick);
@@ -243,6 +271,37 @@ std::string TFrmBatch::OutputFolderPath() const
     return output_->text().toStdString();
 }
 
+OutputNaming TFrmBatch::NamingOf() const
+{
+    OutputNaming naming;
+    naming.besideSource = besideSource_->isChecked();
+    const std::string text = namingText_->text().toStdString();
+    switch (naming_->currentIndex()) {
+    case 1:
+        naming.prefix = text;
+        break;
+    case 2:
+        naming.suffix = text;
+        break;
+    case 3:
+        naming.pattern = text;
+        break;
+    default:
+        break;
+    }
+    return naming;
+}
+
+void TFrmBatch::FollowNaming()
+{
+    const int choice = naming_->currentIndex();
+    namingText_->setEnabled(choice > 0);
+    const QString examples[] = {QString(), QStringLiteral("small-"), QStringLiteral("-small"),
+                                QStringLiteral("{name}-{date}-{n}")};
+    namingText_->setPlaceholderText(examples[std::clamp(choice, 0, 3)]);
+    output_->setEnabled(!besideSource_->isChecked());
+}
+
 TFrmBatch::Listing TFrmBatch::WhatToList() const
 {
     Listing what;
@@ -255,6 +314,7 @@ TFrmBatch::Listing TFrmBatch::WhatToList() const
     what.format = options.format;
     what.allowed = options.allowedFormats;
     what.leftOut = removed_;
+    what.naming = NamingOf();
     return what;
 }
 
@@ -545,7 +605,8 @@ void TFrmBatch::Finish()
     stopper_.reset();
     stop_->setEnabled(false);
     UpdateButtons();
-    openOutput_->setEnabled(NamesExistingFolder(OutputFolderPath()));
+    // Beside their sources, the outputs have no one folder to open.
+    openOutput_->setEnabled(!besideSource_->isChecked() && NamesExistingFolder(OutputFolderPath()));
     UpdateSummary();
     emit runningChanged(false);
     std::string problem;

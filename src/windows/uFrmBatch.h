@@ -17,6 +17,7 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -55,6 +56,9 @@ public:
     QLineEdit *OutputFolder() const { return output_; }
     QCheckBox *SubFolders() const { return subFolders_; }
     QCheckBox *Replace() const { return replace_; }
+    QCheckBox *BesideSource() const { return besideSource_; }
+    QComboBox *Naming() const { return naming_; }
+    QLineEdit *NamingText() const { return namingText_; }
     QPushButton *RemoveButton() const { return remove_; }
     QPushButton *ClearButton() const { return clear_; }
     QPushButton *FiltersButton() const { return filtersButton_; }
@@ -112,6 +116,9 @@ private:
     void Finish();
     void UpdateSummary();
     std::string OutputFolderPath() const;
+    OutputNaming NamingOf() const;
+    // The naming's text field, and the output folder's, wait while they do not count.
+    void FollowNaming();
 
     TFrmFilters &filters_;
     TFrmCompare &compare_;
@@ -133,6 +140,9 @@ private:
     QLineEdit *output_;
     QCheckBox *subFolders_;
     QCheckBox *replace_;
+    QCheckBox *besideSource_;
+    QComboBox *naming_;
+    QLineEdit *namingText_;
     QPushButton *remove_;
     QPushButton *clear_;
     QAction *removeAction_; // the list's own menu

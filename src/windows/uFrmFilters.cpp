@@ -1,7 +1,9 @@
 #include "windows/uFrmFilters.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,15 +12,29 @@
 #include "ui_uFrmFilters.h"
 #include "windows/DialogSupport.h"
 
-// The core's captions of the look's levels and the formats, for lupdate; JPEG, PNG,
-// WebP and AVIF are the same in every language.
+// The core's captions of the look's levels, the formats and the ways of resizing, for
+// lupdate; JPEG, PNG, WebP and AVIF are the same in every language.
 [[maybe_unused]] constexpr const char *kCaptions[] = {
     QT_TRANSLATE_NOOP("TFrmFilters", "Indistinguishable"),
     QT_TRANSLATE_NOOP("TFrmFilters", "Very close"),
     QT_TRANSLATE_NOOP("TFrmFilters", "Close"),
     QT_TRANSLATE_NOOP("TFrmFilters", "Same as the source"),
     QT_TRANSLATE_NOOP("TFrmFilters", "Smallest that looks right"),
+    QT_TRANSLATE_NOOP("TFrmFilters", "Width"),
+    QT_TRANSLATE_NOOP("TFrmFilters", "Height"),
+    QT_TRANSLATE_NOOP("TFrmFilters", "Long edge"),
+    QT_TRANSLATE_NOOP("TFrmFilters", "Short edge"),
+    QT_TRANSLATE_NOOP("TFrmFilters", "Percentage"),
+    QT_TRANSLATE_NOOP("TFrmFilters", "Fit within a box"),
 };
+
+namespace {
+
+// Where the value fields begin, and the room between a field and its unit.
+constexpr int kFieldLeft = 38;
+constexpr int kUnitGap = 8;
+
+} // namespace
 
 TFrmFilters::TFrmFilters(QWidget *owner) : QDialog(owner) {}
 
@@ -29,9 +45,10 @@ Ui::TFrmFilters *TFrmFilters::Controls()
     ui = new Ui::TFrmFilters;
     SetUpDialog(this, ui);
 
-    const std::pair<TSpinEdit *, NumberRule> fields[] = {{ui->spQuality, kQualityRule},
-                                                         {ui->spFileSizeLimit, kFileSizeLimitRule},
-                                                         {ui->spImageWidth, kImageWidthRule}};
+    const std::pair<TSpinEdit *, NumberRule> fields[] = {
+        {ui->spQuality, kQualityRule},       {ui->spFileSizeLimit, kFileSizeLimitRule},
+        {ui->spImageWidth, kImageWidthRule}, {ui->spImageHeight, kImageHeightRule},
+        {ui->spEdgeLength, kEdgeLengthRule}, {ui->spResizePercent, kResizePercentRule}};
     for (const auto &[field, rule] : fields) {
         field->SetRange(rule.minimum, rule.maximum);
         field->SetValue(rule.initial);
@@ -42,6 +59,16 @@ Ui::TFrmFilters *TFrmFilters::Controls()
     for (std::string_view name : kFilterNames)
         ui->cbFilterName->addItem(text(name));
     ui->cbFilterName->setCurrentIndex(kDefaultFilterIndex);
+    for (const ResizeModeRule &mode : kResizeModes)
+        ui->cbResizeMode->addItem(tr(std::string(mode.caption).c_str()));
+    ui->cbResizeMode->setCurrentIndex(static_cast<int>(ResizeMode::Width));
+    FollowResizeMode();
+    // Each way of resizing brings its own value fields, and its own word on enlarging;
+    // the user may change that word afterwards.
+    connect(ui->cbResizeMode, &QComboBox::currentIndexChanged, this, [this] {
+        FollowResizeMode();
+        ui->cbNeverEnlarge->setChecked(RuleOf(ChosenResizeMode()).neverEnlarges);
+    });
     for (const LookLevel &level : kLookLevels)
         ui->cbLookLevel->addItem(tr(text(level.caption).toUtf8().constData()));
     ui->cbLookLevel->setCurrentIndex(kDefaultLookLevel);
@@ -70,7 +97,8 @@ Ui::TFrmFilters *TFrmFilters::Controls()
     // switch's caption, as the label of a label relation. Drawn by the switch, so it has
     // no room of its own on the screen.
     const std::pair<QCheckBox *, QComboBox *> lists[] = {{ui->cbFilter, ui->cbFilterName},
-                                                         {ui->cbLook, ui->cbLookLevel}};
+                                                         {ui->cbLook, ui->cbLookLevel},
+                                                         {ui->cbResizeWidth, ui->cbResizeMode}};
     for (const auto &[toggle, list] : lists) {
         auto *caption = new QLabel(toggle->text(), this);
         caption->setObjectName(QStringLiteral("lbl") + list->objectName().mid(2));
@@ -98,6 +126,11 @@ ConversionOptions TFrmFilters::Options() const
     options.fileSizeLimitKb = ui->spFileSizeLimit->Value();
     options.resizeWidth = ui->cbResizeWidth->isChecked();
     options.imageWidth = ui->spImageWidth->Value();
+    options.resizeMode = ChosenResizeMode();
+    options.imageHeight = ui->spImageHeight->Value();
+    options.edgeLength = ui->spEdgeLength->Value();
+    options.resizePercent = ui->spResizePercent->Value();
+    options.neverEnlarge = ui->cbNeverEnlarge->isChecked();
     options.customFilter = ui->cbFilter->isChecked();
     options.filterName = ui->cbFilterName->currentText().toStdString();
     options.keepDetails = ui->cbKeepDetails->isChecked();
@@ -138,6 +171,56 @@ void TFrmFilters::FollowFormat()
         box->setEnabled(smallest);
 }
 
+ResizeMode TFrmFilters::ChosenResizeMode() const
+{
+    const int index = std::max(0, ui->cbResizeMode->currentIndex());
+    return kResizeModes[static_cast<std::size_t>(index)].mode;
+}
+
+void TFrmFilters::FollowResizeMode()
+{
+    // The mode's fields, each with its unit, side by side from where the width's stands.
+    const ResizeMode mode = ChosenResizeMode();
+    const std::pair<TSpinEdit *, QLabel *> all[] = {{ui->spImageWidth, ui->Label7},
+                                                    {ui->spImageHeight, ui->lblHeightUnit},
+                                                    {ui->spEdgeLength, ui->lblEdgeUnit},
+                                                    {ui->spResizePercent, ui->lblPercentUnit}};
+    std::vector<std::pair<TSpinEdit *, QLabel *>> shown;
+    switch (mode) {
+    case ResizeMode::Width:
+        shown = {all[0]};
+        break;
+    case ResizeMode::Height:
+        shown = {all[1]};
+        break;
+    case ResizeMode::LongEdge:
+    case ResizeMode::ShortEdge:
+        shown = {all[2]};
+        break;
+    case ResizeMode::Percent:
+        shown = {all[3]};
+        break;
+    case ResizeMode::Box:
+        shown = {all[0], all[1]};
+        break;
+    }
+    for (const auto &[field, unit] : all) {
+        field->hide();
+        unit->hide();
+    }
+    // A box's width and height read "800 × 600 Pixels".
+    ui->Label7->setText(mode == ResizeMode::Box ? QStringLiteral("\u00d7") : tr("Pixels"));
+    ui->Label7->adjustSize();
+    int x = kFieldLeft;
+    for (const auto &[field, unit] : shown) {
+        field->move(x, field->y());
+        unit->move(x + field->width() + kUnitGap, unit->y());
+        field->show();
+        unit->show();
+        x = unit->x() + unit->width() + kUnitGap;
+    }
+}
+
 int TFrmFilters::ShowModal()
 {
     Controls();
@@ -147,7 +230,8 @@ int TFrmFilters::ShowModal()
 void TFrmFilters::done(int result)
 {
     if (ui) {
-        for (TSpinEdit *field : {ui->spQuality, ui->spFileSizeLimit, ui->spImageWidth})
+        for (TSpinEdit *field : {ui->spQuality, ui->spFileSizeLimit, ui->spImageWidth,
+                                 ui->spImageHeight, ui->spEdgeLength, ui->spResizePercent})
             field->PutInRange();
     }
     QDialog::done(result);

@@ -40,6 +40,9 @@ private:
     // smallest may choose among.
     void FollowFormat();
     OutputFormat ChosenFormat() const;
+    // The resize mode's value fields are shown, the others' hidden.
+    void FollowResizeMode();
+    ResizeMode ChosenResizeMode() const;
     std::array<QCheckBox *, 4> AllowedBoxes() const;
     FormatSet AllowedFormats() const;
 

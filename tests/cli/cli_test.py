@@ -710,6 +710,85 @@ class Habits(unittest.TestCase):
         with open(os.path.join(folder, "a.jpg"), "rb") as photo:
             self.assertEqual(photo.read(), before)
 
+    def test_named_outputs_beside_their_sources_can_be_run_again(self):
+        photos = self.path("photos")
+        os.makedirs(os.path.join(photos, "trip"))
+        for name in ("b.png", "a.png", "trip/c.gif"):
+            make_image(os.path.join(photos, name), "-size", "32x24", "plasma:")
+        cases = [
+            (["--beside-source", "--suffix", "-small"],
+             {"a.png": "a-small.jpg", "b.png": "b-small.jpg", "trip/c.gif": "trip/c-small.jpg"}),
+            (["--beside-source", "--name", "pic-{n}"],
+             {"a.png": "pic-1.jpg", "b.png": "pic-2.jpg", "trip/c.gif": "trip/pic-3.jpg"}),
+            (["-o", photos, "--prefix", "s-"],
+             {"a.png": "s-a.jpg", "b.png": "s-b.jpg", "trip/c.gif": "trip/s-c.jpg"}),
+        ]
+        sources = ["a.png", "b.png", "trip/c.gif"]
+        for arguments, expected in cases:
+            first = self.run_cli("--json", "-r", *arguments, photos)
+            self.assertEqual(first.returncode, 0, first.stderr)
+            made = {os.path.relpath(line["source"], photos): os.path.relpath(line["output"], photos)
+                    for line in image_lines(first.stdout)}
+            self.assertEqual(made, expected, arguments)
+            listed = files_below(photos)
+            # Run again, the outputs are known as the earlier outputs they are: each source's
+            # output exists, and none is taken for a source of its own, nor renumbered.
+            for _ in range(2):
+                again = self.run_cli("--json", "-r", *arguments, photos)
+                self.assertEqual(again.returncode, 0, again.stderr)
+                reasons = {os.path.relpath(line["source"], photos): line["reason"]
+                           for line in image_lines(again.stdout)}
+                self.assertEqual(reasons, {source: "the output exists (--overwrite replaces it)"
+                                           for source in sources}, arguments)
+                self.assertEqual(files_below(photos), listed, arguments)
+            replaced = self.run_cli("--json", "-r", "--overwrite", *arguments, photos)
+            self.assertEqual(replaced.returncode, 0, replaced.stderr)
+            self.assertEqual({os.path.relpath(line["output"], photos)
+                              for line in image_lines(replaced.stdout)},
+                             set(expected.values()), arguments)
+            for output in expected.values():
+                os.remove(os.path.join(photos, output))
+        # A pattern that would leave the folder is a usage error, and writes nothing.
+        for pattern in ("../{name}", "/tmp/{name}", "sub/{n}"):
+            refused = self.run_cli("--name", pattern, "-o", self.path("out"), photos)
+            self.assertEqual(refused.returncode, 2, pattern)
+            self.assertIn("every name stays inside its folder", refused.stderr)
+            self.assertFalse(os.path.exists(self.path("out")))
+        self.assertEqual(files_below(photos), ["a.png", "b.png", "trip/", "trip/c.gif"])
+
+    def test_a_picture_smaller_than_asked_is_said_to_be_left_at_its_size(self):
+        make_image(self.path("small.png"), "-size", "300x200", "gradient:red-blue")
+        make_image(self.path("large.png"), "-size", "3000x2000", "gradient:red-blue")
+        cases = [
+            (["--long-edge", "1000"], {"small.png": ("300x200", "not enlarged"),
+                                       "large.png": ("1000x667", "resized")}),
+            (["--long-edge", "1000", "--enlarge"], {"small.png": ("1000x667", "enlarged"),
+                                                    "large.png": ("1000x667", "resized")}),
+            (["--width", "1000"], {"small.png": ("1000x667", "enlarged"),
+                                   "large.png": ("1000x667", "resized")}),
+        ]
+        for arguments, expected in cases:
+            output = self.path("out", *arguments)
+            result = self.run_cli("--json", *arguments, "-o", output, self.path("small.png"),
+                                  self.path("large.png"))
+            self.assertEqual(result.returncode, 0, result.stderr)
+            said = {}
+            for line in image_lines(result.stdout):
+                resize = line["resize"]
+                self.assertEqual(resize["mode"], arguments[0][2:])
+                self.assertEqual(resize["never_enlarge"], "--long-edge" in arguments and
+                                 "--enlarge" not in arguments)
+                size = identify(line["output"], "%wx%h")
+                self.assertEqual(size, "%dx%d" % (resize["width"], resize["height"]))
+                said[os.path.basename(line["source"])] = (size, resize["outcome"])
+            self.assertEqual(said, expected, arguments)
+            left = [line for line in result.stderr.splitlines() if "not enlarged" in line]
+            self.assertEqual(left, ["note: %s: not enlarged: 300 \u00d7 200 is smaller than asked"
+                                    % self.path("small.png")] if "not enlarged" in str(expected)
+                             else [], arguments)
+        plain = self.run_cli("--json", "-o", self.path("plain"), self.path("small.png"))
+        self.assertIsNone(image_lines(plain.stdout)[0]["resize"])
+
     def test_dry_run_shows_the_plan_and_writes_nothing(self):
         make_image(self.path("photo.png"), "-size", "16x16", "xc:red")
         open(self.path("empty.png"), "w").close()

@@ -25,20 +25,6 @@ namespace {
 
 const char kAdobeRgb[] = "/usr/share/color/icc/colord/AdobeRGB1998.icc";
 
-// An EXIF block holding only an orientation, put right after the JPEG's start.
-std::string WithOrientation(const std::string &jpeg, int orientation)
-{
-    std::string exif = std::string("\xFF\xE1\x00\x22"
-                                   "Exif\0\0"
-                                   "MM\x00\x2A\x00\x00\x00\x08"
-                                   "\x00\x01"
-                                   "\x01\x12\x00\x03\x00\x00\x00\x01",
-                                   28) +
-                       std::string{'\0', static_cast<char>(orientation), '\0', '\0'} +
-                       std::string(4, '\0');
-    return jpeg.substr(0, 2) + exif + jpeg.substr(2);
-}
-
 // How far two pictures are apart, as a share of the full range of a channel (0 to 1).
 double MeanDifference(const std::string &a, const std::string &b)
 {

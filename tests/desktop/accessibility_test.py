@@ -183,7 +183,9 @@ class Accessibility(unittest.TestCase):
             return next((n for n in walk(app) if n.get_role_name() == "dialog"
                          and n.get_name() == "Filters"), None)
         filters = self.x.wait_for(dialog, "the Filters dialog")
-        spins = {n.get_name(): n for n in walk(filters) if n.get_role_name() == "spin button"}
+        # The fields of the other ways of resizing wait unseen.
+        spins = {n.get_name(): n for n in walk(filters) if n.get_role_name() == "spin button"
+                 and n.get_state_set().contains(Atspi.StateType.SHOWING)}
         self.assertEqual(sorted(spins), ["File size limit in KB", "Image quality in %",
                                          "Image width in pixels"])
         for name, (value, minimum, maximum) in {"Image quality in %": (65, 1, 100),
@@ -208,6 +210,7 @@ class Accessibility(unittest.TestCase):
                    for i in range(relation.get_n_targets())] for combo in lists]
         self.assertEqual(sorted(labels), [["Choose the quality by how it looks:"],
                                           ["Output format:"],
+                                          ["Resize the image width:"],
                                           ["Use a custom conversion filter:"]])
 
         # Escape, as a screen reader sends it, closes the dialog.

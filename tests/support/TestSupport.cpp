@@ -126,6 +126,19 @@ void MakeImage(const std::string &path, const std::vector<std::string> &drawing)
     ASSERT_TRUE(RunRealConverter(arguments)) << path;
 }
 
+std::string WithOrientation(const std::string &jpeg, int orientation)
+{
+    std::string exif = std::string("\xFF\xE1\x00\x22"
+                                   "Exif\0\0"
+                                   "MM\x00\x2A\x00\x00\x00\x08"
+                                   "\x00\x01"
+                                   "\x01\x12\x00\x03\x00\x00\x00\x01",
+                                   28) +
+                       std::string{'\0', static_cast<char>(orientation), '\0', '\0'} +
+                       std::string(4, '\0');
+    return jpeg.substr(0, 2) + exif + jpeg.substr(2);
+}
+
 std::string Identify(const std::string &path, const std::string &format)
 {
     // identify reads patterns in names too; it looks through a link of a plain name.

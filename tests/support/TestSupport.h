@@ -56,6 +56,10 @@ void MakeImage(const std::string &path, const std::vector<std::string> &drawing)
 // What the real converter's identify says of a file for a format string such as "%m %w".
 std::string Identify(const std::string &path, const std::string &format);
 
+// The JPEG with an EXIF block holding only an orientation, put right after its start: a
+// phone's photo as the camera held it.
+std::string WithOrientation(const std::string &jpeg, int orientation);
+
 // The pixels the real converter hands back for a source, as a conversion gets them.
 ConvertedImage ConverterPixels(const std::string &source);
 

@@ -192,14 +192,16 @@ TEST_F(BatchWindow, ADropOfFilesAndAFolderListsTheirImages)
         order << (qobject_cast<QAbstractButton *>(stop)
                       ? qobject_cast<QAbstractButton *>(stop)->text()
                       : QString::fromUtf8(stop->metaObject()->className()));
-    EXPECT_EQ(order, (QStringList{QStringLiteral("Add &files..."), QStringLiteral("Add f&older..."),
-                                  QStringLiteral("Include &sub-folders"), QStringLiteral("Re&move"),
-                                  QStringLiteral("&Clear list"), QStringLiteral("F&ilters..."),
-                                  QStringLiteral("QTableView"), QStringLiteral("QLineEdit"),
-                                  QStringLiteral("&Browse..."),
-                                  QStringLiteral("&Replace outputs that exist"),
-                                  QStringLiteral("O&ptimize"), QStringLiteral("S&top"),
-                                  QStringLiteral("Open output fol&der"), QStringLiteral("Close")}))
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("Add &files..."), QStringLiteral("Add f&older..."),
+                           QStringLiteral("Include &sub-folders"), QStringLiteral("Re&move"),
+                           QStringLiteral("&Clear list"), QStringLiteral("F&ilters..."),
+                           QStringLiteral("QTableView"), QStringLiteral("QLineEdit"),
+                           QStringLiteral("&Browse..."), QStringLiteral("Beside each sourc&e"),
+                           QStringLiteral("&Replace outputs that exist"),
+                           QStringLiteral("QComboBox"), QStringLiteral("QLineEdit"),
+                           QStringLiteral("O&ptimize"), QStringLiteral("S&top"),
+                           QStringLiteral("Open output fol&der"), QStringLiteral("Close")}))
         << order.join(QStringLiteral(" | ")).toStdString();
 }
 
@@ -290,6 +292,50 @@ TEST_F(BatchWindow, TheListAfterARunIsWhatIsOnDiskAndASecondRunChangesNothing)
     EXPECT_EQ(fs::last_write_time(output + "/a.jpg"), before);
     EXPECT_EQ(Entries(output), (std::vector<std::string>{"a.jpg", "a.png.jpg", "good.jpg"}));
     fs::permissions(folder / "photos/locked", fs::perms::owner_all);
+}
+
+TEST_F(BatchWindow, OutputsNamedBesideTheirSourcesAreKnownOnTheNextRun)
+{
+    fs::create_directories(folder / "photos");
+    for (const char *name : {"a.png", "b.jpg"})
+        MakeImage(folder / (std::string("photos/") + name), {"-size", "40x30", "plasma:"});
+    Drop({folder / "photos"});
+    TFrmBatch *batch = Batch();
+    EXPECT_FALSE(batch->NamingText()->isEnabled());
+    EXPECT_EQ(batch->Naming()->currentText(), QStringLiteral("The source's name"));
+    batch->BesideSource()->setChecked(true);
+    EXPECT_FALSE(batch->OutputFolder()->isEnabled());
+    batch->Naming()->setCurrentIndex(batch->Naming()->findText(QStringLiteral("With a suffix")));
+    ASSERT_TRUE(batch->NamingText()->isEnabled());
+    QTest::keyClicks(batch->NamingText(), QStringLiteral("-small"));
+    WaitForTheList();
+    Run();
+    const auto converted = QStringLiteral("converted");
+    EXPECT_EQ(Sorted(batch->Rows()), (Rows{{QStringLiteral("photos/a.png"), converted},
+                                           {QStringLiteral("photos/b.jpg"), converted}}));
+    EXPECT_EQ(Entries(folder / "photos"),
+              (std::vector<std::string>{"a-small.jpg", "a.png", "b-small.jpg", "b.jpg"}));
+    for (QPushButton *button : batch->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Open output fol&der"))
+            EXPECT_FALSE(button->isEnabled());
+    // The outputs are outputs that exist, not sources of their own.
+    Run();
+    const auto exists =
+        QStringLiteral("skipped: the output exists (\"Replace outputs that exist\" replaces it)");
+    EXPECT_EQ(Sorted(batch->Rows()), (Rows{{QStringLiteral("photos/a.png"), exists},
+                                           {QStringLiteral("photos/b.jpg"), exists}}));
+    // A pattern that would leave the folder turns every image down, and writes nothing.
+    batch->Naming()->setCurrentIndex(batch->Naming()->findText(QStringLiteral("By a pattern")));
+    batch->NamingText()->clear();
+    QTest::keyClicks(batch->NamingText(), QStringLiteral("../{name}"));
+    WaitForTheList();
+    for (const auto &[name, result] : batch->Rows())
+        EXPECT_EQ(result, QStringLiteral("failed: the name's pattern holds a /: every name stays "
+                                         "inside its folder"))
+            << name.toStdString();
+    EXPECT_EQ(Entries(folder.Path()),
+              (std::vector<std::string>{"photos", "photos/a-small.jpg", "photos/a.png",
+                                        "photos/b-small.jpg", "photos/b.jpg"}));
 }
 
 TEST_F(BatchWindow, AnOutputThatAnotherProgramWritesMeanwhileIsKept)

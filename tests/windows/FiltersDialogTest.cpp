@@ -11,6 +11,7 @@
 
 #include "WindowTestSupport.h"
 #include "core/image/ConverterArguments.h"
+#include "core/image/Resize.h"
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
 #include "ui_uFrmFilters.h"
@@ -74,7 +75,8 @@ TEST_F(FiltersDialog, LayoutAndDefaults)
     ui();
     EXPECT_EQ(windows.frmFilters->windowTitle(), QStringLiteral("Filters"));
     // Grown downward for the details and look switches, the output format and the formats
-    // the smallest may choose; the rest keep their places.
+    // the smallest may choose; the rest keep their places. The ways of resizing take no
+    // more room: on an 800 × 600 screen the dialog fits.
     EXPECT_EQ(windows.frmFilters->size(), QSize(344, 590));
     EXPECT_EQ(windows.frmFilters->font().family(), QStringLiteral("Tahoma"));
 
@@ -92,9 +94,11 @@ TEST_F(FiltersDialog, LayoutAndDefaults)
         {ui()->Label4, {111, 141, 12, 13}, "KB"},
         {ui()->cbFilter, {22, 184, 256, 17}, "Use a custom conversion filter:"},
         {ui()->cbFilterName, {38, 216, 161, 21}, "Lanczos2"},
-        {ui()->cbResizeWidth, {22, 259, 256, 17}, "Resize the image width:"},
+        {ui()->cbResizeWidth, {22, 259, 172, 17}, "Resize the image width:"},
+        {ui()->cbResizeMode, {196, 257, 140, 21}, "Width"},
         {ui()->spImageWidth, {38, 291, 65, 22}, "800"},
         {ui()->Label7, {111, 294, 27, 13}, "Pixels"},
+        {ui()->cbNeverEnlarge, {236, 293, 104, 17}, "Never enlarge"},
         {ui()->cbKeepDetails, {22, 335, 310, 17}, "Keep the date taken, camera and copyright"},
         {ui()->cbLook, {22, 368, 256, 17}, "Choose the quality by how it looks:"},
         {ui()->cbLookLevel, {38, 400, 161, 21}, "Very close"},
@@ -120,8 +124,12 @@ TEST_F(FiltersDialog, LayoutAndDefaults)
         EXPECT_EQ(shown, QString::fromUtf8(text));
     }
     for (QCheckBox *box : {ui()->cbQuality, ui()->cbLimitFileSize, ui()->cbFilter,
-                           ui()->cbResizeWidth, ui()->cbKeepDetails, ui()->cbLook})
+                           ui()->cbResizeWidth, ui()->cbKeepDetails, ui()->cbLook,
+                           ui()->cbNeverEnlarge}) {
         EXPECT_EQ(box->font().family(), QStringLiteral("Verdana"));
+        // Each caption shows whole.
+        EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+    }
     EXPECT_FALSE(ui()->cbKeepDetails->isChecked());
     EXPECT_FALSE(windows.frmFilters->Options().keepDetails);
     EXPECT_FALSE(ui()->cbLook->isChecked());
@@ -147,14 +155,92 @@ TEST_F(FiltersDialog, LayoutAndDefaults)
     EXPECT_EQ(names, expected);
     EXPECT_EQ(ui()->cbFilterName->currentIndex(), 8);
 
-    // Tab order: file size, quality, resize, filter, then the details, the look, the
+    // Tab order: file size, quality, resize (its way, its value, never enlarge), filter,
+    // then the details, the look, the
     // format and the formats the smallest may choose.
     EXPECT_EQ(TabStops(ui()->cbLimitFileSize),
-              (std::vector<QWidget *>{
-                  ui()->cbLimitFileSize, ui()->spFileSizeLimit, ui()->cbQuality, ui()->spQuality,
-                  ui()->cbResizeWidth, ui()->spImageWidth, ui()->cbFilter, ui()->cbFilterName,
-                  ui()->cbKeepDetails, ui()->cbLook, ui()->cbLookLevel, ui()->cbOutputFormat,
-                  ui()->chkAllowJpeg, ui()->chkAllowPng, ui()->chkAllowWebp, ui()->chkAllowAvif}));
+              (std::vector<QWidget *>{ui()->cbLimitFileSize, ui()->spFileSizeLimit, ui()->cbQuality,
+                                      ui()->spQuality, ui()->cbResizeWidth, ui()->cbResizeMode,
+                                      ui()->spImageWidth, ui()->cbNeverEnlarge, ui()->cbFilter,
+                                      ui()->cbFilterName, ui()->cbKeepDetails, ui()->cbLook,
+                                      ui()->cbLookLevel, ui()->cbOutputFormat, ui()->chkAllowJpeg,
+                                      ui()->chkAllowPng, ui()->chkAllowWebp, ui()->chkAllowAvif}));
+}
+
+TEST_F(FiltersDialog, EachWayOfResizingShowsItsFieldsAndItsWordOnEnlarging)
+{
+    Ui::TFrmFilters *u = ui();
+    u->cbResizeWidth->setChecked(true);
+    u->spImageWidth->SetValue(1920);
+    u->spImageHeight->SetValue(1080);
+    u->spEdgeLength->SetValue(2048);
+    u->spResizePercent->SetValue(50);
+    TSpinEdit *const fields[] = {u->spImageWidth, u->spImageHeight, u->spEdgeLength,
+                                 u->spResizePercent};
+    struct Case {
+        ResizeMode mode;
+        std::vector<TSpinEdit *> shown;
+        bool neverEnlarge;
+        const char *geometry; // what the converter is given
+    };
+    const Case cases[] = {
+        {ResizeMode::Height, {u->spImageHeight}, true, "x1080>"},
+        {ResizeMode::LongEdge, {u->spEdgeLength}, true, "2048x2048>"},
+        {ResizeMode::ShortEdge, {u->spEdgeLength}, true, "2048x2048^>"},
+        {ResizeMode::Percent, {u->spResizePercent}, true, "50%"},
+        {ResizeMode::Box, {u->spImageWidth, u->spImageHeight}, true, "1920x1080>"},
+        // Back to the width: it enlarges, as it always has.
+        {ResizeMode::Width, {u->spImageWidth}, false, "1920"},
+    };
+    QStringList captions;
+    for (int i = 0; i < u->cbResizeMode->count(); ++i)
+        captions << u->cbResizeMode->itemText(i);
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("Width"), QStringLiteral("Height"),
+                           QStringLiteral("Long edge"), QStringLiteral("Short edge"),
+                           QStringLiteral("Percentage"), QStringLiteral("Fit within a box")}));
+    for (const Case &c : cases) {
+        const std::string name(RuleOf(c.mode).caption);
+        u->cbResizeMode->setCurrentIndex(static_cast<int>(c.mode));
+        for (TSpinEdit *field : fields) {
+            const bool shown = std::find(c.shown.begin(), c.shown.end(), field) != c.shown.end();
+            EXPECT_EQ(field->isVisibleTo(windows.frmFilters), shown)
+                << name << ": " << field->objectName().toStdString();
+        }
+        EXPECT_EQ(u->cbNeverEnlarge->isChecked(), c.neverEnlarge) << name;
+        const ConversionOptions options = windows.frmFilters->Options();
+        EXPECT_EQ(options.resizeMode, c.mode) << name;
+        EXPECT_EQ(ResizeGeometry(options), c.geometry) << name;
+        EXPECT_EQ(BuildConverterArguments("in", options),
+                  BuildConverterArguments("in",
+                                          [&] {
+                                              ConversionOptions set = AllSwitchedOff();
+                                              set.changeQuality = options.changeQuality;
+                                              set.resizeWidth = true;
+                                              set.resizeMode = c.mode;
+                                              set.imageWidth = 1920;
+                                              set.imageHeight = 1080;
+                                              set.edgeLength = 2048;
+                                              set.resizePercent = 50;
+                                              set.neverEnlarge = c.neverEnlarge;
+                                              return set;
+                                          }()))
+            << name;
+    }
+    // A box's two fields stand side by side, the height's after the width's "×".
+    u->cbResizeMode->setCurrentIndex(static_cast<int>(ResizeMode::Box));
+    EXPECT_EQ(u->Label7->text(), QStringLiteral("\u00d7"));
+    EXPECT_GT(u->spImageHeight->x(), u->Label7->geometry().right());
+    EXPECT_EQ(u->spImageHeight->y(), u->spImageWidth->y());
+    EXPECT_LT(u->lblHeightUnit->geometry().right(), u->cbNeverEnlarge->x());
+    // The word on enlarging is the user's once the way is chosen.
+    u->cbResizeMode->setCurrentIndex(static_cast<int>(ResizeMode::LongEdge));
+    u->cbNeverEnlarge->setChecked(false);
+    EXPECT_EQ(ResizeGeometry(windows.frmFilters->Options()), "2048x2048");
+    u->cbResizeMode->setCurrentIndex(static_cast<int>(ResizeMode::Width));
+    u->cbNeverEnlarge->setChecked(true);
+    EXPECT_EQ(ResizeGeometry(windows.frmFilters->Options()), "1920>");
+    EXPECT_EQ(u->Label7->text(), QStringLiteral("Pixels"));
 }
 
 TEST_F(FiltersDialog, EveryStartBeginsWithTheDefaults)
@@ -381,8 +467,8 @@ TEST_F(OutputFormatChoice, TheLookChoosesInEveryFormat)
     ProgramWindows windows;
     Ui::TFrmFilters *u = windows.frmFilters->Controls();
     u->cbLook->setChecked(true);
-    for (const char *choice : {"PNG", "Same as the source", "WebP", "AVIF",
-                               "Smallest that looks right", "JPEG"}) {
+    for (const char *choice :
+         {"PNG", "Same as the source", "WebP", "AVIF", "Smallest that looks right", "JPEG"}) {
         SCOPED_TRACE(choice);
         Choose(windows.frmFilters, choice);
         EXPECT_TRUE(u->cbLook->isEnabled());

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/image/Conversion.h"
+#include "core/image/DateTaken.h"
 #include "core/image/LookDistance.h"
 #include "core/image/MemoryBudget.h"
 #include "core/image/OptimizeRun.h"
@@ -162,7 +163,80 @@ void Collect(const fs::path &source, const fs::path &outputFolder, bool recursiv
         found.push_back(itemOf(file, file.lexically_relative(source)));
 }
 
+// The outputs named as the naming says: in the plan's order, so that the counter follows
+// it; a file that an earlier batch wrote (it carries the note) counts after the others,
+// so that a run again over its own outputs gives each source the number it had.
+void Rename(std::vector<BatchItem> &items, const OutputNaming &naming)
+{
+    std::vector<BatchItem *> order;
+    for (BatchItem &item : items)
+        if (!HasOutputNote(item.source))
+            order.push_back(&item);
+    for (BatchItem &item : items)
+        if (HasOutputNote(item.source))
+            order.push_back(&item);
+    std::size_t counter = 0;
+    for (BatchItem *item : order) {
+        const fs::path planned = item->output;
+        const fs::path folder =
+            naming.besideSource ? fs::path(item->source).parent_path() : planned.parent_path();
+        const std::string name =
+            OutputStem(naming, item->source, ++counter) + planned.extension().string();
+        item->output = (folder / name).lexically_normal().string();
+    }
+}
+
 } // namespace
+
+std::string NamingProblem(const OutputNaming &naming)
+{
+    const std::pair<const char *, const std::string *> parts[] = {
+        {"the name's prefix", &naming.prefix},
+        {"the name's suffix", &naming.suffix},
+        {"the name's pattern", &naming.pattern}};
+    for (const auto &[part, text] : parts)
+        if (text->find('/') != std::string::npos || text->find('\0') != std::string::npos)
+            return std::string(part) + " holds a /: every name stays inside its folder";
+    const std::string &pattern = naming.pattern;
+    for (std::size_t at = 0; (at = pattern.find_first_of("{}", at)) != std::string::npos;) {
+        const std::size_t end = pattern.find('}', at);
+        if (pattern[at] == '}' || end == std::string::npos)
+            return "the name's pattern has a brace without its pair: fields are {name}, {date} "
+                   "and {n}";
+        const std::string field = pattern.substr(at, end - at + 1);
+        if (field != "{name}" && field != "{date}" && field != "{n}")
+            return "the name's pattern has " + field +
+                   ", which is no field: fields are {name}, {date} and {n}";
+        at = end + 1;
+    }
+    // "." and ".." are folders, not names; a name of dots alone is hidden or worse.
+    if (!pattern.empty() && naming.prefix.empty() && naming.suffix.empty() &&
+        pattern.find_first_not_of('.') == std::string::npos)
+        return "the name's pattern names no file";
+    return {};
+}
+
+std::string OutputStem(const OutputNaming &naming, const std::string &source, std::size_t counter)
+{
+    const std::string name = fs::path(source).stem().string();
+    if (naming.pattern.empty())
+        return naming.prefix + name + naming.suffix;
+    std::string stem;
+    const std::string &pattern = naming.pattern;
+    for (std::size_t at = 0; at < pattern.size();) {
+        const std::size_t field = pattern.find('{', at);
+        stem += pattern.substr(at, field - at);
+        if (field == std::string::npos)
+            break;
+        const std::size_t end = pattern.find('}', field);
+        const std::string_view which(pattern.data() + field, end - field + 1);
+        stem += which == "{name}"   ? name
+                : which == "{date}" ? DateTakenOf(source)
+                                    : std::to_string(counter);
+        at = end + 1;
+    }
+    return naming.prefix + stem + naming.suffix;
+}
 
 bool HasImageExtension(const std::string &path)
 {
@@ -174,7 +248,8 @@ bool HasImageExtension(const std::string &path)
 }
 
 BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &outputFolder,
-                    bool recursive, bool overwrite, OutputFormat format, FormatSet allowed)
+                    bool recursive, bool overwrite, OutputFormat format, FormatSet allowed,
+                    const OutputNaming &naming)
 {
     if ((allowed & kAllFormats) == 0)
         allowed = kAllFormats;
@@ -182,6 +257,11 @@ BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &
     std::vector<BatchItem> found;
     for (const auto &source : sources)
         Collect(source, outputFolder, recursive, format, found, plan);
+    if (const std::string problem = NamingProblem(naming); !problem.empty()) {
+        for (const BatchItem &item : found)
+            plan.turnedDown.push_back(TurnedDown(item, BatchResult::Outcome::Failed, problem));
+        return plan;
+    }
 
     // One file named twice (given twice, or as itself and inside its folder) is one image.
     std::set<std::string> sourceFiles;
@@ -192,6 +272,8 @@ BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &
         if (sourceFiles.insert(error ? item.source : canonical.string()).second)
             unique.push_back(item);
     }
+    if (!naming.AsSource() || naming.besideSource)
+        Rename(unique, naming);
     // In a folder that is its own output folder, a JPEG that an earlier batch wrote for
     // another source of this one is an output that exists, not a source: it carries that
     // source's name. Any other file is the user's, and no output ever replaces it.
@@ -446,8 +528,10 @@ void RunBatch(const BatchPlan &plan, const ConversionOptions &options,
 
 BatchPlan PlanBatch(const BatchRequest &request)
 {
-    BatchPlan plan = PlanBatch(request.sources, request.outputFolder, request.recursive,
-                               request.overwrite, request.format, request.allowed);
+    BatchPlan plan = PlanBatch(request.sources,
+                               request.naming.besideSource ? std::string() : request.outputFolder,
+                               request.recursive, request.overwrite, request.format,
+                               request.allowed, request.naming);
     if (request.leftOut.empty())
         return plan;
     const auto leftOut = [&](const std::string &source) {
@@ -467,7 +551,9 @@ BatchRun RunBatch(const BatchRequest &request, const ConversionOptions &options,
     run.plan = PlanBatch(request);
     if (reports.planned)
         reports.planned(run.plan);
-    run.folder = MakeOutputFolder(request.outputFolder);
+    // Beside their sources, the outputs go to folders that are there.
+    if (!request.naming.besideSource)
+        run.folder = MakeOutputFolder(request.outputFolder);
     if (!run.folder)
         return run;
     std::mutex told;

@@ -68,6 +68,27 @@ struct BatchPlan {
     std::size_t otherEntriesLeftOut = 0;
 };
 
+// How a batch names its outputs, and where they go. The source's name without its
+// extension, unless a pattern says otherwise; the prefix and the suffix around it.
+// A pattern's fields: {name} the source's name, {date} the day it was taken
+// ("2024-05-31": its EXIF's DateTimeOriginal, else the file's modification day), {n} its
+// counter in the batch, from 1. The format's extension follows.
+struct OutputNaming {
+    std::string prefix;
+    std::string suffix;
+    std::string pattern;
+    bool besideSource = false; // each output in its source's folder, not the output folder
+
+    bool AsSource() const { return prefix.empty() && suffix.empty() && pattern.empty(); }
+};
+
+// What makes a naming unusable, or empty: a name that could leave its folder (a "/"), a
+// field the pattern does not know, a pattern that names nothing.
+std::string NamingProblem(const OutputNaming &naming);
+
+// An output's name without its extension, for the source and its counter.
+std::string OutputStem(const OutputNaming &naming, const std::string &source, std::size_t counter);
+
 // Each source is an image file or a folder of images (with recursive, its sub-folders
 // too, mirrored below the output folder). An image becomes <output>/<name>.jpg (or the
 // extension of the format: <name>.png, <name>.webp, <name>.avif), its name without its
@@ -77,9 +98,11 @@ struct BatchPlan {
 // source's format is told by its content. For Smallest the output is planned as a JPEG's
 // and takes the extension of the format the look chooses, so its name with each allowed
 // format's extension must be free, and none may be a source, its own included.
+// The naming gives the name, and where each goes; a naming that is unusable turns every
+// image down. The counter follows the plan's order, outputs of earlier batches last.
 BatchPlan PlanBatch(const std::vector<std::string> &sources, const std::string &outputFolder,
                     bool recursive, bool overwrite, OutputFormat format = OutputFormat::Jpeg,
-                    FormatSet allowed = kAllFormats);
+                    FormatSet allowed = kAllFormats, const OutputNaming &naming = {});
 
 // Makes a batch's output folder where it is missing: done when it is there, else why it
 // cannot be, what stood in the way of making it ("/x: Read-only file system") or what
@@ -127,6 +150,8 @@ struct BatchRequest {
     FormatSet allowed = kAllFormats;
     // Images the user took off the list: neither converted nor told of.
     std::set<std::string> leftOut = {};
+    // Beside their sources, the outputs need no output folder.
+    OutputNaming naming = {};
 };
 
 // The plan of a request, without the images left out.

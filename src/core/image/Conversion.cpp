@@ -133,6 +133,7 @@ private:
     ConverterWarnings said_;
     std::optional<SourceDetails> details_;
     std::vector<ConversionWarning> warnings_;
+    ResizeResult resized_;
     bool keptSource_ = false;
 };
 
@@ -181,6 +182,9 @@ Result<ConvertedImage> Conversion::ReadPixels(std::optional<PixelSize> &size)
     std::optional<ConvertedImage> image = ReadConvertedImage(std::move(converted.output));
     if (!image)
         return Failed("the converter's pixels could not be read");
+    const PixelSize pictureSize{static_cast<std::uint32_t>(image->pixels.width),
+                                static_cast<std::uint32_t>(image->pixels.height)};
+    resized_ = ResizeResultOf(options_, pictureSize, run_.SourceSize());
     return std::move(*image);
 }
 
@@ -239,9 +243,9 @@ Result<ChosenJpeg> Conversion::Encode(const ConvertedImage &image,
 
 // A source that the result would outgrow keeps its own picture, in its own format,
 // where the output is written in that format or the smallest may be; never where the
-// picture was resized, nor under another format's name. A JPEG's blocks are copied
-// where that needs no turn they cannot make and no colours of another space; a PNG's
-// or WebP's picture data as it stands.
+// picture was resized (one left at its size was not), nor under another format's name.
+// A JPEG's blocks are copied where that needs no turn they cannot make and no colours
+// of another space; a PNG's or WebP's picture data as it stands.
 Result<> Conversion::KeepSmallerSource(const ConvertedImage &image,
                                        const std::vector<std::string> &details, ChosenJpeg &chosen)
 {
@@ -249,7 +253,8 @@ Result<> Conversion::KeepSmallerSource(const ConvertedImage &image,
     const bool smallest = run_.Format() == OutputFormat::Smallest;
     const FormatSet allowed =
         options_.allowedFormats & kAllFormats ? options_.allowedFormats : kAllFormats;
-    if (!options_.keepSmallerSource || options_.resizeWidth || !own ||
+    if (!options_.keepSmallerSource ||
+        (options_.resizeWidth && resized_.outcome != ResizeOutcome::NotEnlarged) || !own ||
         !(*own == chosen.format || (smallest && Holds(allowed, *own))) ||
         chosen.jpeg.bytes.size() <= run_.SourceBytes())
         return {};
@@ -323,6 +328,7 @@ ConversionResult Conversion::Written(const ChosenJpeg &chosen, ConvertedImage &i
     result.warnings = std::move(warnings_);
     result.keptSource = keptSource_;
     result.firstPictureOnly = run_.SeveralPictures();
+    result.resize = resized_;
     result.format = told_.format;
     if (!keptSource_ && told_.format == OutputFormat::Jpeg)
         result.encoder = chosen.jpeg.encoder;

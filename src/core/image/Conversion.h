@@ -11,6 +11,7 @@
 #include "core/image/ConversionOptions.h"
 #include "core/image/ConverterRunner.h"
 #include "core/image/QualityChoice.h"
+#include "core/image/Resize.h"
 
 // Something a conversion that ended well wants its user to know.
 struct ConversionWarning {
@@ -52,6 +53,8 @@ struct ConversionResult {
     // WebP's frames) and only the first, a HEIF's primary one, was converted: no fault,
     // but news.
     bool firstPictureOnly = false;
+    // What the resize asked for made of the picture.
+    ResizeResult resize;
     // The output's format, and for a JPEG the encoder that wrote it; nothing when it is
     // the source's own picture. The other formats have one library each.
     OutputFormat format = OutputFormat::Jpeg;

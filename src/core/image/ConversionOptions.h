@@ -24,6 +24,36 @@ struct NumberRule {
 inline constexpr NumberRule kQualityRule{1, 100, 65};
 inline constexpr NumberRule kFileSizeLimitRule{1, 1000000, 250}; // KB of kBytesPerKb
 inline constexpr NumberRule kImageWidthRule{1, 6000, 800};       // pixels
+inline constexpr NumberRule kImageHeightRule{1, 6000, 600};      // pixels
+inline constexpr NumberRule kEdgeLengthRule{1, 12000, 2048};     // pixels
+inline constexpr NumberRule kResizePercentRule{1, 1000, 50};     // % of the picture
+
+// How a picture is resized; each keeps its proportions. The edges are those of the
+// picture as it is seen, turned upright.
+enum class ResizeMode { Width, Height, LongEdge, ShortEdge, Percent, Box };
+
+struct ResizeModeRule {
+    ResizeMode mode;
+    std::string_view caption; // as the Filters dialog lists it
+    std::string_view option;  // brevand-cli's option, and its name in --json
+    // Whether a picture smaller than asked is left at its size unless told otherwise:
+    // a width alone enlarges, as it always has.
+    bool neverEnlarges;
+};
+
+inline constexpr std::array<ResizeModeRule, 6> kResizeModes = {{
+    {ResizeMode::Width, "Width", "width", false},
+    {ResizeMode::Height, "Height", "height", true},
+    {ResizeMode::LongEdge, "Long edge", "long-edge", true},
+    {ResizeMode::ShortEdge, "Short edge", "short-edge", true},
+    {ResizeMode::Percent, "Percentage", "percent", true},
+    {ResizeMode::Box, "Fit within a box", "resize", true},
+}};
+
+inline constexpr const ResizeModeRule &RuleOf(ResizeMode mode)
+{
+    return kResizeModes[static_cast<std::size_t>(mode)];
+}
 
 // Resampling filters the converter knows, in the order the options dialog lists them.
 inline constexpr std::array<std::string_view, 21> kFilterNames = {
@@ -77,8 +107,16 @@ struct ConversionOptions {
     long long quality = kQualityRule.initial;
     bool limitFileSize = false;
     long long fileSizeLimitKb = kFileSizeLimitRule.initial;
+    // Resize, by the mode: a width (also a box's), a height (also a box's), an edge's
+    // length, a percentage.
     bool resizeWidth = false;
     long long imageWidth = kImageWidthRule.initial;
+    ResizeMode resizeMode = ResizeMode::Width;
+    long long imageHeight = kImageHeightRule.initial;
+    long long edgeLength = kEdgeLengthRule.initial;
+    long long resizePercent = kResizePercentRule.initial;
+    // A picture smaller than asked is left at its size (the width's default: off).
+    bool neverEnlarge = RuleOf(ResizeMode::Width).neverEnlarges;
     bool customFilter = false;
     std::string filterName = std::string(kFilterNames[kDefaultFilterIndex]);
     // The quality is the smallest whose look is within the level's distance; the

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/image/Resize.h"
+
 std::vector<std::string> BuildConverterArguments(const std::string &source,
                                                  const ConversionOptions &options,
                                                  const std::string &sourceProfile, int orientation)
@@ -25,10 +27,8 @@ std::vector<std::string> BuildConverterArguments(const std::string &source,
         arguments.emplace_back("-filter");
         arguments.push_back(options.filterName);
     }
-    if (options.resizeWidth) {
-        arguments.emplace_back("-resize");
-        arguments.push_back(std::to_string(options.imageWidth));
-    }
+    if (const std::string geometry = ResizeGeometry(options); !geometry.empty())
+        arguments.insert(arguments.end(), {"-resize", geometry});
     arguments.insert(arguments.end(), {"-print", kConverterFacts, "-strip", "-depth", "8",
                                        transparency ? "pam:-" : "pnm:-"});
     return arguments;
