@@ -71,6 +71,10 @@
         <source>stopped</source>
         <translation>angehalten</translation>
     </message>
+    <message>
+        <source>not enlarged: %1 × %2 is smaller than asked</source>
+        <translation>nicht vergrößert: %1 × %2 ist kleiner als verlangt</translation>
+    </message>
 </context>
 <context>
     <name>CoreText</name>
@@ -529,6 +533,10 @@ Das Quellbild durch das optimierte ersetzen?</translation>
         <source>The image converter (ImageMagick&apos;s convert) is missing: install the imagemagick package.</source>
         <translation>Der Bildkonverter (convert von ImageMagick) fehlt: Installieren Sie das Paket imagemagick.</translation>
     </message>
+    <message>
+        <source>, not enlarged: smaller than asked</source>
+        <translation>, nicht vergrößert: kleiner als verlangt</translation>
+    </message>
 </context>
 <context>
     <name>TFrmBatch</name>
@@ -663,6 +671,42 @@ Das Quellbild durch das optimierte ersetzen?</translation>
     <message>
         <source>pipes, sockets, devices or broken links</source>
         <translation>Pipes, Sockets, Geräte oder defekte Links</translation>
+    </message>
+    <message>
+        <source>Beside each sourc&amp;e</source>
+        <translation>Neben jeder &amp;Quelle</translation>
+    </message>
+    <message>
+        <source>Each output goes into its source&apos;s own folder</source>
+        <translation>Jede Ausgabe kommt in den Ordner ihrer Quelle</translation>
+    </message>
+    <message>
+        <source>&amp;Names:</source>
+        <translation>Na&amp;men:</translation>
+    </message>
+    <message>
+        <source>The source&apos;s name</source>
+        <translation>Name der Quelle</translation>
+    </message>
+    <message>
+        <source>With a prefix</source>
+        <translation>Mit Präfix</translation>
+    </message>
+    <message>
+        <source>With a suffix</source>
+        <translation>Mit Suffix</translation>
+    </message>
+    <message>
+        <source>By a pattern</source>
+        <translation>Nach Muster</translation>
+    </message>
+    <message>
+        <source>Name&apos;s prefix, suffix or pattern</source>
+        <translation>Präfix, Suffix oder Muster des Namens</translation>
+    </message>
+    <message>
+        <source>A pattern&apos;s fields: {name} the source&apos;s name, {date} the date taken (else the file&apos;s date), {n} a counter</source>
+        <translation>Felder eines Musters: {name} der Name der Quelle, {date} das Aufnahmedatum (sonst das Datum der Datei), {n} ein Zähler</translation>
     </message>
 </context>
 <context>
@@ -861,6 +905,46 @@ Das Quellbild durch das optimierte ersetzen?</translation>
     <message>
         <source>Smallest that looks right</source>
         <translation>Kleinstes, das gut aussieht</translation>
+    </message>
+    <message>
+        <source>Image height in pixels</source>
+        <translation>Bildhöhe in Pixeln</translation>
+    </message>
+    <message>
+        <source>Edge length in pixels</source>
+        <translation>Seitenlänge in Pixeln</translation>
+    </message>
+    <message>
+        <source>Size in % of the picture</source>
+        <translation>Größe in % des Bildes</translation>
+    </message>
+    <message>
+        <source>Never enlarge</source>
+        <translation>Nie vergrößern</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Breite</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Höhe</translation>
+    </message>
+    <message>
+        <source>Long edge</source>
+        <translation>Lange Seite</translation>
+    </message>
+    <message>
+        <source>Short edge</source>
+        <translation>Kurze Seite</translation>
+    </message>
+    <message>
+        <source>Percentage</source>
+        <translation>Prozent</translation>
+    </message>
+    <message>
+        <source>Fit within a box</source>
+        <translation>In einen Rahmen einpassen</translation>
     </message>
 </context>
 <context>

@@ -71,6 +71,10 @@
         <source>stopped</source>
         <translation>detenido</translation>
     </message>
+    <message>
+        <source>not enlarged: %1 × %2 is smaller than asked</source>
+        <translation>no ampliada: %1 × %2 es menor de lo pedido</translation>
+    </message>
 </context>
 <context>
     <name>CoreText</name>
@@ -529,6 +533,10 @@ Replace the source image with the optimized one?</source>
         <source>The image converter (ImageMagick&apos;s convert) is missing: install the imagemagick package.</source>
         <translation>Falta el conversor de imágenes (convert de ImageMagick): instale el paquete imagemagick.</translation>
     </message>
+    <message>
+        <source>, not enlarged: smaller than asked</source>
+        <translation>, no ampliada: menor de lo pedido</translation>
+    </message>
 </context>
 <context>
     <name>TFrmBatch</name>
@@ -663,6 +671,42 @@ Replace the source image with the optimized one?</source>
     <message>
         <source>pipes, sockets, devices or broken links</source>
         <translation>tuberías, sockets, dispositivos o enlaces rotos</translation>
+    </message>
+    <message>
+        <source>Beside each sourc&amp;e</source>
+        <translation>Junto a cada &amp;origen</translation>
+    </message>
+    <message>
+        <source>Each output goes into its source&apos;s own folder</source>
+        <translation>Cada salida va a la carpeta de su origen</translation>
+    </message>
+    <message>
+        <source>&amp;Names:</source>
+        <translation>&amp;Nombres:</translation>
+    </message>
+    <message>
+        <source>The source&apos;s name</source>
+        <translation>Nombre del origen</translation>
+    </message>
+    <message>
+        <source>With a prefix</source>
+        <translation>Con un prefijo</translation>
+    </message>
+    <message>
+        <source>With a suffix</source>
+        <translation>Con un sufijo</translation>
+    </message>
+    <message>
+        <source>By a pattern</source>
+        <translation>Según un patrón</translation>
+    </message>
+    <message>
+        <source>Name&apos;s prefix, suffix or pattern</source>
+        <translation>Prefijo, sufijo o patrón del nombre</translation>
+    </message>
+    <message>
+        <source>A pattern&apos;s fields: {name} the source&apos;s name, {date} the date taken (else the file&apos;s date), {n} a counter</source>
+        <translation>Campos de un patrón: {name} el nombre del origen, {date} la fecha de captura (si no, la del archivo), {n} un contador</translation>
     </message>
 </context>
 <context>
@@ -800,7 +844,7 @@ Replace the source image with the optimized one?</source>
     </message>
     <message>
         <source>Resize the image width:</source>
-        <translation>Cambiar el ancho de la imagen:</translation>
+        <translation>Redimensionar:</translation>
     </message>
     <message>
         <source>Image width in pixels</source>
@@ -861,6 +905,46 @@ Replace the source image with the optimized one?</source>
     <message>
         <source>Smallest that looks right</source>
         <translation>El más pequeño que se ve bien</translation>
+    </message>
+    <message>
+        <source>Image height in pixels</source>
+        <translation>Alto de la imagen en píxeles</translation>
+    </message>
+    <message>
+        <source>Edge length in pixels</source>
+        <translation>Longitud del lado en píxeles</translation>
+    </message>
+    <message>
+        <source>Size in % of the picture</source>
+        <translation>Tamaño en % de la imagen</translation>
+    </message>
+    <message>
+        <source>Never enlarge</source>
+        <translation>Sin ampliar</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Ancho</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Alto</translation>
+    </message>
+    <message>
+        <source>Long edge</source>
+        <translation>Lado largo</translation>
+    </message>
+    <message>
+        <source>Short edge</source>
+        <translation>Lado corto</translation>
+    </message>
+    <message>
+        <source>Percentage</source>
+        <translation>Porcentaje</translation>
+    </message>
+    <message>
+        <source>Fit within a box</source>
+        <translation>Encajar en un marco</translation>
     </message>
 </context>
 <context>

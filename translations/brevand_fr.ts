@@ -71,6 +71,10 @@
         <source>stopped</source>
         <translation>arrêté</translation>
     </message>
+    <message>
+        <source>not enlarged: %1 × %2 is smaller than asked</source>
+        <translation>non agrandie : %1 × %2 est plus petit que demandé</translation>
+    </message>
 </context>
 <context>
     <name>CoreText</name>
@@ -529,6 +533,10 @@ Remplacer l&apos;image source par l&apos;image optimisée ?</translation>
         <source>The image converter (ImageMagick&apos;s convert) is missing: install the imagemagick package.</source>
         <translation>Le convertisseur d&apos;images (convert d&apos;ImageMagick) est absent : installez le paquet imagemagick.</translation>
     </message>
+    <message>
+        <source>, not enlarged: smaller than asked</source>
+        <translation>, non agrandie : plus petite que demandé</translation>
+    </message>
 </context>
 <context>
     <name>TFrmBatch</name>
@@ -663,6 +671,42 @@ Remplacer l&apos;image source par l&apos;image optimisée ?</translation>
     <message>
         <source>pipes, sockets, devices or broken links</source>
         <translation>tubes, sockets, périphériques ou liens cassés</translation>
+    </message>
+    <message>
+        <source>Beside each sourc&amp;e</source>
+        <translation>À côté de &amp;chaque source</translation>
+    </message>
+    <message>
+        <source>Each output goes into its source&apos;s own folder</source>
+        <translation>Chaque sortie va dans le dossier de sa source</translation>
+    </message>
+    <message>
+        <source>&amp;Names:</source>
+        <translation>&amp;Noms :</translation>
+    </message>
+    <message>
+        <source>The source&apos;s name</source>
+        <translation>Nom de la source</translation>
+    </message>
+    <message>
+        <source>With a prefix</source>
+        <translation>Avec un préfixe</translation>
+    </message>
+    <message>
+        <source>With a suffix</source>
+        <translation>Avec un suffixe</translation>
+    </message>
+    <message>
+        <source>By a pattern</source>
+        <translation>Selon un modèle</translation>
+    </message>
+    <message>
+        <source>Name&apos;s prefix, suffix or pattern</source>
+        <translation>Préfixe, suffixe ou modèle du nom</translation>
+    </message>
+    <message>
+        <source>A pattern&apos;s fields: {name} the source&apos;s name, {date} the date taken (else the file&apos;s date), {n} a counter</source>
+        <translation>Champs d&apos;un modèle : {name} le nom de la source, {date} la date de prise de vue (sinon celle du fichier), {n} un compteur</translation>
     </message>
 </context>
 <context>
@@ -800,7 +844,7 @@ Remplacer l&apos;image source par l&apos;image optimisée ?</translation>
     </message>
     <message>
         <source>Resize the image width:</source>
-        <translation>Redimensionner la largeur :</translation>
+        <translation>Redimensionner :</translation>
     </message>
     <message>
         <source>Image width in pixels</source>
@@ -861,6 +905,46 @@ Remplacer l&apos;image source par l&apos;image optimisée ?</translation>
     <message>
         <source>Smallest that looks right</source>
         <translation>Le plus petit qui rend bien</translation>
+    </message>
+    <message>
+        <source>Image height in pixels</source>
+        <translation>Hauteur de l&apos;image en pixels</translation>
+    </message>
+    <message>
+        <source>Edge length in pixels</source>
+        <translation>Longueur du côté en pixels</translation>
+    </message>
+    <message>
+        <source>Size in % of the picture</source>
+        <translation>Taille en % de l&apos;image</translation>
+    </message>
+    <message>
+        <source>Never enlarge</source>
+        <translation>Sans agrandir</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Largeur</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Hauteur</translation>
+    </message>
+    <message>
+        <source>Long edge</source>
+        <translation>Grand côté</translation>
+    </message>
+    <message>
+        <source>Short edge</source>
+        <translation>Petit côté</translation>
+    </message>
+    <message>
+        <source>Percentage</source>
+        <translation>Pourcentage</translation>
+    </message>
+    <message>
+        <source>Fit within a box</source>
+        <translation>Tenir dans un cadre</translation>
     </message>
 </context>
 <context>

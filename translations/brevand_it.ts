@@ -71,6 +71,10 @@
         <source>stopped</source>
         <translation>fermato</translation>
     </message>
+    <message>
+        <source>not enlarged: %1 × %2 is smaller than asked</source>
+        <translation>non ingrandita: %1 × %2 è più piccola del richiesto</translation>
+    </message>
 </context>
 <context>
     <name>CoreText</name>
@@ -529,6 +533,10 @@ Sostituire l&apos;immagine originale con quella ottimizzata?</translation>
         <source>The image converter (ImageMagick&apos;s convert) is missing: install the imagemagick package.</source>
         <translation>Manca il convertitore di immagini (convert di ImageMagick): installare il pacchetto imagemagick.</translation>
     </message>
+    <message>
+        <source>, not enlarged: smaller than asked</source>
+        <translation>, non ingrandita: più piccola del richiesto</translation>
+    </message>
 </context>
 <context>
     <name>TFrmBatch</name>
@@ -663,6 +671,42 @@ Sostituire l&apos;immagine originale con quella ottimizzata?</translation>
     <message>
         <source>pipes, sockets, devices or broken links</source>
         <translation>pipe, socket, dispositivi o collegamenti interrotti</translation>
+    </message>
+    <message>
+        <source>Beside each sourc&amp;e</source>
+        <translation>Accanto a ogni origina&amp;le</translation>
+    </message>
+    <message>
+        <source>Each output goes into its source&apos;s own folder</source>
+        <translation>Ogni file di destinazione va nella cartella del suo originale</translation>
+    </message>
+    <message>
+        <source>&amp;Names:</source>
+        <translation>&amp;Nomi:</translation>
+    </message>
+    <message>
+        <source>The source&apos;s name</source>
+        <translation>Nome dell&apos;originale</translation>
+    </message>
+    <message>
+        <source>With a prefix</source>
+        <translation>Con un prefisso</translation>
+    </message>
+    <message>
+        <source>With a suffix</source>
+        <translation>Con un suffisso</translation>
+    </message>
+    <message>
+        <source>By a pattern</source>
+        <translation>Secondo un modello</translation>
+    </message>
+    <message>
+        <source>Name&apos;s prefix, suffix or pattern</source>
+        <translation>Prefisso, suffisso o modello del nome</translation>
+    </message>
+    <message>
+        <source>A pattern&apos;s fields: {name} the source&apos;s name, {date} the date taken (else the file&apos;s date), {n} a counter</source>
+        <translation>Campi di un modello: {name} il nome dell&apos;originale, {date} la data di scatto (altrimenti quella del file), {n} un contatore</translation>
     </message>
 </context>
 <context>
@@ -800,7 +844,7 @@ Sostituire l&apos;immagine originale con quella ottimizzata?</translation>
     </message>
     <message>
         <source>Resize the image width:</source>
-        <translation>Ridimensiona la larghezza:</translation>
+        <translation>Ridimensiona:</translation>
     </message>
     <message>
         <source>Image width in pixels</source>
@@ -861,6 +905,46 @@ Sostituire l&apos;immagine originale con quella ottimizzata?</translation>
     <message>
         <source>Smallest that looks right</source>
         <translation>Il più piccolo che appare bene</translation>
+    </message>
+    <message>
+        <source>Image height in pixels</source>
+        <translation>Altezza dell&apos;immagine in pixel</translation>
+    </message>
+    <message>
+        <source>Edge length in pixels</source>
+        <translation>Lunghezza del lato in pixel</translation>
+    </message>
+    <message>
+        <source>Size in % of the picture</source>
+        <translation>Dimensione in % dell&apos;immagine</translation>
+    </message>
+    <message>
+        <source>Never enlarge</source>
+        <translation>Mai ingrandire</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Larghezza</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Altezza</translation>
+    </message>
+    <message>
+        <source>Long edge</source>
+        <translation>Lato lungo</translation>
+    </message>
+    <message>
+        <source>Short edge</source>
+        <translation>Lato corto</translation>
+    </message>
+    <message>
+        <source>Percentage</source>
+        <translation>Percentuale</translation>
+    </message>
+    <message>
+        <source>Fit within a box</source>
+        <translation>Adatta a un riquadro</translation>
     </message>
 </context>
 <context>

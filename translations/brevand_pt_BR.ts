@@ -71,6 +71,10 @@
         <source>stopped</source>
         <translation>parado</translation>
     </message>
+    <message>
+        <source>not enlarged: %1 × %2 is smaller than asked</source>
+        <translation>não ampliada: %1 × %2 é menor que o pedido</translation>
+    </message>
 </context>
 <context>
     <name>CoreText</name>
@@ -529,6 +533,10 @@ Substituir a imagem de origem pela otimizada?</translation>
         <source>The image converter (ImageMagick&apos;s convert) is missing: install the imagemagick package.</source>
         <translation>O conversor de imagens (convert do ImageMagick) não está instalado: instale o pacote imagemagick.</translation>
     </message>
+    <message>
+        <source>, not enlarged: smaller than asked</source>
+        <translation>, não ampliada: menor que o pedido</translation>
+    </message>
 </context>
 <context>
     <name>TFrmBatch</name>
@@ -663,6 +671,42 @@ Substituir a imagem de origem pela otimizada?</translation>
     <message>
         <source>pipes, sockets, devices or broken links</source>
         <translation>pipes, sockets, dispositivos ou links quebrados</translation>
+    </message>
+    <message>
+        <source>Beside each sourc&amp;e</source>
+        <translation>Ao lado de cada &amp;origem</translation>
+    </message>
+    <message>
+        <source>Each output goes into its source&apos;s own folder</source>
+        <translation>Cada saída vai para a pasta da sua origem</translation>
+    </message>
+    <message>
+        <source>&amp;Names:</source>
+        <translation>&amp;Nomes:</translation>
+    </message>
+    <message>
+        <source>The source&apos;s name</source>
+        <translation>Nome da origem</translation>
+    </message>
+    <message>
+        <source>With a prefix</source>
+        <translation>Com um prefixo</translation>
+    </message>
+    <message>
+        <source>With a suffix</source>
+        <translation>Com um sufixo</translation>
+    </message>
+    <message>
+        <source>By a pattern</source>
+        <translation>Por um padrão</translation>
+    </message>
+    <message>
+        <source>Name&apos;s prefix, suffix or pattern</source>
+        <translation>Prefixo, sufixo ou padrão do nome</translation>
+    </message>
+    <message>
+        <source>A pattern&apos;s fields: {name} the source&apos;s name, {date} the date taken (else the file&apos;s date), {n} a counter</source>
+        <translation>Campos de um padrão: {name} o nome da origem, {date} a data da foto (senão a do arquivo), {n} um contador</translation>
     </message>
 </context>
 <context>
@@ -861,6 +905,46 @@ Substituir a imagem de origem pela otimizada?</translation>
     <message>
         <source>Smallest that looks right</source>
         <translation>O menor com boa aparência</translation>
+    </message>
+    <message>
+        <source>Image height in pixels</source>
+        <translation>Altura da imagem em pixels</translation>
+    </message>
+    <message>
+        <source>Edge length in pixels</source>
+        <translation>Comprimento do lado em pixels</translation>
+    </message>
+    <message>
+        <source>Size in % of the picture</source>
+        <translation>Tamanho em % da imagem</translation>
+    </message>
+    <message>
+        <source>Never enlarge</source>
+        <translation>Nunca ampliar</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Largura</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Altura</translation>
+    </message>
+    <message>
+        <source>Long edge</source>
+        <translation>Lado maior</translation>
+    </message>
+    <message>
+        <source>Short edge</source>
+        <translation>Lado menor</translation>
+    </message>
+    <message>
+        <source>Percentage</source>
+        <translation>Porcentagem</translation>
+    </message>
+    <message>
+        <source>Fit within a box</source>
+        <translation>Caber em um quadro</translation>
     </message>
 </context>
 <context>

@@ -131,7 +131,7 @@ std::string JsonWarnings(const std::vector<ConversionWarning> &warnings)
 std::string JsonResize(const BatchResult &result)
 {
     const ConversionResult &conversion = result.conversion;
-    if (result.outcome != BatchResult::Outcome::Converted ||
+    if (result.outcome != BatchResult::Outcome::Done ||
         conversion.resize.outcome == ResizeOutcome::NotAsked)
         return "null";
     const ResizeResult &resize = conversion.resize;

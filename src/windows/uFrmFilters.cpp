@@ -30,9 +30,11 @@
 
 namespace {
 
-// Where the value fields begin, and the room between a field and its unit.
+// Where the value fields begin, the room between a field and its unit, and where
+// "Never enlarge" ends.
 constexpr int kFieldLeft = 38;
 constexpr int kUnitGap = 8;
+constexpr int kRowRight = 340;
 
 } // namespace
 
@@ -219,6 +221,10 @@ void TFrmFilters::FollowResizeMode()
         unit->show();
         x = unit->x() + unit->width() + kUnitGap;
     }
+    // "Never enlarge" keeps to the row's right end, widened to its words, after the fields.
+    QCheckBox *never = ui->cbNeverEnlarge;
+    const int width = std::max(never->sizeHint().width(), never->width());
+    never->setGeometry(std::max(x, kRowRight - width), never->y(), width, never->height());
 }
 
 int TFrmFilters::ShowModal()
