@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,6 +52,7 @@ enum class Judges { Score, Distance, Both };
 // it.
 struct LookJudges {
     explicit LookJudges(const PixelImage &picture);
+    explicit LookJudges(LookSample made);
     LookJudges(const LookJudges &) = delete;
     LookJudges &operator=(const LookJudges &) = delete;
 
@@ -107,7 +109,19 @@ private:
         EncodedJpeg jpeg; // the sample's, or the picture's own when it is measured whole
         Look look;
         bool unreadable = false;
+        // Kept until both judges have read it: the second reads the same pixels.
+        std::optional<PixelImage> decoded;
     };
+    // The search's first trial, encoded on a thread of its own while its own judges take
+    // the sample in: the encoder works on one core, the judges' side of the sample on
+    // the others.
+    struct EarlyTrial {
+        Try key;
+        std::future<EncodedJpeg> jpeg;
+    };
+    void EncodeFirstTrial(const LookSample &sample);
+    // A high level searches at full chroma first.
+    bool StartsAtFullChroma() const;
     // The first search: from the level's start, at full chroma for a high level, else at
     // the converter's rule.
     LookChoice Start(std::optional<std::size_t> toBeat);
@@ -132,9 +146,13 @@ private:
     // Adds to look what the judges asked have not read of a JPEG of the sample yet;
     // false where one cannot read it.
     bool Read(const EncodedJpeg &jpeg, Judges judges, Look &look) const;
+    // The same, of a trial, decoded once for both judges.
+    bool Read(Trial &trial, Judges judges) const;
     std::size_t BytesAt(int quality) const;
     ChromaSampling SamplingAt(int quality) const;
     JpegSettings Settings(int quality, const std::vector<std::string> &details) const;
+    JpegSettings Settings(int quality, ChromaSampling sampling,
+                          const std::vector<std::string> &details) const;
     EncodedJpeg EncodeWhole(int quality) const;
 
     const ConvertedImage &image_;
@@ -143,12 +161,13 @@ private:
     const std::function<bool()> &stopped_;
     const LookLevel &level_;
     std::unique_ptr<const LookJudges> own_;
-    const LookJudges &judges_;
-    const LookSample &sample_;
+    const LookJudges *judges_ = nullptr; // own_ or those shared
+    const LookSample *sample_ = nullptr;
     std::optional<ChromaSampling> chroma_; // else the converter's rule
     // Each trial keeps its file: a judge asked later reads it again, a picture measured
     // whole keeps the one chosen from being made again, and a sample's sizes stand for
     // the whole picture's when the two samplings are weighed.
     std::map<Try, Trial> trials_;
     int encodes_ = 0;
+    std::optional<EarlyTrial> early_; // until the search first asks for it
 };
