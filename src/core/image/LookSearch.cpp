@@ -334,6 +334,8 @@ void LookSearch::TryOtherSampling(LookChoice &look)
                 ? *searched == forced
                 : SamplingFor(image_, first) == forced && SamplingFor(image_, first - 1) == forced)
             continue;
+        if (KnownToLose(forced, bestBytes))
+            continue;
         chroma_ = forced;
         const LookChoice other = Search(from, bestBytes);
         const bool meets = other.look && ShortfallOf(*other.look, level_) <= 1;
@@ -351,6 +353,17 @@ void LookSearch::TryOtherSampling(LookChoice &look)
 bool LookSearch::CannotWin(int quality, const Look &look, std::size_t bestBytes)
 {
     return ShortfallOf(look, level_) > 1 && BytesAt(quality) >= bestBytes;
+}
+
+// A quality of the sampling already tried, short of the level and no smaller than the
+// best: each quality below it looks no closer, and each above takes more bytes.
+bool LookSearch::KnownToLose(ChromaSampling sampling, std::size_t bestBytes) const
+{
+    return std::any_of(trials_.begin(), trials_.end(), [&](const auto &entry) {
+        const auto &[key, trial] = entry;
+        return key.second == sampling && !trial.unreadable && trial.jpeg.ok &&
+               ShortfallOf(trial.look, level_) > 1 && trial.jpeg.bytes.size() >= bestBytes;
+    });
 }
 
 ChosenJpeg LookSearch::Finish(const LookChoice &look)

@@ -135,6 +135,8 @@ private:
     // The stop of a search at another sampling: the look at quality misses the level
     // and its file is already no smaller than the best.
     bool CannotWin(int quality, const Look &look, std::size_t bestBytes);
+    // The same of a sampling before its search, by a trial the first search made.
+    bool KnownToLose(ChromaSampling sampling, std::size_t bestBytes) const;
     // The file of the quality chosen, whole, as it is written.
     ChosenJpeg Finish(const LookChoice &look);
     // The largest quality within the size limit, below the look's.
