@@ -72,9 +72,27 @@ LookChoice SmallestQualityLooking(const LookLevel &level,
     return choice;
 }
 
+namespace {
+
+std::shared_future<std::unique_ptr<const LookReference>> DistanceSide(const PixelImage &seen)
+{
+    const int threads = LookJudgeThreads();
+    if (threads > 1)
+        return std::async(std::launch::async,
+                          [&seen, threads] {
+                              return std::make_unique<const LookReference>(seen, threads, true);
+                          })
+            .share();
+    std::promise<std::unique_ptr<const LookReference>> made;
+    made.set_value(std::make_unique<const LookReference>(seen, threads));
+    return made.get_future().share();
+}
+
+} // namespace
+
 LookJudges::Backdrop::Backdrop(const PixelImage &sample, unsigned char background)
-    : background(background), seen(LaidOn(sample, background)), score(seen, LookJudgeThreads()),
-      distance(seen, LookJudgeThreads())
+    : background(background), seen(LaidOn(sample, background)), distance_(DistanceSide(seen)),
+      score(seen, LookJudgeThreads())
 {
 }
 
@@ -120,7 +138,7 @@ bool LookJudges::Read(const PixelImage &decoded, Judges judges, Look &look) cons
             seen.score = std::min(seen.score.value_or(100), *score);
         }
         if (judges != Judges::Score && !look.distance) {
-            const auto distance = SampleDistance(backdrop->distance, judged);
+            const auto distance = SampleDistance(backdrop->Distance(), judged);
             if (!distance)
                 return false;
             seen.distance = std::max(seen.distance.value_or(0), *distance);

@@ -66,8 +66,16 @@ struct LookJudges {
         Backdrop(const PixelImage &sample, unsigned char background);
         const unsigned char background;
         const PixelImage seen;
+
+    private:
+        // Butteraugli's side, made on a thread of its own where there are cores to spare:
+        // a search reads SSIMULACRA 2 first, on the first trials, while it is made.
+        std::shared_future<std::unique_ptr<const LookReference>> distance_;
+
+    public:
         const Ssimulacra2Reference score;
-        const LookReference distance;
+        // Waits for Butteraugli's side where it is still being made.
+        const LookReference &Distance() const { return *distance_.get(); }
     };
 
     const LookSample sample;
