@@ -143,22 +143,25 @@ TEST(JudgeThreads, ButteraugliOnSeveralThreadsMapsAsOnOne)
         const auto map = alone.Map(candidate);
         const auto powers = alone.Measure(candidate);
         ASSERT_TRUE(map && powers) << shape.width << " × " << shape.height;
-        for (const int threads : {2, 3, kMostJudgeThreads}) {
-            const LookReference banded(reference, threads);
-            const auto bandedMap = banded.Map(candidate);
-            ASSERT_TRUE(bandedMap.has_value()) << shape.width << " × " << shape.height;
-            std::size_t differ = 0;
-            for (std::size_t at = 0; at < map->size(); ++at)
-                differ += (*map)[at] != (*bandedMap)[at];
-            EXPECT_EQ(differ, 0u) << shape.width << " × " << shape.height << " × " << shape.channels
-                                  << " on " << threads << " threads";
-            const auto bandedPowers = banded.Measure(candidate);
-            ASSERT_TRUE(bandedPowers.has_value());
-            EXPECT_EQ(DistanceOf(*bandedPowers), DistanceOf(*powers));
-            // The reference's own pixels, and a candidate it cannot read.
-            EXPECT_EQ(banded.Map(reference), alone.Map(reference));
-            EXPECT_FALSE(banded.Map(Scene(shape.width + 1, shape.height, shape.channels)));
-        }
+        // The bands made on the threads, or one after another on the caller's.
+        for (const int threads : {2, 3, kMostJudgeThreads})
+            for (const bool madeAlone : {false, true}) {
+                const LookReference banded(reference, threads, madeAlone);
+                const auto bandedMap = banded.Map(candidate);
+                ASSERT_TRUE(bandedMap.has_value()) << shape.width << " × " << shape.height;
+                std::size_t differ = 0;
+                for (std::size_t at = 0; at < map->size(); ++at)
+                    differ += (*map)[at] != (*bandedMap)[at];
+                EXPECT_EQ(differ, 0u)
+                    << shape.width << " × " << shape.height << " × " << shape.channels << " on "
+                    << threads << " threads, made alone " << madeAlone;
+                const auto bandedPowers = banded.Measure(candidate);
+                ASSERT_TRUE(bandedPowers.has_value());
+                EXPECT_EQ(DistanceOf(*bandedPowers), DistanceOf(*powers));
+                // The reference's own pixels, and a candidate it cannot read.
+                EXPECT_EQ(banded.Map(reference), alone.Map(reference));
+                EXPECT_FALSE(banded.Map(Scene(shape.width + 1, shape.height, shape.channels)));
+            }
     }
 }
 

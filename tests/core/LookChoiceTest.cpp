@@ -201,6 +201,43 @@ TEST(LookChoice, AFileMeetsBothJudgesWhereEitherAloneWouldStopEarly)
     }
 }
 
+TEST(LookChoice, ASearchWithCoresToSpareWritesWhatOneOnOneThreadWrites)
+{
+    // With cores to spare, the first trial is encoded while the judges take the sample
+    // in and Butteraugli's side is made beside the first scores; in a batch that keeps
+    // every core busy, each waits for the one before.
+    struct Case {
+        const char *photo;
+        int level;
+    };
+    const Case cases[] = {
+        {"jxl/hdr_room.png", 1},                                           // both samplings
+        {"external/wesaturate/500px/tmshre_riaphotographs_alpha.png", 1},  // on white and black
+        {"external/wesaturate/500px/cvo9xd_keong_macan_grayscale.png", 0}, // gray
+        {"jxl/flower/flower.png", 2},                                      // sampled
+    };
+    TempFolder folder;
+    for (const Case &test : cases) {
+        const std::string where = std::string(test.photo) + ", level " + std::to_string(test.level);
+        const std::string spare = folder / "spare.jpg";
+        const std::string busy = folder / "busy.jpg";
+        const ConversionResult withCores =
+            ConvertImage(kTestData + test.photo, spare, ByLook(test.level), RealConverterFolder());
+        ConversionResult alone;
+        {
+            const ImagesAtOnce batch(1000);
+            alone = ConvertImage(kTestData + test.photo, busy, ByLook(test.level),
+                                 RealConverterFolder());
+        }
+        ASSERT_TRUE(withCores.Optimized() && alone.Optimized()) << where;
+        EXPECT_EQ(withCores.quality, alone.quality) << where;
+        EXPECT_EQ(withCores.encodes, alone.encodes) << where;
+        EXPECT_EQ(withCores.distance, alone.distance) << where;
+        EXPECT_EQ(withCores.score, alone.score) << where;
+        EXPECT_EQ(ReadFile(withCores.output), ReadFile(alone.output)) << where;
+    }
+}
+
 TEST(LookChoice, SizeLimitBesideTheLookTakesTheSmallerFile)
 {
     TempFolder folder;

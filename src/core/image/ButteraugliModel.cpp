@@ -158,7 +158,7 @@ ButteraugliModel::ButteraugliModel(std::unique_ptr<Held> held) : held_(std::move
 ButteraugliModel::~ButteraugliModel() = default;
 
 std::unique_ptr<ButteraugliModel> ButteraugliModel::Make(const PixelImage &reference, float nits,
-                                                         int threads)
+                                                         int threads, bool madeAlone)
 {
     if (!Readable(reference))
         return nullptr;
@@ -178,8 +178,8 @@ std::unique_ptr<ButteraugliModel> ButteraugliModel::Make(const PixelImage &refer
         }
         jxl::ButteraugliParams params;
         params.intensity_target = nits;
-        const bool made =
-            RunJudgeTasks(held->threads, held->parts.size(), [&](std::size_t index, int) {
+        const bool made = RunJudgeTasks(
+            madeAlone ? 1 : held->threads, held->parts.size(), [&](std::size_t index, int) {
                 Held::Part &part = *held->parts[index];
                 const auto planes =
                     LinearPlanes(reference, part.pool.Manager(), held->AreaOf(part));

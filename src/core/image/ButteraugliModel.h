@@ -18,9 +18,10 @@
 // surroundings alone.
 class ButteraugliModel {
 public:
-    // Nothing when the picture is smaller than the model reads (8 × 8) or it fails.
+    // Nothing when the picture is smaller than the model reads (8 × 8) or it fails. Made
+    // alone, the bands are made one after another on the caller's thread.
     static std::unique_ptr<ButteraugliModel> Make(const PixelImage &reference, float nits,
-                                                  int threads = 1);
+                                                  int threads = 1, bool madeAlone = false);
     ~ButteraugliModel();
     ButteraugliModel(const ButteraugliModel &) = delete;
     ButteraugliModel &operator=(const ButteraugliModel &) = delete;

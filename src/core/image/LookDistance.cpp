@@ -64,12 +64,13 @@ int TileStart(int index, int count, int side, int tile)
 
 } // namespace
 
-LookReference::LookReference(const PixelImage &reference, int threads)
+LookReference::LookReference(const PixelImage &reference, int threads, bool madeAlone)
     : channels_(reference.channels),
       model_(reference.channels == 1
-                 ? ButteraugliModel::Make(AsRgb(reference), kDisplayNits, threads)
-             : reference.channels == 3 ? ButteraugliModel::Make(reference, kDisplayNits, threads)
-                                       : nullptr)
+                 ? ButteraugliModel::Make(AsRgb(reference), kDisplayNits, threads, madeAlone)
+             : reference.channels == 3
+                 ? ButteraugliModel::Make(reference, kDisplayNits, threads, madeAlone)
+                 : nullptr)
 {
 }
 

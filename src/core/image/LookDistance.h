@@ -25,10 +25,11 @@ struct LookPowers {
 // difference. The reference's side of the model is made once, for every candidate
 // measured against it. Not shared between threads. With threads above 1 each measure
 // runs on up to that many of the judges' shared threads (see JudgeThreads.h), to the
-// same figures as on one.
+// same figures as on one. Made alone, the reference's side is made on the caller's thread
+// only, for as many threads as asked to measure.
 class LookReference {
 public:
-    explicit LookReference(const PixelImage &reference, int threads = 1);
+    explicit LookReference(const PixelImage &reference, int threads = 1, bool madeAlone = false);
     ~LookReference();
     LookReference(const LookReference &) = delete;
     LookReference &operator=(const LookReference &) = delete;

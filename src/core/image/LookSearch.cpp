@@ -72,15 +72,35 @@ LookChoice SmallestQualityLooking(const LookLevel &level,
     return choice;
 }
 
+namespace {
+
+std::shared_future<std::unique_ptr<const LookReference>> DistanceSide(const PixelImage &seen)
+{
+    const int threads = LookJudgeThreads();
+    if (threads > 1)
+        return std::async(std::launch::async,
+                          [&seen, threads] {
+                              return std::make_unique<const LookReference>(seen, threads, true);
+                          })
+            .share();
+    std::promise<std::unique_ptr<const LookReference>> made;
+    made.set_value(std::make_unique<const LookReference>(seen, threads));
+    return made.get_future().share();
+}
+
+} // namespace
+
 LookJudges::Backdrop::Backdrop(const PixelImage &sample, unsigned char background)
-    : background(background), seen(LaidOn(sample, background)), score(seen, LookJudgeThreads()),
-      distance(seen, LookJudgeThreads())
+    : background(background), seen(LaidOn(sample, background)), distance_(DistanceSide(seen)),
+      score(seen, LookJudgeThreads())
 {
 }
 
-LookJudges::LookJudges(const PixelImage &picture)
-    : sample(SampleForLook(picture)), onWhite(sample.pixels, 255),
-      onBlack(picture.channels == 2 || picture.channels == 4
+LookJudges::LookJudges(const PixelImage &picture) : LookJudges(SampleForLook(picture)) {}
+
+LookJudges::LookJudges(LookSample made)
+    : sample(std::move(made)), onWhite(sample.pixels, 255),
+      onBlack(sample.pixels.channels == 2 || sample.pixels.channels == 4
                   ? std::make_unique<const Backdrop>(sample.pixels, 0)
                   : nullptr)
 {
@@ -118,7 +138,7 @@ bool LookJudges::Read(const PixelImage &decoded, Judges judges, Look &look) cons
             seen.score = std::min(seen.score.value_or(100), *score);
         }
         if (judges != Judges::Score && !look.distance) {
-            const auto distance = SampleDistance(backdrop->distance, judged);
+            const auto distance = SampleDistance(backdrop->Distance(), judged);
             if (!distance)
                 return false;
             seen.distance = std::max(seen.distance.value_or(0), *distance);
@@ -132,10 +152,40 @@ LookSearch::LookSearch(const ConvertedImage &image, const ConversionOptions &opt
                        const std::vector<std::string> &details,
                        const std::function<bool()> &stopped, const LookJudges *judges)
     : image_(image), options_(options), details_(details), stopped_(stopped),
-      level_(LookLevelOf(options)),
-      own_(judges ? nullptr : std::make_unique<const LookJudges>(image.pixels)),
-      judges_(judges ? *judges : *own_), sample_(judges_.sample)
+      level_(LookLevelOf(options)), judges_(judges)
 {
+    if (!judges_) {
+        LookSample sample = SampleForLook(image.pixels);
+        // With no cores to spare, the trial waits for the judges instead.
+        if (LookJudgeThreads() > 1)
+            EncodeFirstTrial(sample);
+        own_ = std::make_unique<const LookJudges>(std::move(sample));
+        judges_ = own_.get();
+    }
+    sample_ = &judges_->sample;
+}
+
+bool LookSearch::StartsAtFullChroma() const
+{
+    return image_.pixels.channels == 3 && level_.calibratedAt >= kHighLevel;
+}
+
+void LookSearch::EncodeFirstTrial(const LookSample &sample)
+{
+    const int quality = level_.calibratedAt;
+    const ChromaSampling sampling =
+        StartsAtFullChroma() ? ChromaSampling::Full : SamplingFor(image_, quality);
+    JpegSettings settings =
+        Settings(quality, sampling, sample.whole ? details_ : std::vector<std::string>());
+    // A picture measured whole is its own sample, there for the whole search.
+    std::optional<PixelImage> pixels;
+    if (!sample.whole)
+        pixels = sample.pixels;
+    early_ = EarlyTrial{{quality, sampling},
+                        std::async(std::launch::async, [this, settings = std::move(settings),
+                                                        pixels = std::move(pixels)] {
+                            return EncodeJpeg(pixels ? *pixels : image_.pixels, settings);
+                        })};
 }
 
 LookChoice LookSearch::Choose(std::optional<std::size_t> toBeat)
@@ -167,7 +217,13 @@ std::size_t LookSearch::BytesAt(int quality) const
 
 JpegSettings LookSearch::Settings(int quality, const std::vector<std::string> &details) const
 {
-    JpegSettings settings = SettingsFor(image_, quality, details, SamplingAt(quality));
+    return Settings(quality, SamplingAt(quality), details);
+}
+
+JpegSettings LookSearch::Settings(int quality, ChromaSampling sampling,
+                                  const std::vector<std::string> &details) const
+{
+    JpegSettings settings = SettingsFor(image_, quality, details, sampling);
     settings.stopped = stopped_;
     return settings;
 }
@@ -182,14 +238,28 @@ bool LookSearch::Read(const EncodedJpeg &jpeg, Judges judges, Look &look) const
     if (LookJudges::Knows(look, judges))
         return true;
     const auto decoded = jpeg.ok ? DecodeJpeg(jpeg.bytes) : std::nullopt;
-    return decoded && judges_.Read(*decoded, judges, look);
+    return decoded && judges_->Read(*decoded, judges, look);
+}
+
+bool LookSearch::Read(Trial &trial, Judges judges) const
+{
+    if (LookJudges::Knows(trial.look, judges))
+        return true;
+    if (!trial.decoded && trial.jpeg.ok)
+        trial.decoded = DecodeJpeg(trial.jpeg.bytes);
+    if (!trial.decoded || !judges_->Read(*trial.decoded, judges, trial.look))
+        return false;
+    if (LookJudges::Knows(trial.look, Judges::Both))
+        trial.decoded.reset();
+    return true;
 }
 
 std::optional<Look> LookSearch::Measure(int quality, Judges judges)
 {
     const Try key{quality, SamplingAt(quality)};
     auto trial = trials_.find(key);
-    if (trial != trials_.end() && (trial->second.unreadable || LookJudges::Knows(trial->second.look, judges)))
+    if (trial != trials_.end() &&
+        (trial->second.unreadable || LookJudges::Knows(trial->second.look, judges)))
         return trial->second.unreadable ? std::nullopt : std::optional(trial->second.look);
     if (stopped_ && stopped_())
         return std::nullopt;
@@ -197,12 +267,16 @@ std::optional<Look> LookSearch::Measure(int quality, Judges judges)
         ++encodes_;
         CountTrial();
         Trial made;
-        made.jpeg = sample_.whole ? EncodeWhole(quality)
-                                  : EncodeJpeg(sample_.pixels, Settings(quality, {}));
+        if (early_ && early_->key == key)
+            made.jpeg = early_->jpeg.get();
+        else
+            made.jpeg = sample_->whole ? EncodeWhole(quality)
+                                       : EncodeJpeg(sample_->pixels, Settings(quality, {}));
+        early_.reset();
         trial = trials_.emplace(key, std::move(made)).first;
     }
     Trial &known = trial->second;
-    known.unreadable = !Read(known.jpeg, judges, known.look);
+    known.unreadable = !Read(known, judges);
     return known.unreadable ? std::nullopt : std::optional(known.look);
 }
 
@@ -250,7 +324,7 @@ LookChoice LookSearch::Search(const LookLevel &from, std::optional<std::size_t> 
 // come out smallest at it.
 LookChoice LookSearch::Start(std::optional<std::size_t> toBeat)
 {
-    if (image_.pixels.channels == 3 && level_.calibratedAt >= kHighLevel)
+    if (StartsAtFullChroma())
         chroma_ = ChromaSampling::Full;
     return Search(level_, toBeat);
 }
@@ -278,6 +352,8 @@ void LookSearch::TryOtherSampling(LookChoice &look)
                 ? *searched == forced
                 : SamplingFor(image_, first) == forced && SamplingFor(image_, first - 1) == forced)
             continue;
+        if (KnownToLose(forced, bestBytes))
+            continue;
         chroma_ = forced;
         const LookChoice other = Search(from, bestBytes);
         const bool meets = other.look && ShortfallOf(*other.look, level_) <= 1;
@@ -297,6 +373,17 @@ bool LookSearch::CannotWin(int quality, const Look &look, std::size_t bestBytes)
     return ShortfallOf(look, level_) > 1 && BytesAt(quality) >= bestBytes;
 }
 
+// A quality of the sampling already tried, short of the level and no smaller than the
+// best: each quality below it looks no closer, and each above takes more bytes.
+bool LookSearch::KnownToLose(ChromaSampling sampling, std::size_t bestBytes) const
+{
+    return std::any_of(trials_.begin(), trials_.end(), [&](const auto &entry) {
+        const auto &[key, trial] = entry;
+        return key.second == sampling && !trial.unreadable && trial.jpeg.ok &&
+               ShortfallOf(trial.look, level_) > 1 && trial.jpeg.bytes.size() >= bestBytes;
+    });
+}
+
 ChosenJpeg LookSearch::Finish(const LookChoice &look)
 {
     ChosenJpeg chosen;
@@ -309,7 +396,7 @@ ChosenJpeg LookSearch::Finish(const LookChoice &look)
     chosen.unmeasured = !look.look;
     chosen.basis = look.look ? QualityBasis::Look : QualityBasis::Set;
     if (const auto kept = trials_.find({look.quality, SamplingAt(look.quality)});
-        sample_.whole && kept != trials_.end()) {
+        sample_->whole && kept != trials_.end()) {
         chosen.jpeg = std::move(kept->second.jpeg);
         trials_.erase(kept);
     } else {
@@ -333,7 +420,7 @@ ChosenJpeg LookSearch::CapBySizeLimit(ChosenJpeg chosen, const LookChoice &look)
     // trial at that quality, which a judge may have read already.
     Look seen;
     bool read = false;
-    if (sample_.whole) {
+    if (sample_->whole) {
         read = Read(capped.jpeg, Judges::Both, seen);
     } else if (const auto known = trials_.find({capped.quality, SamplingAt(capped.quality)});
                known != trials_.end()) {
@@ -341,7 +428,7 @@ ChosenJpeg LookSearch::CapBySizeLimit(ChosenJpeg chosen, const LookChoice &look)
         read = !known->second.unreadable && Read(known->second.jpeg, Judges::Both, seen);
     } else {
         ++encodes_;
-        read = Read(EncodeJpeg(sample_.pixels, Settings(capped.quality, {})), Judges::Both, seen);
+        read = Read(EncodeJpeg(sample_->pixels, Settings(capped.quality, {})), Judges::Both, seen);
     }
     if (read) {
         capped.distance = seen.distance;

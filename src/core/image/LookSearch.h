@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,6 +52,7 @@ enum class Judges { Score, Distance, Both };
 // it.
 struct LookJudges {
     explicit LookJudges(const PixelImage &picture);
+    explicit LookJudges(LookSample made);
     LookJudges(const LookJudges &) = delete;
     LookJudges &operator=(const LookJudges &) = delete;
 
@@ -64,8 +66,16 @@ struct LookJudges {
         Backdrop(const PixelImage &sample, unsigned char background);
         const unsigned char background;
         const PixelImage seen;
+
+    private:
+        // Butteraugli's side, made on a thread of its own where there are cores to spare:
+        // a search reads SSIMULACRA 2 first, on the first trials, while it is made.
+        std::shared_future<std::unique_ptr<const LookReference>> distance_;
+
+    public:
         const Ssimulacra2Reference score;
-        const LookReference distance;
+        // Waits for Butteraugli's side where it is still being made.
+        const LookReference &Distance() const { return *distance_.get(); }
     };
 
     const LookSample sample;
@@ -107,7 +117,19 @@ private:
         EncodedJpeg jpeg; // the sample's, or the picture's own when it is measured whole
         Look look;
         bool unreadable = false;
+        // Kept until both judges have read it: the second reads the same pixels.
+        std::optional<PixelImage> decoded;
     };
+    // The search's first trial, encoded on a thread of its own while its own judges take
+    // the sample in: the encoder works on one core, the judges' side of the sample on
+    // the others.
+    struct EarlyTrial {
+        Try key;
+        std::future<EncodedJpeg> jpeg;
+    };
+    void EncodeFirstTrial(const LookSample &sample);
+    // A high level searches at full chroma first.
+    bool StartsAtFullChroma() const;
     // The first search: from the level's start, at full chroma for a high level, else at
     // the converter's rule.
     LookChoice Start(std::optional<std::size_t> toBeat);
@@ -121,6 +143,8 @@ private:
     // The stop of a search at another sampling: the look at quality misses the level
     // and its file is already no smaller than the best.
     bool CannotWin(int quality, const Look &look, std::size_t bestBytes);
+    // The same of a sampling before its search, by a trial the first search made.
+    bool KnownToLose(ChromaSampling sampling, std::size_t bestBytes) const;
     // The file of the quality chosen, whole, as it is written.
     ChosenJpeg Finish(const LookChoice &look);
     // The largest quality within the size limit, below the look's.
@@ -132,9 +156,13 @@ private:
     // Adds to look what the judges asked have not read of a JPEG of the sample yet;
     // false where one cannot read it.
     bool Read(const EncodedJpeg &jpeg, Judges judges, Look &look) const;
+    // The same, of a trial, decoded once for both judges.
+    bool Read(Trial &trial, Judges judges) const;
     std::size_t BytesAt(int quality) const;
     ChromaSampling SamplingAt(int quality) const;
     JpegSettings Settings(int quality, const std::vector<std::string> &details) const;
+    JpegSettings Settings(int quality, ChromaSampling sampling,
+                          const std::vector<std::string> &details) const;
     EncodedJpeg EncodeWhole(int quality) const;
 
     const ConvertedImage &image_;
@@ -143,12 +171,13 @@ private:
     const std::function<bool()> &stopped_;
     const LookLevel &level_;
     std::unique_ptr<const LookJudges> own_;
-    const LookJudges &judges_;
-    const LookSample &sample_;
+    const LookJudges *judges_ = nullptr; // own_ or those shared
+    const LookSample *sample_ = nullptr;
     std::optional<ChromaSampling> chroma_; // else the converter's rule
     // Each trial keeps its file: a judge asked later reads it again, a picture measured
     // whole keeps the one chosen from being made again, and a sample's sizes stand for
     // the whole picture's when the two samplings are weighed.
     std::map<Try, Trial> trials_;
     int encodes_ = 0;
+    std::optional<EarlyTrial> early_; // until the search first asks for it
 };

@@ -90,7 +90,7 @@ Ssimulacra2Reference::Ssimulacra2Reference(const PixelImage &reference, int thre
         if (!Fill(reference, &linear))
             return;
         // Its scales are made from it in place; the bundle goes with them.
-        jxl::StatusOr<Ssimulacra2Scales> scales = Ssimulacra2Scales::Make(linear);
+        jxl::StatusOr<Ssimulacra2Scales> scales = Ssimulacra2Scales::Make(linear, threads);
         if (!scales.ok())
             return;
         held->scales.emplace(std::move(scales).value_());

@@ -39,16 +39,6 @@ jxl::Status ColoursInto(const jxl::ImageBundle &linear, Image3F &colours)
     return true;
 }
 
-// The tool's blur, plane by plane, into a picture already made.
-jxl::Status BlurInto(Blur &blur, const Image3F &in, Image3F &out)
-{
-    JXL_RETURN_IF_ERROR(blur.ShrinkTo(in.xsize(), in.ysize()));
-    JXL_RETURN_IF_ERROR(out.ShrinkTo(in.xsize(), in.ysize()));
-    for (std::size_t plane = 0; plane < 3; ++plane)
-        JXL_RETURN_IF_ERROR(blur.BlurPlane(in.Plane(plane), &out.Plane(plane)));
-    return true;
-}
-
 // The tool's Multiply, of one plane.
 void MultiplyPlane(const ImageF &a, const ImageF &b, ImageF &product)
 {
@@ -69,11 +59,12 @@ bool LastScale(const Image3F &colours)
 
 } // namespace
 
-jxl::StatusOr<Ssimulacra2Scales> Ssimulacra2Scales::Make(jxl::ImageBundle &reference)
+jxl::StatusOr<Ssimulacra2Scales> Ssimulacra2Scales::Make(jxl::ImageBundle &reference, int threads)
 {
+    threads = std::max(1, std::min(threads, kMostJudgeThreads));
     Ssimulacra2Scales held;
-    JXL_ASSIGN_OR_RETURN(Image3F squares, Scratch(reference));
-    JXL_ASSIGN_OR_RETURN(Blur blur, Blur::Create(reference.xsize(), reference.ysize()));
+    // Every scale's colours first, as the picture halves in place; then their blurs and
+    // those of their squares, a plane at a time on the threads.
     for (int scale = 0; scale < kNumScales; ++scale) {
         if (scale) {
             if (LastScale(held.scales_.back().colours))
@@ -85,12 +76,39 @@ jxl::StatusOr<Ssimulacra2Scales> Ssimulacra2Scales::Make(jxl::ImageBundle &refer
         JXL_ASSIGN_OR_RETURN(level.blurred, Scratch(reference));
         JXL_ASSIGN_OR_RETURN(level.squaresBlurred, Scratch(reference));
         JXL_RETURN_IF_ERROR(ColoursInto(reference, level.colours));
-        JXL_RETURN_IF_ERROR(squares.ShrinkTo(reference.xsize(), reference.ysize()));
-        Multiply(level.colours, level.colours, &squares);
-        JXL_RETURN_IF_ERROR(BlurInto(blur, squares, level.squaresBlurred));
-        JXL_RETURN_IF_ERROR(BlurInto(blur, level.colours, level.blurred));
         held.scales_.push_back(std::move(level));
     }
+    // Each thread's blur, and its plane for the squares it blurs.
+    const std::size_t xsize = held.scales_.front().colours.xsize();
+    const std::size_t ysize = held.scales_.front().colours.ysize();
+    std::vector<Blur> blurs;
+    std::vector<ImageF> squares;
+    for (int slot = 0; slot < threads; ++slot) {
+        JXL_ASSIGN_OR_RETURN(Blur blur, Blur::Create(xsize, ysize));
+        blurs.push_back(std::move(blur));
+        JXL_ASSIGN_OR_RETURN(ImageF plane,
+                             ImageF::Create(reference.memory_manager(), xsize, ysize));
+        squares.push_back(std::move(plane));
+    }
+    // Two tasks a plane: the blur of its colours, and that of their squares.
+    const std::size_t count = held.scales_.size() * 3 * 2;
+    const bool blurred = RunJudgeTasks(threads, count, [&](std::size_t index, int slot) {
+        Scale &level = held.scales_[index / 6];
+        const std::size_t plane = index / 2 % 3;
+        const ImageF &colours = level.colours.Plane(plane);
+        Blur &blur = blurs[slot];
+        if (!blur.ShrinkTo(colours.xsize(), colours.ysize()))
+            return false;
+        if (index % 2 == 0)
+            return static_cast<bool>(blur.BlurPlane(colours, &level.blurred.Plane(plane)));
+        ImageF &square = squares[slot];
+        if (!square.ShrinkTo(colours.xsize(), colours.ysize()))
+            return false;
+        MultiplyPlane(colours, colours, square);
+        return static_cast<bool>(blur.BlurPlane(square, &level.squaresBlurred.Plane(plane)));
+    });
+    if (!blurred)
+        return JXL_FAILURE("a scale's blur failed");
     return held;
 }
 

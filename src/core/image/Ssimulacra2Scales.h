@@ -13,10 +13,10 @@
 // Both pictures come in the linear light the tool takes them to, without alpha, and are
 // halved in place scale after scale; the figures are the tool's to the last bit. With
 // threads above 1 a comparison blurs its planes and reads its maps on up to that many of
-// the judges' threads, to the same figures.
+// the judges' threads, to the same figures; so does the reference's side.
 class Ssimulacra2Scales {
 public:
-    static jxl::StatusOr<Ssimulacra2Scales> Make(jxl::ImageBundle &reference);
+    static jxl::StatusOr<Ssimulacra2Scales> Make(jxl::ImageBundle &reference, int threads = 1);
 
     jxl::StatusOr<Msssim> Compare(jxl::ImageBundle &candidate, int threads = 1) const;
 
