@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include "core/image/ConversionOptions.h"
+#include "core/image/ConverterRunner.h"
 #include "core/image/PixelImage.h"
 #include "windows/compareview.h"
 
@@ -75,6 +76,8 @@ private:
     void TakePictures(unsigned run, CompareView::Pictures pictures, const QString &sourceLabel,
                       const QString &resultLabel);
     void TakeDifferences(unsigned run, QImage levels, double cell, bool whole);
+    // The run shown is over: its workers give up.
+    void EndRun();
     // Joins the workers that have ended.
     void JoinEnded();
     void DifferencesSwitched(bool shown);
@@ -91,6 +94,8 @@ private:
     bool sized_ = false;
     // The run shown; workers of earlier runs see that theirs is over and give up.
     std::shared_ptr<std::atomic<unsigned>> current_;
+    // Stops the converters of the run shown.
+    std::shared_ptr<ConverterStop> converters_;
     // The workers that read the pictures and measure their differences, each with whether
     // it has ended; joined once ended, and at the end.
     struct Reader {
