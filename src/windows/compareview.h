@@ -41,6 +41,8 @@ public:
     void SetDifferences(QImage levels, double cell);
     void ShowDifferences(bool shown);
     bool DifferencesShown() const { return differencesShown_ && !differences_.isNull(); }
+    const QImage &Differences() const { return differences_; }
+    double DifferencesCell() const { return differencesCell_; }
     // What each side is called on the picture: its name and its file's size.
     void SetLabels(const QString &source, const QString &result);
     const QString &SourceLabel() const { return sourceLabel_; }

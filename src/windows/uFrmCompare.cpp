@@ -464,12 +464,14 @@ void TFrmCompare::Prepare(CompareSubject subject)
                      resultLabel](TFrmCompare &window) mutable {
                 window.TakePictures(run, std::move(first), sourceLabel, resultLabel);
             });
-            const PixelImage reducedResult = Reduced(*result, reduction, false);
-            const auto source = Comparable(*reducedSource, reducedResult);
-            const auto candidate = Comparable(reducedResult, *reducedSource);
+            // The converter's reduction weighs each pixel by its opacity, as the mean of the
+            // picture laid on white does: the result is laid on white before it is reduced.
+            const auto source = Comparable(*reducedSource, *result);
+            const auto comparableResult = Comparable(*result, *reducedSource);
+            const PixelImage candidate =
+                Reduced(comparableResult ? *comparableResult : *result, reduction, false);
             const auto map =
-                MapDifferences(source ? *source : *reducedSource,
-                               candidate ? *candidate : reducedResult, 1, threads, over);
+                MapDifferences(source ? *source : *reducedSource, candidate, 1, threads, over);
             if (over())
                 return;
             if (map)
