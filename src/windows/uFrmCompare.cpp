@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <functional>
-#include <future>
 #include <initializer_list>
 #include <optional>
 #include <thread>
@@ -408,12 +406,10 @@ void TFrmCompare::Prepare(CompareSubject subject)
         const int threads = kMapThreads;
         // A batch's source is converted again, in bands on the cores, while the result is
         // read; beside them the converter gives the source reduced, for a first map long
-        // before the whole source is there. The last band waits for the reduced source,
-        // which has its core meanwhile.
+        // before the whole source is there.
         std::thread converting;
         std::thread reducing;
         std::shared_ptr<const PixelImage> reducedSource;
-        std::promise<void> reduced;
         int reduction = 1;
         struct Joining {
             std::thread &converting;
@@ -427,23 +423,18 @@ void TFrmCompare::Prepare(CompareSubject subject)
         } joining{converting, reducing};
         if (!subject.source) {
             const PixelSize size = ReadPixelSize(subject.output).value_or(PixelSize{});
-            reduction = ReductionFor(size.width, size.height);
-            std::function<void()> afterReduced;
-            if (reduction > 1) {
-                afterReduced = [ready = reduced.get_future().share()] { ready.wait(); };
-                reducing =
-                    std::thread([&subject, &reducedSource, &reduced, size, reduction, &stop] {
-                        reducedSource = ReducedConverterPixelsOf(
-                            subject.sourcePath, subject.options, subject.converterFolder, size,
-                            reduction, stop.get());
-                        reduced.set_value();
-                    });
-            }
-            converting = std::thread([&subject, size, &stop, afterReduced] {
-                subject.source = ConverterPixelsOf(
-                    subject.sourcePath, subject.options, subject.converterFolder, size,
-                    std::min(UsableCores(), kMostBands), stop.get(), afterReduced);
+            converting = std::thread([&subject, size, &stop] {
+                subject.source =
+                    ConverterPixelsOf(subject.sourcePath, subject.options, subject.converterFolder,
+                                      size, std::min(UsableCores(), kMostBands), stop.get());
             });
+            reduction = ReductionFor(size.width, size.height);
+            if (reduction > 1)
+                reducing = std::thread([&subject, &reducedSource, size, reduction, &stop] {
+                    reducedSource = ReducedConverterPixelsOf(subject.sourcePath, subject.options,
+                                                             subject.converterFolder, size,
+                                                             reduction, stop.get());
+                });
         }
         auto decoded = ReadPictureFile(subject.output);
         if (reducing.joinable())

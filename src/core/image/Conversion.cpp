@@ -335,8 +335,7 @@ std::string Geometry(std::uint32_t width, std::uint32_t height, std::uint32_t le
 std::shared_ptr<const PixelImage> ConverterPixelsOf(const std::string &inputText,
                                                     const ConversionOptions &options,
                                                     const std::string &converterFolder,
-                                                    PixelSize size, int bands, ConverterStop *stop,
-                                                    const std::function<void()> &beforeLast)
+                                                    PixelSize size, int bands, ConverterStop *stop)
 {
     bands = std::clamp<int>(bands, 1, static_cast<int>(std::max<std::uint32_t>(size.height, 1)));
     if (options.resizeWidth || bands == 1 || size.width == 0)
@@ -351,8 +350,6 @@ std::shared_ptr<const PixelImage> ConverterPixelsOf(const std::string &inputText
         const auto bottom =
             static_cast<std::uint32_t>(std::uint64_t{size.height} * (i + 1) / bands);
         converters.emplace_back([&, i, top, bottom] {
-            if (i == bands - 1 && beforeLast)
-                beforeLast();
             pieces[static_cast<std::size_t>(i)] = PixelsWith(
                 run, {"-crop", Geometry(size.width, bottom - top, 0, top), "+repage"}, stop);
         });

@@ -119,14 +119,11 @@ std::shared_ptr<const PixelImage> ConverterPixelsOf(const std::string &inputText
 // The same pixels of a picture of size (as it is turned: the output's), converted in
 // bands across it by that many converters at once: what the converter does to a pixel
 // before a resize depends on no other. With a resize, or where the bands do not fit
-// together, one converter converts the whole. The converters end early on stop. The last
-// band's converter starts once beforeLast returns (on its own thread), where given: the
-// caller may keep a core for work of its own meanwhile.
+// together, one converter converts the whole. The converters end early on stop.
 std::shared_ptr<const PixelImage> ConverterPixelsOf(const std::string &inputText,
                                                     const ConversionOptions &options,
                                                     const std::string &converterFolder,
-                                                    PixelSize size, int bands, ConverterStop *stop,
-                                                    const std::function<void()> &beforeLast = {});
+                                                    PixelSize size, int bands, ConverterStop *stop);
 
 // Those pixels reduced by by, for a first look while the whole is converted: the mean of
 // each by × by square, taken once the picture is turned and before its colours are made
