@@ -107,8 +107,15 @@ void CompareView::SetPictures(Pictures pictures)
     differences_ = QImage();
     screenLevels_ = {};
     note_.clear();
-    centre_ = QPointF(pictures_.source.width() / 2.0, pictures_.source.height() / 2.0);
+    centre_ = QPointF(pictures_.result.width() / 2.0, pictures_.result.height() / 2.0);
     KeepInside();
+    update();
+}
+
+void CompareView::SetSource(QImage source, std::vector<QImage> smaller)
+{
+    pictures_.source = std::move(source);
+    pictures_.smallerSources = std::move(smaller);
     update();
 }
 
@@ -155,7 +162,7 @@ void CompareView::SetDivider(int percent)
 
 double CompareView::Scale() const
 {
-    const QSize picture = pictures_.source.size();
+    const QSize picture = pictures_.result.size();
     const double ratio = devicePixelRatioF();
     if (picture.isEmpty())
         return 1;
@@ -169,7 +176,7 @@ double CompareView::Scale() const
 QRectF CompareView::PictureRect() const
 {
     const double scale = Scale();
-    const QSizeF size(pictures_.source.width() * scale, pictures_.source.height() * scale);
+    const QSizeF size(pictures_.result.width() * scale, pictures_.result.height() * scale);
     const QPointF topLeft(width() / 2.0 - centre_.x() * scale,
                           height() / 2.0 - centre_.y() * scale);
     return QRectF(topLeft, size);
@@ -192,7 +199,7 @@ QRectF CompareView::DividerHandle() const
 void CompareView::KeepInside()
 {
     const double scale = Scale();
-    const QSizeF picture = pictures_.source.size();
+    const QSizeF picture = pictures_.result.size();
     // Along each side: the centre where the picture is smaller than the view, else no
     // further than shows its edge at the view's edge.
     const auto keep = [](double centre, double length, double view) {
@@ -256,7 +263,7 @@ const std::vector<float> &CompareView::ScreenLevels(const QRect &area)
         return screenLevels_;
     // The cells each device pixel covers, at least one: below one to one, the largest of
     // them, so that a spot is never averaged away.
-    const double cellOnScreen = differencesCell_ * target.width() / pictures_.source.width();
+    const double cellOnScreen = differencesCell_ * target.width() / pictures_.result.width();
     const auto cells = [&](int pixel, double start, int count) {
         const double from = (pixel - start) / cellOnScreen, to = (pixel + 1 - start) / cellOnScreen;
         const int first = std::clamp(static_cast<int>(std::floor(from)), 0, count - 1);

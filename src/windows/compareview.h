@@ -19,7 +19,8 @@ public:
     static constexpr int kFit = 0;
 
     // Pictures of one size, each with its smaller copies (each half the one before) for
-    // drawing below one to one without reading every pixel.
+    // drawing below one to one without reading every pixel. The source may be smaller
+    // for a while, drawn over the result's place: the result's size is the picture's.
     struct Pictures {
         QImage source;
         QImage result;
@@ -30,6 +31,8 @@ public:
     explicit CompareView(QWidget *parent = nullptr);
 
     void SetPictures(Pictures pictures);
+    // The source in its place, where it was shown from a reduced copy; the rest kept.
+    void SetSource(QImage source, std::vector<QImage> smaller);
     void Clear(const QString &note);
     bool HasPictures() const { return !pictures_.source.isNull(); }
     // Where the eye would see the result differ: one level a cell of cell × cell picture
@@ -38,6 +41,8 @@ public:
     void SetDifferences(QImage levels, double cell);
     void ShowDifferences(bool shown);
     bool DifferencesShown() const { return differencesShown_ && !differences_.isNull(); }
+    const QImage &Differences() const { return differences_; }
+    double DifferencesCell() const { return differencesCell_; }
     // What each side is called on the picture: its name and its file's size.
     void SetLabels(const QString &source, const QString &result);
     const QString &SourceLabel() const { return sourceLabel_; }

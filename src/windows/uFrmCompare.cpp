@@ -26,6 +26,7 @@
 #include "core/image/SizeReport.h"
 #include "core/image/formats/FormatDecoders.h"
 #include "core/platform/memory.h"
+#include "core/platform/processors.h"
 #include "windows/localtexts.h"
 #include "windows/picturefiles.h"
 
@@ -40,6 +41,9 @@ constexpr float kClearest = 4.0f;
 // the map's share of cores that other work keeps busy grows with its threads. More would
 // add memory, not much speed.
 constexpr int kMapThreads = 4;
+
+// The most bands a batch's source is converted in at once: one converter a core.
+constexpr int kMostBands = 4;
 
 // The first map is of both pictures reduced by a power of two to about this many pixels:
 // a tenth of the whole's time on a 12-megapixel photo, shown while the whole is measured.
@@ -72,39 +76,41 @@ std::optional<PixelImage> Comparable(const PixelImage &picture, const PixelImage
 
 // By how much the first map reduces a picture: 1 where it is small enough to be measured
 // whole at once.
-int ReductionFor(const PixelImage &picture)
+int ReductionFor(long long width, long long height)
 {
     int by = 1;
-    while (static_cast<long long>(picture.width / by) * (picture.height / by) > kFirstMapPixels &&
-           picture.width / by >= 64 && picture.height / by >= 64)
+    while ((width / by) * (height / by) > kFirstMapPixels && width / by >= 64 && height / by >= 64)
         by *= 2;
     return by;
 }
 
 // The mean of each by × by square, the squares at the right and bottom edges as far as
-// the picture goes.
-PixelImage Reduced(const PixelImage &picture, int by)
+// the picture goes; where whole says not, those squares are left out, as the converter's
+// reduced pixels leave them.
+PixelImage Reduced(const PixelImage &picture, int by, bool whole = true)
 {
+    const int rounding = whole ? by - 1 : 0;
     PixelImage reduced{
-        (picture.width + by - 1) / by, (picture.height + by - 1) / by, picture.channels, {}};
+        (picture.width + rounding) / by, (picture.height + rounding) / by, picture.channels, {}};
     const int channels = picture.channels;
+    const int columns = std::min(picture.width, reduced.width * by);
+    const int lines = std::min(picture.height, reduced.height * by);
     reduced.samples.resize(static_cast<std::size_t>(reduced.width) * reduced.height * channels);
     std::vector<unsigned> sums(static_cast<std::size_t>(reduced.width) * channels);
     const auto *in = reinterpret_cast<const unsigned char *>(picture.samples.data());
     auto *out = reinterpret_cast<unsigned char *>(reduced.samples.data());
-    for (int top = 0; top < picture.height; top += by) {
+    for (int top = 0; top < lines; top += by) {
         std::fill(sums.begin(), sums.end(), 0u);
-        const int rows = std::min(by, picture.height - top);
+        const int rows = std::min(by, lines - top);
         for (int y = top; y < top + rows; ++y) {
             const unsigned char *row = in + static_cast<std::size_t>(y) * picture.width * channels;
-            for (int x = 0; x < picture.width; ++x)
+            for (int x = 0; x < columns; ++x)
                 for (int c = 0; c < channels; ++c)
                     sums[static_cast<std::size_t>(x / by) * channels + c] += row[x * channels + c];
         }
         unsigned char *row = out + static_cast<std::size_t>(top / by) * reduced.width * channels;
         for (int x = 0; x < reduced.width; ++x) {
-            const unsigned count =
-                static_cast<unsigned>(rows * std::min(by, picture.width - x * by));
+            const unsigned count = static_cast<unsigned>(rows * std::min(by, columns - x * by));
             for (int c = 0; c < channels; ++c)
                 row[x * channels + c] = static_cast<unsigned char>(
                     (sums[static_cast<std::size_t>(x) * channels + c] + count / 2) / count);
@@ -330,52 +336,122 @@ void TFrmCompare::Prepare(CompareSubject subject)
     // A run shown before is stopped: only the newest run's pictures and maps arrive.
     reader_.Start([this, subject = std::move(subject)](const Worker::Job &job) mutable {
         const auto over = [&job] { return job.Stopped(); };
-        // Stopped, the converter run again on the source is ended too.
+        // Stopped, the converters run again on the source end at once, not at their end.
         ConverterStop stop;
         const std::stop_callback stopping(job.StopToken(), [&stop] { stop.Stop(); });
-        // A batch's source is converted again while the result is read.
-        std::thread converting;
-        if (!subject.source)
-            converting = std::thread([&subject, &stop] {
-                subject.source = ConverterPixelsOf(subject.sourcePath, subject.options,
-                                                   subject.converterFolder, &stop);
-            });
-        auto decoded = ReadPictureFile(subject.output);
-        if (converting.joinable())
-            converting.join();
-        if (over())
-            return;
-        if (!decoded || !subject.source || decoded->width != subject.source->width ||
-            decoded->height != subject.source->height) {
+        const auto unreadable = [&] {
+            stop.Stop();
             job.Deliver([this] {
                 view_->Clear(tr("The result could not be read: the file is gone or "
-                                 "was changed since the run."));
+                                "was changed since the run."));
             });
+        };
+        const int threads = kMapThreads;
+        // A batch's source is converted again, in bands on the cores, while the result is
+        // read; beside them the converter gives the source reduced, for a first map long
+        // before the whole source is there.
+        std::thread converting;
+        std::thread reducing;
+        std::shared_ptr<const PixelImage> reducedSource;
+        int reduction = 1;
+        struct Joining {
+            std::thread &converting;
+            std::thread &reducing;
+            ~Joining()
+            {
+                for (std::thread *thread : {&converting, &reducing})
+                    if (thread->joinable())
+                        thread->join();
+            }
+        } joining{converting, reducing};
+        if (!subject.source) {
+            const PixelSize size = ReadPixelSize(subject.output).value_or(PixelSize{});
+            converting = std::thread([&subject, size, &stop] {
+                subject.source =
+                    ConverterPixelsOf(subject.sourcePath, subject.options, subject.converterFolder,
+                                      size, std::min(UsableCores(), kMostBands), &stop);
+            });
+            reduction = ReductionFor(size.width, size.height);
+            if (reduction > 1)
+                reducing = std::thread([&subject, &reducedSource, size, reduction, &stop] {
+                    reducedSource =
+                        ReducedConverterPixelsOf(subject.sourcePath, subject.options,
+                                                 subject.converterFolder, size, reduction, &stop);
+                });
+        }
+        auto decoded = ReadPictureFile(subject.output);
+        if (reducing.joinable())
+            reducing.join();
+        if (over())
+            return;
+        if (!decoded) {
+            unreadable();
             return;
         }
         const auto result = std::make_shared<const PixelImage>(std::move(*decoded));
-        CompareView::Pictures pictures;
-        pictures.source = ImageOf(subject.source);
-        pictures.result = ImageOf(result);
-        pictures.smallerSources = Smaller(pictures.source);
-        pictures.smallerResults = Smaller(pictures.result);
         const QString sourceLabel =
             SideLabel(tr("Source"),
                       subject.sourceBytes ? subject.sourceBytes : FileBytes(subject.sourcePath));
         const QString resultLabel = SideLabel(tr("Result"), FileBytes(subject.output));
+        CompareView::Pictures pictures;
+        pictures.result = ImageOf(result);
+        pictures.smallerResults = Smaller(pictures.result);
+        // The source shown from its reduced copy, and the first map of both reduced, until
+        // the whole source replaces it.
+        bool firstShown = false;
+        if (reducedSource && reducedSource->width == result->width / reduction &&
+            reducedSource->height == result->height / reduction) {
+            CompareView::Pictures first = pictures;
+            first.source = ImageOf(reducedSource);
+            job.Deliver([this, first = std::move(first), sourceLabel, resultLabel]() mutable {
+                TakePictures(std::move(first), sourceLabel, resultLabel);
+            });
+            // The converter's reduction weighs each pixel by its opacity, as the mean of the
+            // picture laid on white does: the result is laid on white before it is reduced.
+            const auto source = Comparable(*reducedSource, *result);
+            const auto comparableResult = Comparable(*result, *reducedSource);
+            const PixelImage candidate =
+                Reduced(comparableResult ? *comparableResult : *result, reduction, false);
+            const auto map =
+                MapDifferences(source ? *source : *reducedSource, candidate, 1, threads, over);
+            if (over())
+                return;
+            if (map)
+                job.Deliver([this, levels = Levels(*map), reduction]() mutable {
+                    TakeDifferences(std::move(levels), reduction, false);
+                });
+            firstShown = true;
+            reducedSource.reset();
+        }
+        if (converting.joinable())
+            converting.join();
         if (over())
             return;
-        job.Deliver([this, pictures = std::move(pictures), sourceLabel, resultLabel]() mutable {
-            TakePictures(std::move(pictures), sourceLabel, resultLabel);
-        });
+        if (!subject.source || result->width != subject.source->width ||
+            result->height != subject.source->height) {
+            unreadable();
+            return;
+        }
+        pictures.source = ImageOf(subject.source);
+        pictures.smallerSources = Smaller(pictures.source);
+        if (over())
+            return;
+        if (firstShown)
+            job.Deliver(
+                [this, source = pictures.source, smaller = pictures.smallerSources]() mutable {
+                    view_->SetSource(std::move(source), std::move(smaller));
+                });
+        else
+            job.Deliver([this, pictures = std::move(pictures), sourceLabel, resultLabel]() mutable {
+                TakePictures(std::move(pictures), sourceLabel, resultLabel);
+            });
 
-        const int threads = kMapThreads;
         const auto comparableSource = Comparable(*subject.source, *result);
         const auto comparableResult = Comparable(*result, *subject.source);
         const PixelImage &source = comparableSource ? *comparableSource : *subject.source;
         const PixelImage &candidate = comparableResult ? *comparableResult : *result;
         // First both reduced, read in a fraction of the time, then the whole that replaces it.
-        if (const int by = ReductionFor(candidate); by > 1) {
+        if (const int by = ReductionFor(candidate.width, candidate.height); !firstShown && by > 1) {
             const auto first =
                 MapDifferences(Reduced(source, by), Reduced(candidate, by), 1, threads, over);
             if (over())

@@ -23,6 +23,7 @@
 #include "core/image/PixelImage.h"
 #include "core/image/QualityChoice.h"
 #include "core/image/QualityScale.h"
+#include "core/image/formats/FormatDecoders.h"
 #include "core/image/jpeg/JpegEncoder.h"
 #include "core/platform/files.h"
 #include "support/HeifEdit.h"
@@ -1007,4 +1008,123 @@ TEST(Conversion, TellsItsStagesAndEachTrialOfTheLook)
     EXPECT_EQ(DescribeStage(ConversionStage::ChoosingByLook, 3),
               "Choosing the quality by look: trial 3");
     EXPECT_EQ(DescribeStage(ConversionStage::Writing, 0), "Writing the file");
+}
+
+namespace {
+
+// The mean of each by × by square that lies whole in the picture.
+PixelImage SquareMeans(const PixelImage &image, int by)
+{
+    PixelImage means{image.width / by, image.height / by, image.channels, {}};
+    for (int y = 0; y < means.height; ++y)
+        for (int x = 0; x < means.width; ++x)
+            for (int c = 0; c < image.channels; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < by; ++dy)
+                    for (int dx = 0; dx < by; ++dx)
+                        sum += static_cast<unsigned char>(
+                            image.samples[(static_cast<std::size_t>(y * by + dy) * image.width +
+                                           x * by + dx) *
+                                              image.channels +
+                                          c]);
+                means.samples.push_back(static_cast<char>((sum + by * by / 2) / (by * by)));
+            }
+    return means;
+}
+
+} // namespace
+
+// The compare view's source, converted in bands at once, is the whole's to the last bit,
+// however the bands read apart (one gray, one opaque); reduced, it is the mean of the
+// whole's squares, turned and in sRGB as the whole is.
+TEST(Conversion, TheConvertersPixelsInBandsAreTheWholesAndReducedTheirSquaresMean)
+{
+    TempFolder folder;
+    const std::string wide = std::string(kColord) + "AdobeRGB1998.icc";
+    // A photo in a wide profile, stored a quarter turn from how it is seen, at odd sizes.
+    MakeImage(
+        folder / "turned.jpg",
+        InProfile({"-size", "151x203", "-seed", "7", "plasma:fractal", "-blur", "0x1"}, wide));
+    ASSERT_TRUE(RunRealConverter(
+        {folder / "turned.jpg", "-rotate", "-90", "-quality", "95", folder / "turned.jpg"}));
+    SetOrientation(folder / "turned.jpg", 6);
+    // Clear at the top, opaque below; gray at the top, coloured below.
+    MakeImage(folder / "logo.png",
+              {"-size", "120x90", "xc:rgb(40,120,200)", "-fill", "none", "-draw", "color 0,0 reset",
+               "-fill", "rgba(200,50,50,0.5)", "-draw", "rectangle 0,50 119,89"});
+    MakeImage(folder / "scan.png", {"-size", "120x90", "gradient:white-black", "-fill",
+                                    "rgb(30,140,60)", "-draw", "rectangle 0,60 119,89"});
+    ConversionOptions png;
+    png.format = OutputFormat::Png;
+    ConversionOptions resized;
+    resized.resizeWidth = true;
+    resized.imageWidth = 60;
+    struct Case {
+        const char *name;
+        ConversionOptions options;
+        int channels;
+    };
+    const Case cases[] = {
+        {"turned.jpg", {}, 3},
+        {"logo.png", png, 4},
+        {"scan.png", {}, 3},
+        {"turned.jpg", resized, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto whole = ConverterPixelsOf(folder / c.name, c.options, RealConverterFolder());
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->channels, c.channels);
+        const PixelSize size{static_cast<std::uint32_t>(whole->width),
+                             static_cast<std::uint32_t>(whole->height)};
+        for (const int bands : {2, 3, 5}) {
+            ConverterStop stop;
+            const auto banded = ConverterPixelsOf(folder / c.name, c.options, RealConverterFolder(),
+                                                  size, bands, &stop);
+            ASSERT_TRUE(banded) << bands;
+            EXPECT_EQ(banded->width, whole->width) << bands;
+            EXPECT_EQ(banded->height, whole->height) << bands;
+            EXPECT_EQ(banded->channels, whole->channels) << bands;
+            EXPECT_TRUE(banded->samples == whole->samples) << bands;
+        }
+        for (const int by : {2, 4}) {
+            const auto reduced = ReducedConverterPixelsOf(folder / c.name, c.options,
+                                                          RealConverterFolder(), size, by, nullptr);
+            if (c.options.resizeWidth) {
+                EXPECT_FALSE(reduced);
+                continue;
+            }
+            ASSERT_TRUE(reduced) << by;
+            ASSERT_EQ(reduced->channels, whole->channels) << by;
+            // As the eye sees them: the clear parts' colours count for nothing.
+            const PixelImage means = SquareMeans(LaidOnWhite(*whole), by);
+            const PixelImage seen = LaidOnWhite(*reduced);
+            ASSERT_EQ(seen.width, means.width) << by;
+            ASSERT_EQ(seen.height, means.height) << by;
+            double total = 0;
+            int most = 0;
+            for (std::size_t i = 0; i < means.samples.size(); ++i) {
+                const int off = std::abs(static_cast<unsigned char>(seen.samples[i]) -
+                                         static_cast<unsigned char>(means.samples[i]));
+                total += off;
+                most = std::max(most, off);
+            }
+            const double mean = total / static_cast<double>(means.samples.size());
+            EXPECT_LT(mean, 1.0) << by;
+            EXPECT_LE(most, 8) << by;
+        }
+    }
+}
+
+// A source converted in bands stops with the stop, and gives nothing.
+TEST(Conversion, TheConvertersBandsEndWithTheStop)
+{
+    TempFolder folder;
+    MakeImage(folder / "photo.png", {"-size", "1200x900", "-seed", "3", "plasma:fractal"});
+    ConverterStop stop;
+    stop.Stop();
+    EXPECT_FALSE(
+        ConverterPixelsOf(folder / "photo.png", {}, RealConverterFolder(), {1200, 900}, 3, &stop));
+    EXPECT_FALSE(ReducedConverterPixelsOf(folder / "photo.png", {}, RealConverterFolder(),
+                                          {1200, 900}, 4, &stop));
 }

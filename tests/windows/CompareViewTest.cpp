@@ -9,12 +9,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
+#include "core/image/Conversion.h"
 #include "core/image/LookDistance.h"
 #include "core/image/SizeReport.h"
 #include "core/image/jpeg/JpegEncoder.h"
@@ -22,6 +24,7 @@
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
 #include "ui_uFrmFilters.h"
+#include "windows/picturefiles.h"
 #include "windows/spinedit.h"
 #include "windows/uFrmCompare.h"
 
@@ -499,4 +502,77 @@ TEST_F(CompareView_, AFirstMapComesBeforeTheWholeAndNothingOutlivesThePair)
     compare->ShowRun(large);
     compare->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !compare->Working(); }, 10000));
+}
+
+// From a batch's row the source is converted again: a first map, from the source the
+// converter reduced, shows the changed place where it is, the picture turned and its
+// colours made sRGB's as the whole is; the whole map is the one of the pixels at hand.
+TEST_F(CompareView_, FromABatchsRowTheFirstMapReadsAsTheWholeAndTheWholeIsTheSame)
+{
+    // Seen 2000 × 1500, stored a quarter turn from that in a wide profile.
+    const std::string wide = "/usr/share/color/icc/colord/AdobeRGB1998.icc";
+    MakeImage(folder / "turned.jpg",
+              {"-size", "2000x1500", "-seed", "5", "plasma:gray40-gray70", "-blur", "0x2",
+               "-profile", "/usr/share/color/icc/colord/sRGB.icc", "-profile", wide, "-rotate",
+               "-90", "-quality", "95"});
+    ASSERT_EQ(Capture("/usr/bin/exiftool",
+                      {"-q", "-overwrite_original", "-Orientation#=6", folder / "turned.jpg"})
+                  .first,
+              0);
+    // The result: the converter's pixels with a red place near the seen top left.
+    const QRect changed(200, 100, 240, 160);
+    ConversionOptions options = windows.frmFilters->Options();
+    options.format = OutputFormat::Png;
+    const auto pixels =
+        ConverterPixelsOf(folder / "turned.jpg", options, ExecutableFolder() + "library");
+    ASSERT_TRUE(pixels);
+    ASSERT_EQ(pixels->width, 2000);
+    QImage result = ImageOf(pixels).copy();
+    QPainter(&result).fillRect(changed, Qt::red);
+    ASSERT_TRUE(result.save(QString::fromStdString(folder / "result.png")));
+
+    TFrmCompare *compare = windows.form1->FrmCompare();
+    CompareSubject subject;
+    subject.output = folder / "result.png";
+    subject.sourcePath = folder / "turned.jpg";
+    subject.options = options;
+    subject.converterFolder = ExecutableFolder() + "library";
+    CompareSubject atHand = subject;
+    atHand.source = pixels;
+    compare->ShowRun(atHand);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return compare->DifferencesReady(); }, 30000));
+    const QImage whole = compare->View()->Differences();
+    const double cell = compare->View()->DifferencesCell();
+    ASSERT_FALSE(whole.isNull());
+
+    QImage first;
+    double firstCell = 0;
+    QObject::connect(compare, &TFrmCompare::firstDifferencesReady, [&] {
+        if (!compare->DifferencesReady()) {
+            first = compare->View()->Differences();
+            firstCell = compare->View()->DifferencesCell();
+        }
+    });
+    compare->ShowRun(subject);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return compare->DifferencesReady(); }, 30000));
+    EXPECT_EQ(compare->View()->Differences(), whole);
+    EXPECT_EQ(compare->View()->DifferencesCell(), cell);
+    ASSERT_FALSE(first.isNull());
+    ASSERT_EQ(firstCell, 2);
+    EXPECT_EQ(first.size(), QSize(1000, 750));
+    // Within the red place, seen clearly; away from it and the model's spread round it,
+    // nothing.
+    const QRect inside = changed.adjusted(16, 16, -16, -16);
+    const QRect near = changed.adjusted(-64, -64, 64, 64);
+    int seenAway = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x) {
+            const QPoint at(static_cast<int>(x * firstCell), static_cast<int>(y * firstCell));
+            const int level = qGray(first.pixel(x, y));
+            if (inside.contains(at))
+                ASSERT_EQ(level, 255) << x << "," << y;
+            else if (!near.contains(at))
+                seenAway += level > 0;
+        }
+    EXPECT_EQ(seenAway, 0);
 }

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <new>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "core/image/ConverterMessages.h"
 #include "core/image/LosslessJpeg.h"
@@ -393,4 +395,110 @@ std::shared_ptr<const PixelImage> ConverterPixelsOf(const std::string &inputText
         return nullptr;
     auto image = ReadConvertedImage(std::move(converted.output));
     return image ? std::make_shared<const PixelImage>(std::move(image->pixels)) : nullptr;
+}
+
+namespace {
+
+// The converter's pixels with arguments of its own put in once the picture is turned,
+// before anything else is done to it; nothing where it cannot give them.
+std::optional<PixelImage> PixelsWith(const OptimizeRun &run, const std::vector<std::string> &added,
+                                     ConverterStop *stop)
+{
+    SpawnRequest request = run.Request();
+    const auto turned =
+        std::find(request.arguments.begin(), request.arguments.end(), std::string("-auto-orient"));
+    if (turned == request.arguments.end())
+        return std::nullopt;
+    request.arguments.insert(turned + 1, added.begin(), added.end());
+    ConverterRun converted = RunConverter(request, stop);
+    if (converted.outcome != ConverterOutcome::Succeeded)
+        return std::nullopt;
+    auto image = ReadConvertedImage(std::move(converted.output));
+    if (!image)
+        return std::nullopt;
+    return std::move(image->pixels);
+}
+
+std::string Geometry(std::uint32_t width, std::uint32_t height, std::uint32_t left,
+                     std::uint32_t top)
+{
+    return std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(left) + "+" +
+           std::to_string(top);
+}
+
+} // namespace
+
+std::shared_ptr<const PixelImage> ConverterPixelsOf(const std::string &inputText,
+                                                    const ConversionOptions &options,
+                                                    const std::string &converterFolder,
+                                                    PixelSize size, int bands, ConverterStop *stop)
+{
+    bands = std::clamp<int>(bands, 1, static_cast<int>(std::max<std::uint32_t>(size.height, 1)));
+    if (options.resizeWidth || bands == 1 || size.width == 0)
+        return ConverterPixelsOf(inputText, options, converterFolder);
+    OptimizeRun run(inputText, RuntimeFolder() + "/pixels.jpg", options, converterFolder);
+    if (!run.Ready())
+        return nullptr;
+    std::vector<std::optional<PixelImage>> pieces(static_cast<std::size_t>(bands));
+    std::vector<std::thread> converters;
+    for (int i = 0; i < bands; ++i) {
+        const auto top = static_cast<std::uint32_t>(std::uint64_t{size.height} * i / bands);
+        const auto bottom =
+            static_cast<std::uint32_t>(std::uint64_t{size.height} * (i + 1) / bands);
+        converters.emplace_back([&, i, top, bottom] {
+            pieces[static_cast<std::size_t>(i)] = PixelsWith(
+                run, {"-crop", Geometry(size.width, bottom - top, 0, top), "+repage"}, stop);
+        });
+    }
+    for (std::thread &converter : converters)
+        converter.join();
+    if (stop && stop->Stopped())
+        return nullptr;
+    // A band may read gray, or opaque, where the whole would not: then the whole is read.
+    const bool fit = std::all_of(pieces.begin(), pieces.end(), [&](const auto &piece) {
+        return piece && pieces.front() && piece->width == static_cast<int>(size.width) &&
+               piece->channels == pieces.front()->channels;
+    });
+    if (!fit) {
+        pieces.clear();
+        return ConverterPixelsOf(inputText, options, converterFolder);
+    }
+    auto whole = std::make_shared<PixelImage>();
+    whole->width = pieces.front()->width;
+    whole->channels = pieces.front()->channels;
+    std::size_t bytes = 0;
+    for (const auto &piece : pieces)
+        bytes += piece->samples.size();
+    whole->samples.reserve(bytes);
+    for (auto &piece : pieces) {
+        whole->height += piece->height;
+        whole->samples.append(piece->samples);
+        piece.reset();
+    }
+    return whole;
+}
+
+std::shared_ptr<const PixelImage> ReducedConverterPixelsOf(const std::string &inputText,
+                                                           const ConversionOptions &options,
+                                                           const std::string &converterFolder,
+                                                           PixelSize size, int by,
+                                                           ConverterStop *stop)
+{
+    const auto step = static_cast<std::uint32_t>(std::max(by, 1));
+    const std::uint32_t width = size.width / step, height = size.height / step;
+    if (options.resizeWidth || width == 0 || height == 0)
+        return nullptr;
+    OptimizeRun run(inputText, RuntimeFolder() + "/pixels.jpg", options, converterFolder);
+    if (!run.Ready())
+        return nullptr;
+    // The converter's scale of a whole number of pixels to one is the mean of each square.
+    auto reduced =
+        PixelsWith(run,
+                   {"-crop", Geometry(width * step, height * step, 0, 0), "+repage", "-scale",
+                    std::to_string(width) + "x" + std::to_string(height) + "!"},
+                   stop);
+    if (!reduced || reduced->width != static_cast<int>(width) ||
+        reduced->height != static_cast<int>(height))
+        return nullptr;
+    return std::make_shared<const PixelImage>(std::move(*reduced));
 }

@@ -10,6 +10,7 @@
 #include "core/Result.h"
 #include "core/image/ConversionOptions.h"
 #include "core/image/ConverterRunner.h"
+#include "core/image/PictureHeader.h"
 #include "core/image/QualityChoice.h"
 #include "core/image/Resize.h"
 
@@ -117,3 +118,22 @@ std::shared_ptr<const PixelImage> ConverterPixelsOf(const std::string &inputText
                                                     const ConversionOptions &options,
                                                     const std::string &converterFolder,
                                                     ConverterStop *stop = nullptr);
+
+// The same pixels of a picture of size (as it is turned: the output's), converted in
+// bands across it by that many converters at once: what the converter does to a pixel
+// before a resize depends on no other. With a resize, or where the bands do not fit
+// together, one converter converts the whole. The converters end early on stop.
+std::shared_ptr<const PixelImage> ConverterPixelsOf(const std::string &inputText,
+                                                    const ConversionOptions &options,
+                                                    const std::string &converterFolder,
+                                                    PixelSize size, int bands, ConverterStop *stop);
+
+// Those pixels reduced by by, for a first look while the whole is converted: the mean of
+// each by × by square, taken once the picture is turned and before its colours are made
+// sRGB's, so that the converter's slowest work is done on few pixels; the squares that
+// the right and bottom edges cut short are left out. Nothing with a resize.
+std::shared_ptr<const PixelImage> ReducedConverterPixelsOf(const std::string &inputText,
+                                                           const ConversionOptions &options,
+                                                           const std::string &converterFolder,
+                                                           PixelSize size, int by,
+                                                           ConverterStop *stop);
