@@ -189,12 +189,21 @@ TEST(WindowThreads, ListingsAndCompareViewsLeaveNoThreadsNorTheirMemoryBehind)
         QApplication::processEvents();
     };
     round();
+    // The measure's threads start with its first whole map; a view closed as soon as its
+    // pictures show may have made none yet.
+    compare->ShowRun(row);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return compare->DifferencesReady(); }, 60000));
+    compare->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !compare->Working(); }, 30000));
+    QApplication::processEvents();
     const Footprint before = Now();
     for (int i = 0; i < 4; ++i)
         round();
     const Footprint after = Now();
     std::cout << "after one round: " << before << "; after four more: " << after << "\n";
-    // A listing's thread alone maps 8 MB for its stack while it is not joined.
+    // A listing's thread alone maps 8 MB for its stack while it is not joined, some hundreds
+    // a round; the allocator's arenas, 64 MB each, stay mapped once threads that ran side by
+    // side have made them, however they were joined.
     EXPECT_LE(after.threads, before.threads + 2);
-    EXPECT_LE(after.mappedKb, before.mappedKb + 128 * 1024);
+    EXPECT_LE(after.mappedKb, before.mappedKb + 256 * 1024);
 }
