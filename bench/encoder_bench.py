@@ -186,8 +186,9 @@ class Photo:
 
     def lowest_as_good(self, judge, anchor):
         """The lowest quality of ours that looks no worse than the anchor's file by the
-        judge (a bisection: the figures rise with the quality), and its bytes over the
-        anchor's."""
+        judge (a bisection: the figures rise with the quality), its bytes over the
+        anchor's, and the bytes over the anchor's between that quality and the one below
+        where the judge's figure, drawn straight between them, meets the anchor's."""
         target = self.anchor_figure(judge, anchor)
         low, high = 1, 100
         while low < high:
@@ -196,7 +197,14 @@ class Photo:
                 high = middle
             else:
                 low = middle + 1
-        return low, self.ours(low)[1] / self.anchors[anchor][1]
+        size = self.ours(low)[1]
+        between = size
+        if low > 1:
+            below, here = self.figure(judge, low - 1), self.figure(judge, low)
+            if here != below:
+                share = min(1.0, max(0.0, (target - below) / (here - below)))
+                between = self.ours(low - 1)[1] + share * (size - self.ours(low - 1)[1])
+        return low, size / self.anchors[anchor][1], between / self.anchors[anchor][1]
 
 
 def side_by_side(first, second, rounds=ROUNDS):
@@ -259,8 +267,8 @@ def equal_looks(photos, pool):
 def print_equal_looks(photos, found):
     short = {"ssimulacra": "ss.", "butteraugli": "bu.", "ssimulacra2": "s2"}
     width = 6 * len(JUDGES)
-    for caption, column in (("ours / theirs in bytes", lambda q, ratio: "%6.3f" % ratio),
-                            ("our quality", lambda q, ratio: "%6d" % q)):
+    for caption, column in (("ours / theirs in bytes", lambda q, ratio, _: "%6.3f" % ratio),
+                            ("our quality", lambda q, ratio, _: "%6d" % q)):
         print("\n%s, the lowest quality of ours that looks no worse by each judge:" % caption)
         print("%-26s" % "" + "".join("  %-*s" % (width, anchor) for anchor, _, _ in ANCHORS))
         print("%-26s" % "photo" + "".join(
@@ -278,6 +286,14 @@ def print_equal_looks(photos, found):
                     "%s %.3f" % (judge, statistics.median(
                         found[(p.name, anchor, judge)][1] for p in members))
                     for judge in JUDGES), target))
+    # Each quality step is some 3 % of bytes, which the figures above move by whole steps.
+    print("\nthe same, our bytes drawn straight between the two qualities either side of the "
+          "anchor's look:")
+    for anchor, _, _ in ANCHORS:
+        members = [p for p in photos if not p.large]
+        print("  %-18s %2d real  photos: %s" % (anchor, len(members), ", ".join(
+            "%s %.3f" % (judge, statistics.median(
+                found[(p.name, anchor, judge)][2] for p in members)) for judge in JUDGES)))
     print("\nour quality scale from %d to %d, each quality's file no larger than the next's "
           "and no worse-looking than the one below's (the photos and qualities where not):"
           % (SCALE[0], SCALE[-1]))
