@@ -1,7 +1,8 @@
 // The compare view on a 12-megapixel photo: how long it takes to show after the run, how
 // long the first map of the differences and the whole follow (opened from the main window,
-// with the converter's pixels at hand, and as from a batch's row, the source converted
-// again), how the program's memory grows while it is open and
+// with the converter's pixels at hand, and from a row of the batch window: one whose
+// pixels the list kept, and one whose pixels it let go, the source converted again), how
+// the program's memory grows while it is open and
 // whether it drops back when it closes, and the longest the user-interface thread was
 // kept from its events meanwhile.
 
@@ -13,15 +14,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
-#include "core/platform/files.h"
 #include "support/TestSupport.h"
 #include "ui_Unit1.h"
 #include "window_bench_support.h"
 #include "windows/WindowTestSupport.h"
+#include "windows/uFrmBatch.h"
 #include "windows/uFrmCompare.h"
 #include "windows/uFrmFilters.h"
 
@@ -81,31 +84,52 @@ int main(int argc, char **argv)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     const double after = ResidentMb();
 
-    // As a batch's row opens it: the source's path and the run's options, no pixels.
-    CompareSubject row;
-    row.output = folder / "out.jpg";
-    row.sourcePath = argv[1];
-    row.options = windows.frmFilters->Options();
-    row.converterFolder = ExecutableFolder() + "library";
-    const double rowStart = Now();
-    compare->ShowRun(row);
-    const auto since = [&](auto ready) {
-        while (!ready())
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        return Now() - rowStart;
-    };
-    const double rowShown = since([&] { return compare->PicturesShown(); });
-    const double rowFirst = since([&] { return compare->FirstDifferencesReady(); });
-    const double rowWhole = since([&] { return compare->DifferencesReady(); });
-    compare->close();
-    while (compare->Working())
+    // The photo converted by the batch window, and its row opened: with the pixels the
+    // list kept, then with none kept, as a row beyond the list's budget.
+    TFrmBatch *batch = form->FrmBatch();
+    batch->AddSources({QString::fromLocal8Bit(argv[1])});
+    while (batch->IsListing())
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+    batch->OutputFolder()->setText(QString::fromStdString(folder / "batch"));
+    QTest::mouseClick(batch->OptimizeButton(), Qt::LeftButton);
+    while (batch->Running())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    struct RowTimes {
+        bool kept = false;
+        double shown = 0, first = 0, whole = 0;
+    };
+    const auto openRow = [&] {
+        RowTimes times;
+        times.kept = batch->KeptPixelsBytes() > 0;
+        batch->List()->setCurrentIndex(batch->List()->model()->index(0, 0));
+        const double rowStart = Now();
+        emit batch->List()->activated(batch->List()->currentIndex());
+        const auto since = [&](auto ready) {
+            while (!ready())
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+            return Now() - rowStart;
+        };
+        times.shown = since([&] { return compare->PicturesShown(); });
+        times.first = since([&] { return compare->FirstDifferencesReady(); });
+        times.whole = since([&] { return compare->DifferencesReady(); });
+        compare->close();
+        while (compare->Working())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        return times;
+    };
+    const RowTimes keptRow = openRow();
+    batch->SetKeptPixelsBudget(0);
+    const RowTimes convertedRow = openRow();
+    batch->close();
 
     std::printf("view shown %.2f s after the click (target <= 1), first map of the "
                 "differences at %.2f s (target <= 1.5), the whole at %.2f s (target <= 3)\n",
                 shown, first, differences);
-    std::printf("from a batch's row: shown at %.2f s, first map at %.2f s, the whole at %.2f s\n",
-                rowShown, rowFirst, rowWhole);
+    for (const RowTimes &row : {keptRow, convertedRow})
+        std::printf("from a batch's row, %s: shown at %.2f s, first map at %.2f s, the whole "
+                    "at %.2f s\n",
+                    row.kept ? "its pixels kept" : "no pixels kept, the source converted again",
+                    row.shown, row.first, row.whole);
     std::printf("memory: %.0f MB before, at most %.0f MB open (+%.0f MB, target <= 150), "
                 "%.0f MB open at the end, %.0f MB after closing\n",
                 before, most, most - before, open, after);

@@ -35,6 +35,8 @@ public:
     void SetSource(QImage source, std::vector<QImage> smaller);
     void Clear(const QString &note);
     bool HasPictures() const { return !pictures_.source.isNull(); }
+    // What it says in place of the pictures: "Opening...", why they could not be read.
+    const QString &Note() const { return note_; }
     // Where the eye would see the result differ: one level a cell of cell × cell picture
     // pixels (Grayscale8, 0 unseen to 255 clearly seen). Shown, the result keeps its colours
     // where it differs, outlined, and is greyed elsewhere; the source is drawn as it is.

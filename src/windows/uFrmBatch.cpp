@@ -45,6 +45,19 @@ namespace {
 // list of thousands never holds the window up.
 constexpr int kPollMilliseconds = 100;
 
+// The converter's pixels the list keeps for its rows' compare view: about seven
+// 12-megapixel photos, the rows converted last, which are the ones most often looked at;
+// on a small machine, a sixteenth of its memory, so that the batch's own conversions
+// keep the rest.
+constexpr std::uint64_t kKeptPixelsMost = std::uint64_t{256} * 1024 * 1024;
+constexpr std::uint64_t kKeptPixelsShareOfMemory = 16;
+
+std::uint64_t KeptPixelsBudget()
+{
+    const std::optional<std::uint64_t> memory = PhysicalMemory();
+    return memory ? std::min(kKeptPixelsMost, *memory / kKeptPixelsShareOfMemory) : kKeptPixelsMost;
+}
+
 QString ParentFolder(const QString &path)
 {
     return QString::fromStdString(fs::path(path.toStdString()).parent_path().string());
@@ -62,7 +75,7 @@ TFrmBatch::TFrmBatch(QWidget *parent, TFrmFilters &filters, TFrmCompare &compare
                      std::string converterFolder)
     : QDialog(parent), filters_(filters), compare_(compare),
       converterFolder_(std::move(converterFolder)), model_(new BatchListModel(this)),
-      sorted_(new QSortFilterProxyModel(this))
+      sorted_(new QSortFilterProxyModel(this)), kept_(KeptPixelsBudget())
 {
     setWindowTitle(tr("Many images"));
     // A window of its own beside the main window, not a dialog held above it: each comes
@@ -379,6 +392,7 @@ void TFrmBatch::TakeRows(Listed listed)
 {
     listing_ = false;
     runShown_ = false; // listed afresh, the rows wait again
+    kept_.Clear();
     model_->Reset(std::move(listed.rows));
     images_ = listed.images;
     done_ = 0;
@@ -411,6 +425,7 @@ void TFrmBatch::RemoveClick()
         // Left out of the folders added too, in case one of them holds it.
         sources_.removeOne(QString::fromStdString(source));
         removed_.insert(source);
+        kept_.Drop(source);
     }
     model_->Remove(rows);
     if (!runShown_) {
@@ -498,12 +513,17 @@ void TFrmBatch::OptimizeClick()
     emit runningChanged(true);
     stopper_ = std::make_shared<ConverterStop>();
     reports_ = std::make_shared<Reports>();
+    kept_.Clear(); // of the previous list
     runOptions_ = filters_.Options();
     // As brevand-cli does: a JPEG whose result would be larger keeps its own picture.
     runOptions_.keepSmallerSource = true;
+    Listing what = WhatToList();
+    // For the rows' compare view: the converter's pixels come with each result.
+    what.keepPixels = true;
     // The plan is made afresh on the worker, and the list shows it before any result.
-    const auto run = [this, what = WhatToList(), options = runOptions_, folder = converterFolder_,
-                      stop = stopper_, reports = reports_](const Worker::Job &job) {
+    const auto run = [this, what = std::move(what), options = runOptions_,
+                      folder = converterFolder_, stop = stopper_,
+                      reports = reports_](const Worker::Job &job) {
         const std::stop_callback stopping(job.StopToken(), [&stop] { stop->Stop(); });
         // The window stays live however busy the cores are.
         YieldToOtherWork();
@@ -546,6 +566,10 @@ void TFrmBatch::CompareRow(const QModelIndex &index)
     if (row.state != BatchListModel::State::Converted || row.output.empty())
         return;
     CompareSubject subject;
+    // Where the list still keeps them, the pixels the output was written from: no second
+    // conversion, and the source's file is no longer needed.
+    subject.source = kept_.Of(row.source);
+    subject.sourceBytes = row.before;
     subject.output = row.output;
     subject.sourcePath = row.source;
     subject.options = runOptions_;
@@ -583,7 +607,11 @@ void TFrmBatch::TakeReports()
         TakeRows(std::move(*listed));
     for (const std::string &source : begun)
         model_->Begun(source);
-    for (const BatchResult &result : done) {
+    for (BatchResult &result : done) {
+        // The row keeps its result; the pixels stay only as far as the budget lets them.
+        if (result.conversion.pixels)
+            kept_.Keep(result.source, std::move(result.conversion.pixels));
+        result.conversion.pixels.reset();
         model_->Done(result);
         if (!BatchListModel::Stopped(result))
             ++done_;

@@ -13,6 +13,7 @@
 
 #include "core/image/Batch.h"
 #include "windows/batchlist.h"
+#include "windows/keptpixels.h"
 #include "windows/worker.h"
 
 class QAction;
@@ -66,6 +67,10 @@ public:
     QPushButton *StopButton() const { return stop_; }
     QLabel *Summary() const { return summary_; }
     QProgressBar *Progress() const { return progress_; }
+    // For tests: how much of the converter's pixels the list keeps for its rows, and what
+    // it keeps now.
+    void SetKeptPixelsBudget(std::uint64_t bytes) { kept_.SetBudget(bytes); }
+    std::uint64_t KeptPixelsBytes() const { return kept_.Bytes(); }
     // The rows as the list shows them, in the list's order: name, result.
     std::vector<std::pair<QString, QString>> Rows() const;
 
@@ -153,6 +158,7 @@ private:
     QPushButton *openOutput_;
     QProgressBar *progress_;
     QLabel *summary_;
+    KeptPixels kept_; // the converter's pixels of the rows converted last
 
     // The run: its worker, and what it reports, taken in batches by the timer.
     bool running_ = false;

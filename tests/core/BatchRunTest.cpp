@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -110,6 +111,37 @@ TEST(BatchRun, AnOutputThatExistsIsSkippedAndTheRunStillCounts)
     EXPECT_EQ(run.tally.converted, 1u);
     EXPECT_EQ(run.tally.skipped, 1u);
     EXPECT_TRUE(run.tally.NothingFailed());
+}
+
+// The converter's pixels come with a result only where a window asks for them and the
+// output was written from them: brevand-cli's batch holds none.
+TEST(BatchRun, ResultsKeepTheConvertersPixelsOnlyWhereAsked)
+{
+    TempFolder folder;
+    MakeImage(folder / "a.png", {"-size", "16x12", "xc:red"});
+    MakeImage(folder / "rough.jpg", {"-size", "400x304", "plasma:", "-quality", "30"});
+    WriteFile(folder / "broken.png", "not an image");
+    ConversionOptions options;
+    options.keepSmallerSource = true; // the rough JPEG keeps its own picture
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "asked" : "not asked");
+        BatchRequest request{{folder / "a.png", folder / "rough.jpg", folder / "broken.png"},
+                             folder / (asked ? "asked" : "not asked")};
+        request.keepPixels = asked;
+        Told told;
+        ConverterStop stop;
+        RunBatch(request, options, RealConverterFolder(), 2, stop, told.Reports());
+        const auto by = told.BySource();
+        ASSERT_EQ(by.at("a.png").outcome, Outcome::Done) << by.at("a.png").reason;
+        ASSERT_TRUE(by.at("rough.jpg").conversion.keptSource);
+        ASSERT_EQ(by.at("broken.png").outcome, Outcome::Failed);
+        const auto &pixels = by.at("a.png").conversion.pixels;
+        EXPECT_EQ(pixels != nullptr, asked);
+        if (pixels)
+            EXPECT_EQ(std::tuple(pixels->width, pixels->height), std::tuple(16, 12));
+        EXPECT_EQ(by.at("rough.jpg").conversion.pixels, nullptr);
+        EXPECT_EQ(by.at("broken.png").conversion.pixels, nullptr);
+    }
 }
 
 // The output folder, or a sub-folder of it that a recursive batch mirrors: what stood in

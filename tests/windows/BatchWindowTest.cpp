@@ -1,6 +1,7 @@
 // The window for many images: what a drop lists, what a run leaves on disk, a stop.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -23,6 +24,7 @@
 #include "ui_Unit1.h"
 #include "ui_uFrmFilters.h"
 #include "windows/batchlist.h"
+#include "windows/keptpixels.h"
 #include "windows/uFrmBatch.h"
 #include "windows/uFrmCompare.h"
 
@@ -547,6 +549,133 @@ TEST_F(BatchWindow, TheSmallestThatLooksRightNamesEachFileAsWritten)
     emit Batch()->List()->activated(Batch()->List()->currentIndex());
     TFrmCompare *compare = windows.form1->FrmCompare();
     EXPECT_TRUE(QTest::qWaitFor([&] { return compare->PicturesShown(); }, 20000));
+}
+
+// A row opens its compare view on the converter's pixels the run kept, as many of the
+// newest as the list's budget holds: with the sources moved away, those rows still show
+// the source and the differences, the others cannot be read. With the sources back, every
+// row converts its source again.
+TEST_F(BatchWindow, ARowComparesThePixelsTheRunKeptAndTheOthersConvertAgain)
+{
+    const std::vector<std::string> names = {"a.png", "b.png", "c.png"};
+    fs::create_directories(folder / "photos");
+    for (const std::string &name : names)
+        MakeImage(folder / ("photos/" + name), {"-size", "120x90", "plasma:"});
+    const std::uint64_t picture = 120 * 90 * 3;
+    Drop({folder / "photos"});
+    TFrmBatch *batch = Batch();
+    TFrmCompare *compare = windows.form1->FrmCompare();
+    compare->DifferencesSwitch()->setChecked(true);
+    const QString unreadable = QStringLiteral("The result could not be read");
+    // Opens each row's compare view: how many showed the differences.
+    const auto compared = [&] {
+        int shown = 0;
+        for (const std::string &name : names) {
+            SCOPED_TRACE(name);
+            Select(QString::fromStdString("photos/" + name));
+            emit batch->List()->activated(batch->List()->currentIndex());
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return compare->DifferencesReady() ||
+                           compare->View()->Note().startsWith(unreadable);
+                },
+                20000));
+            shown += compare->DifferencesReady() && compare->PicturesShown() ? 1 : 0;
+            compare->close();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !compare->Working(); }, 20000));
+        }
+        return shown;
+    };
+    struct Case {
+        const char *budget;
+        std::uint64_t bytes;
+        int kept;
+    };
+    const Case cases[] = {
+        {"all three", 3 * picture, 3},
+        {"one", picture + picture / 2, 1},
+        {"none", picture - 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.budget);
+        batch->SetKeptPixelsBudget(c.bytes);
+        batch->OutputFolder()->setText(
+            QString::fromStdString(folder / ("small " + std::string(c.budget))));
+        Run();
+        EXPECT_EQ(batch->Rows(), Names(batch->Rows(), QStringLiteral("converted")));
+        EXPECT_EQ(batch->KeptPixelsBytes(), c.kept * picture);
+        fs::rename(folder / "photos", folder / "moved");
+        EXPECT_EQ(compared(), c.kept) << "the sources moved away";
+        fs::rename(folder / "moved", folder / "photos");
+        EXPECT_EQ(compared(), 3) << "the sources back";
+    }
+}
+
+// What the list keeps goes with the rows: a row removed, the list cleared, a new run.
+TEST_F(BatchWindow, TheKeptPixelsGoWithTheirRows)
+{
+    fs::create_directories(folder / "photos");
+    for (const char *name : {"photos/a.png", "photos/b.png"})
+        MakeImage(folder / name, {"-size", "40x30", "plasma:"});
+    const std::uint64_t picture = 40 * 30 * 3;
+    TFrmBatch *batch = Batch();
+    struct Case {
+        const char *way;
+        std::function<void()> act;
+        std::uint64_t left;
+    };
+    const Case cases[] = {
+        {"a row removed",
+         [&] {
+             Select(QStringLiteral("photos/a.png"));
+             QTest::mouseClick(batch->RemoveButton(), Qt::LeftButton);
+         },
+         picture},
+        {"the list cleared", [&] { QTest::mouseClick(batch->ClearButton(), Qt::LeftButton); }, 0},
+        // Its outputs are there: nothing is converted again.
+        {"a new run", [&] { Run(); }, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.way);
+        Drop({folder / "photos"});
+        batch->OutputFolder()->setText(
+            QString::fromStdString(folder / ("small " + std::string(c.way))));
+        Run();
+        ASSERT_EQ(batch->KeptPixelsBytes(), 2 * picture);
+        c.act();
+        EXPECT_EQ(batch->KeptPixelsBytes(), c.left);
+        QTest::mouseClick(batch->ClearButton(), Qt::LeftButton);
+    }
+}
+
+// The newest are kept; the oldest go first, and pixels larger than the budget are not kept.
+TEST(KeptPixels, TheNewestStayWithinTheBudget)
+{
+    const auto pixels = [](int width) {
+        return std::make_shared<const PixelImage>(
+            PixelImage{width, 1, 3, std::string(static_cast<std::size_t>(width) * 3, '\0')});
+    };
+    KeptPixels kept(29);
+    kept.Keep("a", pixels(4)); // 12 bytes
+    kept.Keep("b", pixels(4));
+    EXPECT_EQ(kept.Bytes(), 24u);
+    kept.Keep("c", pixels(2)); // a goes
+    EXPECT_EQ(kept.Of("a"), nullptr);
+    EXPECT_NE(kept.Of("b"), nullptr);
+    EXPECT_NE(kept.Of("c"), nullptr);
+    EXPECT_EQ(kept.Bytes(), 18u);
+    kept.Keep("b", pixels(1)); // in place of its own, now the newest
+    EXPECT_EQ(kept.Bytes(), 9u);
+    EXPECT_EQ(kept.Of("b")->width, 1);
+    kept.Keep("large", pixels(11));
+    EXPECT_EQ(kept.Of("large"), nullptr);
+    EXPECT_EQ(kept.Bytes(), 9u);
+    kept.SetBudget(4); // c is older than b
+    EXPECT_EQ(kept.Of("c"), nullptr);
+    EXPECT_NE(kept.Of("b"), nullptr);
+    kept.Clear();
+    EXPECT_EQ(kept.Bytes(), 0u);
+    EXPECT_EQ(kept.Of("b"), nullptr);
 }
 
 // Enter belongs to the list: on a converted row it opens the compare view, on any other

@@ -385,6 +385,7 @@ BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &opt
     control.swept = true;
     control.replaceOutput = item.replace;
     control.secondOutput = item.secondOutput;
+    control.keepPixels = item.keepPixels;
     ConversionOptions told = options;
     told.format = item.format;
     result.conversion = ConvertImage(item.source, item.output, told, converterFolder, control);
@@ -396,6 +397,8 @@ BatchResult ConvertBatchItem(const BatchItem &item, const ConversionOptions &opt
         result.outcome = BatchResult::Outcome::Skipped;
         result.reason = kOutputExists;
     }
+    if (!converted.Optimized() || converted.keptSource)
+        result.conversion.pixels.reset(); // the output was not written from them
     if (!converted.Optimized()) {
         result.conversion.sourceBytes = sourceBytes; // as for an image turned down
         result.conversion.format = item.format;
@@ -528,10 +531,11 @@ void RunBatch(const BatchPlan &plan, const ConversionOptions &options,
 
 BatchPlan PlanBatch(const BatchRequest &request)
 {
-    BatchPlan plan = PlanBatch(request.sources,
-                               request.naming.besideSource ? std::string() : request.outputFolder,
-                               request.recursive, request.overwrite, request.format,
-                               request.allowed, request.naming);
+    BatchPlan plan = PlanBatch(
+        request.sources, request.naming.besideSource ? std::string() : request.outputFolder,
+        request.recursive, request.overwrite, request.format, request.allowed, request.naming);
+    for (BatchItem &item : plan.items)
+        item.keepPixels = request.keepPixels;
     if (request.leftOut.empty())
         return plan;
     const auto leftOut = [&](const std::string &source) {

@@ -24,6 +24,9 @@ struct BatchItem {
     std::string secondOutput = {};
     // What it is written in, the source's own format told when the plan was made.
     OutputFormat format = OutputFormat::Jpeg;
+    // The result keeps the converter's pixels where the output was written from them, for
+    // a view beside it: a window asks, the command line does not.
+    bool keepPixels = false;
 };
 
 // What became of one image: the batch's outcome, and the conversion's own result (its
@@ -152,6 +155,8 @@ struct BatchRequest {
     std::set<std::string> leftOut = {};
     // Beside their sources, the outputs need no output folder.
     OutputNaming naming = {};
+    // Each converted result keeps the converter's pixels (see BatchItem).
+    bool keepPixels = false;
 };
 
 // The plan of a request, without the images left out.

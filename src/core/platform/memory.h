@@ -12,3 +12,6 @@ void ReturnFreedMemory();
 // The memory the system can give without swapping (Linux's MemAvailable), in bytes;
 // none when it does not say.
 std::optional<std::uint64_t> AvailableMemory();
+
+// The machine's physical memory, in bytes; none when the system does not say.
+std::optional<std::uint64_t> PhysicalMemory();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <malloc.h>
+#include <unistd.h>
 
 void ReturnFreedMemory()
 {
@@ -37,4 +38,13 @@ std::optional<std::uint64_t> AvailableMemory()
             return amount * 1024;
     }
     return std::nullopt;
+}
+
+std::optional<std::uint64_t> PhysicalMemory()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
 }
