@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds Brevand and prints what the compare view costs on a 12-megapixel photo: the
 # time to show, to the first map of the differences and to the whole, from the main window
-# and as from a batch's row, the memory while open and after, the longest stretch of the
-# user-interface thread. On Qt's offscreen platform, on all the cores and then on two.
+# and from a batch window's row with and without the pixels its run kept, the memory while
+# open and after, the longest stretch of the user-interface thread. On Qt's offscreen platform, on all the cores and then on two.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
