@@ -204,8 +204,9 @@ TEST(LookChoice, AFileMeetsBothJudgesWhereEitherAloneWouldStopEarly)
 TEST(LookChoice, ASearchWithCoresToSpareWritesWhatOneOnOneThreadWrites)
 {
     // With cores to spare, the first trial is encoded while the judges take the sample
-    // in and Butteraugli's side is made beside the first scores; in a batch that keeps
-    // every core busy, each waits for the one before.
+    // in, Butteraugli's side is made beside the first scores and the trials the search may
+    // ask for next are encoded beside each one; in a batch that keeps every core busy,
+    // each waits for the one before.
     struct Case {
         const char *photo;
         int level;
@@ -215,6 +216,8 @@ TEST(LookChoice, ASearchWithCoresToSpareWritesWhatOneOnOneThreadWrites)
         {"external/wesaturate/500px/tmshre_riaphotographs_alpha.png", 1},  // on white and black
         {"external/wesaturate/500px/cvo9xd_keong_macan_grayscale.png", 0}, // gray
         {"jxl/flower/flower.png", 2},                                      // sampled
+        {"external/wesaturate/500px/u76c0g_bliznaca_srgb8.png", 0},        // a high level
+        {"external/wesaturate/500px/u76c0g_bliznaca_srgb8.png", 2},        // a low one
     };
     TempFolder folder;
     for (const Case &test : cases) {

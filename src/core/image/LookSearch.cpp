@@ -157,8 +157,10 @@ LookSearch::LookSearch(const ConvertedImage &image, const ConversionOptions &opt
     if (!judges_) {
         LookSample sample = SampleForLook(image.pixels);
         // With no cores to spare, the trial waits for the judges instead.
-        if (LookJudgeThreads() > 1)
+        if (LookJudgeThreads() > 1) {
             EncodeFirstTrial(sample);
+            foresees_ = sample.whole;
+        }
         own_ = std::make_unique<const LookJudges>(std::move(sample));
         judges_ = own_.get();
     }
@@ -267,8 +269,11 @@ std::optional<Look> LookSearch::Measure(int quality, Judges judges)
         ++encodes_;
         CountTrial();
         Trial made;
+        ForeseeNeighbours(quality);
         if (early_ && early_->key == key)
             made.jpeg = early_->jpeg.get();
+        else if (std::optional<EncodedJpeg> foreseen = TakeForeseen(key))
+            made.jpeg = std::move(*foreseen);
         else
             made.jpeg = sample_->whole ? EncodeWhole(quality)
                                        : EncodeJpeg(sample_->pixels, Settings(quality, {}));
@@ -278,6 +283,38 @@ std::optional<Look> LookSearch::Measure(int quality, Judges judges)
     Trial &known = trial->second;
     known.unreadable = !Read(known, judges);
     return known.unreadable ? std::nullopt : std::optional(known.look);
+}
+
+void LookSearch::ForeseeNeighbours(int quality)
+{
+    for (const int next : {quality - 1, quality + 1})
+        if (next >= level_.floor && next <= level_.ceiling)
+            Foresee({next, SamplingAt(next)});
+}
+
+void LookSearch::Foresee(const Try &key)
+{
+    const bool known = trials_.count(key) || (early_ && early_->key == key) ||
+                       std::any_of(foreseen_.begin(), foreseen_.end(),
+                                   [&](const ForeseenTrial &f) { return f.key == key; });
+    if (!foresees_ || known)
+        return;
+    foreseen_.push_back(
+        {key, std::async(std::launch::async,
+                         [this, settings = Settings(key.first, key.second, details_)] {
+                             return EncodeJpeg(image_.pixels, settings);
+                         })});
+}
+
+std::optional<EncodedJpeg> LookSearch::TakeForeseen(const Try &key)
+{
+    const auto found = std::find_if(foreseen_.begin(), foreseen_.end(),
+                                    [&](const ForeseenTrial &f) { return f.key == key; });
+    if (found == foreseen_.end())
+        return std::nullopt;
+    EncodedJpeg jpeg = found->jpeg.get();
+    foreseen_.erase(found);
+    return jpeg;
 }
 
 // One judge leads the search, the other reads only the quality it finds, and where that
@@ -307,6 +344,9 @@ LookChoice LookSearch::Search(const LookLevel &from, std::optional<std::size_t> 
     // A file the other sampling already beats needs no second judge, nor a higher quality.
     if (toBeat && BytesAt(led.quality) >= *toBeat)
         return {from.calibratedAt, std::nullopt};
+    // A high level's search at full chroma mostly goes on at half from here.
+    if (!toBeat && chroma_ == ChromaSampling::Full)
+        Foresee({led.quality, ChromaSampling::Halved});
     const LookChoice both{led.quality, Measure(led.quality, Judges::Both)};
     if (!both.look)
         return {level_.calibratedAt, std::nullopt};
@@ -386,6 +426,8 @@ bool LookSearch::KnownToLose(ChromaSampling sampling, std::size_t bestBytes) con
 
 ChosenJpeg LookSearch::Finish(const LookChoice &look)
 {
+    // Nothing foreseen is asked for once the search has chosen.
+    foreseen_.clear();
     ChosenJpeg chosen;
     chosen.quality = look.quality;
     if (look.look) {

@@ -128,6 +128,17 @@ private:
         std::future<EncodedJpeg> jpeg;
     };
     void EncodeFirstTrial(const LookSample &sample);
+    // Trials the search may ask for next, encoded on the cores the trial's own encoder
+    // leaves while it works: the qualities either side of a trial, which a search closing
+    // in asks for more often than not, and where a high level goes on at half chroma.
+    // Those it never asks for are dropped unread.
+    struct ForeseenTrial {
+        Try key;
+        std::future<EncodedJpeg> jpeg;
+    };
+    void ForeseeNeighbours(int quality);
+    void Foresee(const Try &key);
+    std::optional<EncodedJpeg> TakeForeseen(const Try &key);
     // A high level searches at full chroma first.
     bool StartsAtFullChroma() const;
     // The first search: from the level's start, at full chroma for a high level, else at
@@ -180,4 +191,9 @@ private:
     std::map<Try, Trial> trials_;
     int encodes_ = 0;
     std::optional<EarlyTrial> early_; // until the search first asks for it
+    // Only for a picture measured whole with cores to spare: a sampled one is large, and
+    // its search keeps to its memory.
+    bool foresees_ = false;
+    // Last, so that those still being encoded are waited for before the rest goes.
+    std::vector<ForeseenTrial> foreseen_;
 };
