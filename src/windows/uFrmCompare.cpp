@@ -350,30 +350,21 @@ void TFrmCompare::Prepare(CompareSubject subject)
         // A batch's source is converted again, in bands on the cores, while the result is
         // read; beside them the converter gives the source reduced, for a first map long
         // before the whole source is there.
-        std::thread converting;
-        std::thread reducing;
+        // Declared after what they write into, so that every way out joins them first.
         std::shared_ptr<const PixelImage> reducedSource;
         int reduction = 1;
-        struct Joining {
-            std::thread &converting;
-            std::thread &reducing;
-            ~Joining()
-            {
-                for (std::thread *thread : {&converting, &reducing})
-                    if (thread->joinable())
-                        thread->join();
-            }
-        } joining{converting, reducing};
+        std::jthread converting;
+        std::jthread reducing;
         if (!subject.source) {
             const PixelSize size = ReadPixelSize(subject.output).value_or(PixelSize{});
-            converting = std::thread([&subject, size, &stop] {
+            converting = std::jthread([&subject, size, &stop] {
                 subject.source =
                     ConverterPixelsOf(subject.sourcePath, subject.options, subject.converterFolder,
                                       size, std::min(UsableCores(), kMostBands), &stop);
             });
             reduction = ReductionFor(size.width, size.height);
             if (reduction > 1)
-                reducing = std::thread([&subject, &reducedSource, size, reduction, &stop] {
+                reducing = std::jthread([&subject, &reducedSource, size, reduction, &stop] {
                     reducedSource =
                         ReducedConverterPixelsOf(subject.sourcePath, subject.options,
                                                  subject.converterFolder, size, reduction, &stop);

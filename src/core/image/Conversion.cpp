@@ -362,6 +362,18 @@ ConversionResult Convert(const std::string &inputText, const std::string &output
     return conversion.Written(*chosen, *image);
 }
 
+// The pixels a converter run gives; nothing where it fails or is stopped.
+std::optional<PixelImage> PixelsOf(const SpawnRequest &request, ConverterStop *stop)
+{
+    ConverterRun converted = RunConverter(request, stop);
+    if (converted.outcome != ConverterOutcome::Succeeded)
+        return std::nullopt;
+    std::optional<ConvertedImage> image = ReadConvertedImage(std::move(converted.output));
+    if (!image)
+        return std::nullopt;
+    return std::move(image->pixels);
+}
+
 } // namespace
 
 ConversionResult ConvertImage(const std::string &inputText, const std::string &outputText,
@@ -390,11 +402,8 @@ std::shared_ptr<const PixelImage> ConverterPixelsOf(const std::string &inputText
     OptimizeRun run(inputText, RuntimeFolder() + "/pixels.jpg", options, converterFolder);
     if (!run.Ready())
         return nullptr;
-    ConverterRun converted = RunConverter(run.Request(), stop);
-    if (converted.outcome != ConverterOutcome::Succeeded)
-        return nullptr;
-    auto image = ReadConvertedImage(std::move(converted.output));
-    return image ? std::make_shared<const PixelImage>(std::move(image->pixels)) : nullptr;
+    auto pixels = PixelsOf(run.Request(), stop);
+    return pixels ? std::make_shared<const PixelImage>(std::move(*pixels)) : nullptr;
 }
 
 namespace {
@@ -410,13 +419,7 @@ std::optional<PixelImage> PixelsWith(const OptimizeRun &run, const std::vector<s
     if (turned == request.arguments.end())
         return std::nullopt;
     request.arguments.insert(turned + 1, added.begin(), added.end());
-    ConverterRun converted = RunConverter(request, stop);
-    if (converted.outcome != ConverterOutcome::Succeeded)
-        return std::nullopt;
-    auto image = ReadConvertedImage(std::move(converted.output));
-    if (!image)
-        return std::nullopt;
-    return std::move(image->pixels);
+    return PixelsOf(request, stop);
 }
 
 std::string Geometry(std::uint32_t width, std::uint32_t height, std::uint32_t left,
@@ -435,7 +438,7 @@ std::shared_ptr<const PixelImage> ConverterPixelsOf(const std::string &inputText
 {
     bands = std::clamp<int>(bands, 1, static_cast<int>(std::max<std::uint32_t>(size.height, 1)));
     if (options.resizeWidth || bands == 1 || size.width == 0)
-        return ConverterPixelsOf(inputText, options, converterFolder);
+        return ConverterPixelsOf(inputText, options, converterFolder, stop);
     OptimizeRun run(inputText, RuntimeFolder() + "/pixels.jpg", options, converterFolder);
     if (!run.Ready())
         return nullptr;
@@ -461,7 +464,7 @@ std::shared_ptr<const PixelImage> ConverterPixelsOf(const std::string &inputText
     });
     if (!fit) {
         pieces.clear();
-        return ConverterPixelsOf(inputText, options, converterFolder);
+        return ConverterPixelsOf(inputText, options, converterFolder, stop);
     }
     auto whole = std::make_shared<PixelImage>();
     whole->width = pieces.front()->width;
