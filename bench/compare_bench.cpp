@@ -57,7 +57,7 @@ int main(int argc, char **argv)
     const double clicked = Now() - start;
     const auto waitFor = [&](auto ready) {
         while (!ready()) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
             most = std::max(most, ResidentMb());
         }
         return Now() - start;
@@ -81,7 +81,7 @@ int main(int argc, char **argv)
     const double open = ResidentMb();
     compare->close();
     for (int i = 0; i < 50; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double after = ResidentMb();
 
     // The photo converted by the batch window, and its row opened: with the pixels the
@@ -89,11 +89,11 @@ int main(int argc, char **argv)
     TFrmBatch *batch = form->FrmBatch();
     batch->AddSources({QString::fromLocal8Bit(argv[1])});
     while (batch->IsListing())
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     batch->OutputFolder()->setText(QString::fromStdString(folder / "batch"));
     QTest::mouseClick(batch->OptimizeButton(), Qt::LeftButton);
     while (batch->Running())
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     struct RowTimes {
         bool kept = false;
         double shown = 0, first = 0, whole = 0;
@@ -106,7 +106,7 @@ int main(int argc, char **argv)
         emit batch->List()->activated(batch->List()->currentIndex());
         const auto since = [&](auto ready) {
             while (!ready())
-                QApplication::processEvents(QEventLoop::AllEvents, 5);
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
             return Now() - rowStart;
         };
         times.shown = since([&] { return compare->PicturesShown(); });
@@ -114,7 +114,7 @@ int main(int argc, char **argv)
         times.whole = since([&] { return compare->DifferencesReady(); });
         compare->close();
         while (compare->Working())
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return times;
     };
     const RowTimes keptRow = openRow();

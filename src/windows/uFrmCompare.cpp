@@ -346,7 +346,7 @@ void TFrmCompare::Prepare(CompareSubject subject)
                                 "was changed since the run."));
             });
         };
-        const int threads = kMapThreads;
+        const int threads = std::min(kMapThreads, UsableCores());
         // A batch's source is converted again, in bands on the cores, while the result is
         // read; beside them the converter gives the source reduced, for a first map long
         // before the whole source is there.

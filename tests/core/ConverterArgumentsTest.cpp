@@ -96,6 +96,12 @@ TEST(ConverterArguments, ASourcesOwnProfileComesFirst)
     EXPECT_EQ(BuildConverterArguments("SRC", AllOff(), "/run/x/p.icc"), expected);
     EXPECT_EQ(ConverterRequest("/lib", "/run/x/source.heic", AllOff(), "/run/x/p.icc").arguments,
               BuildConverterArguments("/run/x/source.heic[0]", AllOff(), "/run/x/p.icc"));
+    // A profile of sRGB's own is dropped instead, so that sRGB's is only given.
+    Arguments dropped = Around({});
+    dropped.insert(dropped.begin() + 1, {"+profile", "icc"});
+    EXPECT_EQ(BuildConverterArguments("SRC", AllOff(), {}, 0, true), dropped);
+    EXPECT_EQ(ConverterRequest("/lib", "/run/x/source.jpg", AllOff(), {}, 0, true).arguments,
+              BuildConverterArguments("/run/x/source.jpg[0]", AllOff(), {}, 0, true));
 }
 
 // An orientation the reader left out (a WebP's) is set by its converter name before the

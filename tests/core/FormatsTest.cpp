@@ -118,13 +118,11 @@ PixelImage ConverterPixelsFor(const std::string &source, OutputFormat format)
 {
     ConversionOptions options;
     options.format = format;
-    ConverterRun run = RunConverter(
-        ConverterRequest(RealConverterFolder(), fs::absolute(source).string(), options));
-    auto image = ReadConvertedImage(std::move(run.output));
-    if (!image)
-        throw std::runtime_error("no pixels from the converter for " + source + ": " +
-                                 run.messages);
-    return std::move(image->pixels);
+    const auto pixels = ConverterPixelsOf(fs::absolute(source).string(), options,
+                                          RealConverterFolder());
+    if (!pixels)
+        throw std::runtime_error("no pixels from the converter for " + source);
+    return *pixels;
 }
 
 std::string AsRgba(const PixelImage &image)

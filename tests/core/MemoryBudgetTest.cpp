@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "core/image/Batch.h"
+#include "core/image/PictureHeader.h"
 #include "core/platform/memory.h"
 #include "support/HeifEdit.h"
 #include "support/TestSupport.h"
@@ -280,6 +281,76 @@ TEST(MemoryBudget, AHeaderTellsOfMorePicturesAndOfAHeifsProfile)
         EXPECT_EQ(header.severalPictures, row.several);
         EXPECT_TRUE(header.colourProfile == row.profile) << header.colourProfile.size();
     }
+}
+
+// The colour profile that the converter's reader takes from a JPEG, a PNG or a WebP, read
+// as it does: a JPEG's in its numbered pieces, a PNG's inflated; none where it is not whole.
+TEST(MemoryBudget, AHeaderGivesTheProfileTheConvertersReaderTakes)
+{
+    TempFolder folder;
+    const std::string wide = ReadFile("/usr/share/color/icc/colord/AdobeRGB1998.icc");
+    const std::vector<std::string> profiled = {"-size", "64x48", "xc:red", "-profile",
+                                               "/usr/share/color/icc/colord/AdobeRGB1998.icc"};
+    MakeImage(folder / "plain.jpg", {"-size", "64x48", "xc:red"});
+    const std::string plain = ReadFile(folder / "plain.jpg");
+    // The profile in pieces, as a profile too large for one segment is written.
+    const auto piece = [&](int number, int count, std::string_view part) {
+        const std::size_t length = 2 + 12 + 2 + part.size();
+        std::string segment = {'\xFF', '\xE2', static_cast<char>(length >> 8),
+                               static_cast<char>(length & 0xFF)};
+        segment += std::string("ICC_PROFILE\0", 12);
+        segment += {static_cast<char>(number), static_cast<char>(count)};
+        segment += part;
+        return segment;
+    };
+    const std::size_t half = wide.size() / 2;
+    const auto withPieces = [&](const std::string &pieces) {
+        return plain.substr(0, 2) + pieces + plain.substr(2);
+    };
+    const struct {
+        const char *name;
+        std::string bytes; // else drawn profiled
+        std::string profile;
+    } cases[] = {
+        {"profiled.jpg", "", wide},
+        {"profiled.png", "", wide},
+        {"profiled.webp", "", wide},
+        {"plain.jpg", plain, ""},
+        {"pieces.jpg",
+         withPieces(piece(1, 2, std::string_view(wide).substr(0, half)) +
+                    piece(2, 2, std::string_view(wide).substr(half))),
+         wide},
+        {"pieces-out-of-order.jpg",
+         withPieces(piece(2, 2, std::string_view(wide).substr(half)) +
+                    piece(1, 2, std::string_view(wide).substr(0, half))),
+         wide},
+        {"a-piece-missing.jpg", withPieces(piece(1, 2, std::string_view(wide).substr(0, half))),
+         ""},
+        {"one-piece-of-nonsense.jpg", withPieces(piece(1, 1, std::string(300, 'x'))), ""},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string path = folder / row.name;
+        if (row.bytes.empty())
+            MakeImage(path, profiled);
+        else
+            WriteFile(path, row.bytes);
+        const PictureHeader header = ReadPictureHeader(path);
+        ASSERT_TRUE(header.size);
+        EXPECT_EQ(header.size->width, 64u);
+        EXPECT_TRUE(header.readersProfile == row.profile) << header.readersProfile.size();
+        EXPECT_TRUE(header.colourProfile.empty());
+    }
+    // A PNG whose profile does not inflate whole has none.
+    MakeImage(folder / "profiled.png", profiled);
+    std::string png = ReadFile(folder / "profiled.png");
+    const std::size_t iccp = png.find("iCCP");
+    ASSERT_NE(iccp, std::string::npos);
+    // Past the profile's name and the byte that says how it is compressed.
+    const std::size_t compressed = png.find('\0', iccp + 4) + 2;
+    png[compressed + 8] ^= 0x55;
+    WriteFile(folder / "damaged.png", png);
+    EXPECT_TRUE(ReadPictureHeader(folder / "damaged.png").readersProfile.empty());
 }
 
 TEST(MemoryBudget, ABatchTakesAShareOfTheMemoryAvailable)

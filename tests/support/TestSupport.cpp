@@ -26,6 +26,8 @@
 #include "core/image/ConverterArguments.h"
 #include "core/image/ConverterRunner.h"
 #include "core/image/OptimizeRun.h"
+#include "core/image/PictureHeader.h"
+#include "core/image/SrgbProfile.h"
 #include "core/platform/childprocess.h"
 
 namespace fs = std::filesystem;
@@ -308,8 +310,11 @@ double ThreadCpuSeconds()
 
 ConvertedImage ConverterPixels(const std::string &source)
 {
-    ConverterRun run = RunConverter(
-        ConverterRequest(RealConverterFolder(), std::filesystem::absolute(source).string(), {}));
+    // As a run asks: a profile of sRGB's own dropped.
+    const std::string path = std::filesystem::absolute(source).string();
+    ConverterRun run =
+        RunConverter(ConverterRequest(RealConverterFolder(), path, {}, {}, 0,
+                                      DescribesSrgb(ReadPictureHeader(path).readersProfile)));
     auto image = ReadConvertedImage(std::move(run.output));
     if (!image)
         throw std::runtime_error("no pixels from the converter for " + source + ": " +

@@ -6,10 +6,14 @@
 
 std::vector<std::string> BuildConverterArguments(const std::string &source,
                                                  const ConversionOptions &options,
-                                                 const std::string &sourceProfile, int orientation)
+                                                 const std::string &sourceProfile, int orientation,
+                                                 bool profileIsSrgb)
 {
     std::vector<std::string> arguments{source};
-    if (!sourceProfile.empty())
+    // Without its own profile, the picture is only given sRGB's below.
+    if (profileIsSrgb)
+        arguments.insert(arguments.end(), {"+profile", "icc"});
+    else if (!sourceProfile.empty())
         arguments.insert(arguments.end(), {"-colorspace", "sRGB", "-profile", sourceProfile});
     // The converter's names of EXIF's orientations 1 to 8; -auto-orient then applies it.
     constexpr std::array<const char *, 8> kOrientations = {
@@ -36,12 +40,12 @@ std::vector<std::string> BuildConverterArguments(const std::string &source,
 
 SpawnRequest ConverterRequest(const std::string &converterFolder, const std::string &source,
                               const ConversionOptions &options, const std::string &sourceProfile,
-                              int orientation)
+                              int orientation, bool profileIsSrgb)
 {
     SpawnRequest request;
     request.program = converterFolder + "/convert";
     request.arguments =
-        BuildConverterArguments(source + "[0]", options, sourceProfile, orientation);
+        BuildConverterArguments(source + "[0]", options, sourceProfile, orientation, profileIsSrgb);
     request.workingDirectory = converterFolder;
     request.outputApart = true;
     request.environment = {{"MAGICK_CONFIGURE_PATH", converterFolder}};

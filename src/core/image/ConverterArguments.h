@@ -33,15 +33,17 @@ inline constexpr char kConverterFacts[] = "%Q;%[jpeg:*]\n";
 // the converter's reader left out (a HEIF's): the pixels, made RGB, are given that
 // profile first, and so are converted from it. orientation, where not 0, is the EXIF
 // orientation (2 to 8) that the reader left out (a WebP's, or a HEIF's without a turn of
-// its own), applied as a JPEG's is.
+// its own), applied as a JPEG's is. profileIsSrgb says the source's profile describes
+// sRGB's colours (see SrgbProfile.h): it is dropped, not converted from.
 std::vector<std::string> BuildConverterArguments(const std::string &source,
                                                  const ConversionOptions &options,
                                                  const std::string &sourceProfile = {},
-                                                 int orientation = 0);
+                                                 int orientation = 0, bool profileIsSrgb = false);
 
 // The converter of converterFolder run with those arguments on the source's first frame
 // (a HEIF's primary picture), its pixels apart from its messages, under the policy
 // beside it (the image formats it reads, no helpers).
 SpawnRequest ConverterRequest(const std::string &converterFolder, const std::string &source,
                               const ConversionOptions &options,
-                              const std::string &sourceProfile = {}, int orientation = 0);
+                              const std::string &sourceProfile = {}, int orientation = 0,
+                              bool profileIsSrgb = false);

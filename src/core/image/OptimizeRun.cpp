@@ -10,6 +10,7 @@
 #include "core/image/ColourNumbers.h"
 #include "core/image/ConverterArguments.h"
 #include "core/image/PictureHeader.h"
+#include "core/image/SrgbProfile.h"
 #include "core/uFunctions.h"
 
 namespace fs = std::filesystem;
@@ -91,8 +92,13 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
         staged_, writing_->Path(), plainSource, profile, reading_->Path()});
 
     severalPictures_ = header.severalPictures;
+    // A profile of sRGB's own colours is dropped, not converted from: the pixels stay as
+    // they are, to rounding, in a fraction of the converter's time.
+    const bool srgb =
+        DescribesSrgb(header.colourProfile.empty() ? header.readersProfile : header.colourProfile);
     // A HEIF's colours told as numbers are handed over as the profile they describe.
-    const std::string colours = !header.colourProfile.empty() ? header.colourProfile
+    const std::string colours = srgb                            ? std::string()
+                                : !header.colourProfile.empty() ? header.colourProfile
                                 : header.colourNumbers
                                     ? ProfileForColourNumbers(*header.colourNumbers)
                                     : std::string();
@@ -102,8 +108,9 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
             return;
         }
     }
-    request_ = ConverterRequest(converterFolder, plainSource, resolved,
-                                colours.empty() ? std::string() : profile, header.orientation);
+    request_ =
+        ConverterRequest(converterFolder, plainSource, resolved,
+                         colours.empty() ? std::string() : profile, header.orientation, srgb);
     request_.environment.emplace_back("MAGICK_TEMPORARY_PATH", reading_->Path());
     ready_ = {};
 }

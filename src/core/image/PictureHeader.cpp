@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string_view>
 #include <vector>
+
+#include <zlib.h>
 
 namespace {
 
@@ -66,6 +69,34 @@ private:
 const unsigned char *Bytes(std::string_view text)
 {
     return reinterpret_cast<const unsigned char *>(text.data());
+}
+
+// A zlib stream inflated whole; empty where it is damaged, cut short or inflates to more
+// than most bytes.
+std::string Inflated(std::string_view compressed, std::size_t most)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return {};
+    const std::unique_ptr<z_stream, decltype(&inflateEnd)> ended(&stream, inflateEnd);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.data()));
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    std::string inflated;
+    std::array<char, 16384> block{};
+    for (;;) {
+        stream.next_out = reinterpret_cast<Bytef *>(block.data());
+        stream.avail_out = static_cast<uInt>(block.size());
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END)
+            return {};
+        inflated.append(block.data(), block.size() - stream.avail_out);
+        if (inflated.size() > most)
+            return {};
+        if (status == Z_STREAM_END)
+            return inflated;
+        if (stream.avail_in == 0 && stream.avail_out != 0)
+            return {};
+    }
 }
 
 // The orientation in an EXIF block's first directory (from its TIFF header on; a leading
@@ -142,10 +173,34 @@ bool GifHasSeveralFrames(FileBytes &file)
     return false;
 }
 
-// A JPEG's frame header (SOF0 to SOF15, not DHT, JPG or DAC) comes before its first
-// scan, after segments that each say their length, which are passed over unread.
-std::optional<PixelSize> JpegSize(std::ifstream &file)
+// An ICC profile of RGB colours, as the converter can take it for the HEIF's pixels.
+bool IsRgbProfile(std::string_view profile)
 {
+    return profile.size() >= 132 && BigEndian(Bytes(profile), 4) == profile.size() &&
+           profile.substr(16, 4) == "RGB " && profile.substr(36, 4) == "acsp";
+}
+
+// A profile larger than this is no display's; its pieces are not gathered.
+constexpr std::size_t kMostProfileBytes = 4u << 20;
+
+// A JPEG's frame header (SOF0 to SOF15, not DHT, JPG or DAC) comes before its first
+// scan, after segments that each say their length, which are passed over unread but for
+// the ICC profile's pieces (APP2 "ICC_PROFILE", numbered from 1), put back together
+// into profile where every piece is there.
+std::optional<PixelSize> JpegSize(std::ifstream &file, std::string &profile)
+{
+    std::map<int, std::string> pieces;
+    int pieceCount = 0;
+    std::size_t pieceBytes = 0;
+    const auto gathered = [&] {
+        if (pieceCount == 0 || static_cast<int>(pieces.size()) != pieceCount ||
+            pieces.begin()->first != 1 || pieces.rbegin()->first != pieceCount)
+            return;
+        for (const auto &piece : pieces)
+            profile += piece.second;
+        if (!IsRgbProfile(profile))
+            profile.clear();
+    };
     file.clear();
     file.seekg(2);
     for (;;) {
@@ -168,10 +223,59 @@ std::optional<PixelSize> JpegSize(std::ifstream &file)
             marker != 0xCC) {
             if (length < 7 || !file.read(reinterpret_cast<char *>(field), 5))
                 return std::nullopt;
+            gathered();
             return Sized(BigEndian(field + 3, 2), BigEndian(field + 1, 2));
+        }
+        constexpr std::string_view kIccName("ICC_PROFILE\0", 12);
+        if (marker == 0xE2 && length >= 2 + kIccName.size() + 2 &&
+            pieceBytes + length <= kMostProfileBytes) {
+            std::string segment(length - 2, '\0');
+            if (!file.read(segment.data(), static_cast<std::streamsize>(segment.size())))
+                return std::nullopt;
+            if (segment.starts_with(kIccName)) {
+                const int number = static_cast<unsigned char>(segment[12]);
+                const int count = static_cast<unsigned char>(segment[13]);
+                if (pieceCount == 0)
+                    pieceCount = count;
+                if (count == pieceCount && number >= 1 && number <= count) {
+                    pieceBytes += segment.size() - 14;
+                    pieces[number] = segment.substr(14);
+                }
+            }
+            continue;
         }
         file.seekg(length - 2, std::ios::cur);
     }
+}
+
+// A PNG's ICC profile (its iCCP chunk, inflated), which comes before the picture's data;
+// empty where there is none, or it is not whole.
+std::string PngProfile(FileBytes &file)
+{
+    constexpr int kMostChunks = 1000;
+    for (std::uint64_t at = 8, chunks = 0; at + 8 <= file.Size() && chunks < kMostChunks;
+         ++chunks) {
+        const auto chunk = file.Read(at, 8);
+        if (!chunk)
+            break;
+        const std::uint64_t size = BigEndian(Bytes(*chunk), 4);
+        const std::string_view type = std::string_view(*chunk).substr(4, 4);
+        if (type == "IDAT" || type == "IEND")
+            break;
+        if (type == "iCCP") {
+            const auto body = file.Read(at + 8, size);
+            // Its name, of 1 to 79 characters, then the only way of compressing there is.
+            const std::size_t named = body ? body->find('\0') : std::string::npos;
+            if (named == std::string::npos || named == 0 || named > 79 ||
+                named + 2 > body->size() || (*body)[named + 1] != 0)
+                return {};
+            std::string profile =
+                Inflated(std::string_view(*body).substr(named + 2), kMostProfileBytes);
+            return IsRgbProfile(profile) ? profile : std::string();
+        }
+        at += 12 + size;
+    }
+    return {};
 }
 
 // A WebP's first chunk: a lossy frame (VP8), a lossless one (VP8L), or the extended
@@ -192,7 +296,8 @@ PictureHeader WebpHeader(FileBytes &file, std::string_view head)
         header.size = Sized((bits & 0x3FFF) + 1, (bits >> 14 & 0x3FFF) + 1);
     } else if (chunk == "VP8X") {
         header.size = Sized(LittleEndian(data + 4, 3) + 1, LittleEndian(data + 7, 3) + 1);
-        const bool animated = (data[0] & 0x02) != 0, exif = (data[0] & 0x08) != 0;
+        const bool animated = (data[0] & 0x02) != 0, exif = (data[0] & 0x08) != 0,
+                   icc = (data[0] & 0x20) != 0;
         // The chunks, each after its name and size, padded to an even size, up to the
         // RIFF's end.
         const std::uint64_t end = std::min<std::uint64_t>(
@@ -200,7 +305,7 @@ PictureHeader WebpHeader(FileBytes &file, std::string_view head)
         int frames = 0;
         constexpr int kMostChunks = 100000;
         for (std::uint64_t at = 12, chunks = 0;
-             (animated || exif) && at + 8 <= end && chunks < kMostChunks; ++chunks) {
+             (animated || exif || icc) && at + 8 <= end && chunks < kMostChunks; ++chunks) {
             const auto chunk = file.Read(at, 8);
             if (!chunk)
                 break;
@@ -208,9 +313,13 @@ PictureHeader WebpHeader(FileBytes &file, std::string_view head)
             const std::string_view name = std::string_view(*chunk).substr(0, 4);
             if (name == "ANMF")
                 ++frames;
-            else if (name == "EXIF")
+            else if (name == "EXIF") {
                 if (const auto block = file.Read(at + 8, size))
                     header.orientation = ExifOrientation(*block);
+            } else if (name == "ICCP") {
+                if (const auto block = file.Read(at + 8, size); block && IsRgbProfile(*block))
+                    header.readersProfile = *block;
+            }
             at += 8 + size + (size & 1);
         }
         header.severalPictures = frames > 1;
@@ -333,13 +442,6 @@ public:
 private:
     std::string_view rest_;
 };
-
-// An ICC profile of RGB colours, as the converter can take it for the HEIF's pixels.
-bool IsRgbProfile(std::string_view profile)
-{
-    return profile.size() >= 132 && BigEndian(Bytes(profile), 4) == profile.size() &&
-           profile.substr(16, 4) == "RGB " && profile.substr(36, 4) == "acsp";
-}
 
 // Where an item's data lies: in the file, or in the meta box's own data ("idat").
 struct ItemLocation {
@@ -701,6 +803,7 @@ PictureHeader ReadPictureHeader(const std::string &path)
     if (got >= 24 && text.starts_with("\x89PNG\r\n\x1a\n") && text.substr(12, 4) == "IHDR") {
         header.format = Format::Png;
         header.size = Sized(BigEndian(&head[16], 4), BigEndian(&head[20], 4));
+        header.readersProfile = PngProfile(bytes);
     } else if (got >= 10 && (text.starts_with("GIF87a") || text.starts_with("GIF89a"))) {
         header.format = Format::Gif;
         header.size = Sized(LittleEndian(&head[6], 2), LittleEndian(&head[8], 2));
@@ -721,7 +824,7 @@ PictureHeader ReadPictureHeader(const std::string &path)
         }
     } else if (got >= 2 && head[0] == 0xFF && head[1] == 0xD8) {
         header.format = Format::Jpeg;
-        header.size = JpegSize(file);
+        header.size = JpegSize(file, header.readersProfile);
     } else if (got >= 16 && text.starts_with("RIFF") && text.substr(8, 4) == "WEBP") {
         header = WebpHeader(bytes, text);
         header.format = Format::Webp;

@@ -29,6 +29,10 @@ struct PictureHeader {
     // A HEIF's own RGB colour profile (ICC) of that picture, which the converter's reader
     // leaves out; empty for the other formats, which it reads itself.
     std::string colourProfile;
+    // The RGB colour profile (ICC) that the converter's reader takes from a JPEG (its
+    // APP2 pieces, put together), a PNG (its iCCP, inflated) or a WebP (its ICCP); empty
+    // where there is none, a piece is missing, or it is not a whole RGB profile.
+    std::string readersProfile;
     // A HEIF's colours told only as numbers (its "nclx" colour box, the codes of ITU-T
     // H.273), which the converter's reader takes for sRGB's whatever they say.
     struct ColourNumbers {
