@@ -16,6 +16,10 @@
 //       prints a JSON line per quality, encoded as a conversion would: the bytes, the
 //       look's distance and SSIMULACRA 2 score of the whole picture and those of its
 //       sample
+//   encode_pixels converted SOURCE OUTPUT.pnm
+//       writes the converter's pixels of the source as a conversion to JPEG takes them (a
+//       profile of sRGB's own dropped, another converted), as a binary PNM, for the
+//       benchmarks' references and the other encoders
 //   encode_pixels compare SOURCE JPEG
 //       prints the look's distance of a JPEG from the source's pixels, whole
 //   encode_pixels format SOURCE OUTPUT FORMAT QUALITY [zlib|libdeflate]
@@ -212,6 +216,19 @@ int Format(int argc, char **argv)
     return 0;
 }
 
+int Converted(char **argv)
+{
+    const ConvertedImage image = ConverterPixels(argv[2]);
+    const PixelImage &pixels = image.pixels;
+    if (pixels.channels != 1 && pixels.channels != 3)
+        return 1;
+    const std::string pnm = (pixels.channels == 1 ? "P5\n" : "P6\n") +
+                            std::to_string(pixels.width) + " " + std::to_string(pixels.height) +
+                            "\n255\n" + pixels.samples;
+    std::remove(argv[3]);
+    return WriteNewFile(argv[3], pnm).empty() ? 0 : 1;
+}
+
 int main(int argc, char **argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
@@ -223,6 +240,8 @@ int main(int argc, char **argv)
         return Distances(argc, argv);
     if (mode == "compare" && argc == 4)
         return Compare(argv);
+    if (mode == "converted" && argc == 4)
+        return Converted(argv);
     if (mode == "format" && argc >= 6)
         return Format(argc, argv);
     std::fprintf(stderr, "usage: encode_pixels pixels|convert ...\n");

@@ -30,7 +30,9 @@ MORE = (os.path.abspath(sys.argv[sys.argv.index("--photos") + 1]) if "--photos" 
         else None)
 CONVERT = "/usr/bin/convert"
 TESTDATA = "/usr/share/libjxl-testdata"
-# What the program asks of the converter before the pixels are handed back.
+# What the old way asks of the converter (and the pipeline timed against the program):
+# every profile converted to sRGB's. The references and the other encoders take the
+# program's own pixels (encode_pixels converted).
 LOOK = ["-auto-orient", "-profile", "/usr/share/color/icc/colord/sRGB.icc",
         "-background", "white", "-alpha", "remove", "-alpha", "off", "-strip"]
 ENV = dict(os.environ, MAGICK_CONFIGURE_PATH=LIBRARY)
@@ -156,7 +158,7 @@ class Photo:
         self.once = Once()
 
     def prepare(self):
-        run([CONVERT, self.source + "[0]", *LOOK, "-depth", "8", "pnm:" + self.pnm])
+        run([ENCODE, "converted", self.source, self.pnm])
         # Stripped: else the PNG says gamma 0.45455, which the judges read as another
         # colour space than the JPEG's sRGB.
         subprocess.run([CONVERT, self.pnm, "-strip", self.png], check=True, env=PLAIN)
@@ -350,7 +352,7 @@ def main():
         differences = []
         for source in sources + large:
             pixels = os.path.join(folder, "pixels.pnm")
-            run([CONVERT, source + "[0]", *LOOK, "-depth", "8", pixels])
+            run([ENCODE, "converted", source, pixels])
             mine = os.path.join(folder, "mine.jpg")
             theirs = os.path.join(folder, "theirs.jpg")
             if ours(source, mine, 65).get("encoder", "mozjpeg") != "mozjpeg":

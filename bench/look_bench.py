@@ -28,9 +28,6 @@ MORE = (os.path.abspath(sys.argv[sys.argv.index("--photos") + 1]) if "--photos" 
         else None)
 CONVERT = "/usr/bin/convert"
 TESTDATA = "/usr/share/libjxl-testdata"
-# What the program asks of the converter before the pixels are handed back.
-LOOK = ["-auto-orient", "-profile", "/usr/share/color/icc/colord/sRGB.icc",
-        "-background", "white", "-alpha", "remove", "-alpha", "off", "-strip", "-depth", "8"]
 ENV = dict(os.environ, MAGICK_CONFIGURE_PATH=LIBRARY)
 # Debian's real photos; the flower again as a camera's JPEG, cropped.
 PHOTOS = [
@@ -61,7 +58,7 @@ def run(command):
 def pixels(source, folder):
     """The converter's pixels of a photo, as the program asks for them."""
     name = os.path.join(folder, os.path.basename(source) + ".pnm")
-    run([CONVERT, source + "[0]", *LOOK, "pnm:" + name])
+    run([ENCODE, "converted", source, name])
     return name
 
 
