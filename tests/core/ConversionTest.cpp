@@ -17,9 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/image/ColourNumbers.h"
 #include "core/image/ConverterArguments.h"
 #include "core/image/ConverterMessages.h"
 #include "core/image/LookDistance.h"
+#include "core/image/OptimizeRun.h"
 #include "core/image/PixelImage.h"
 #include "core/image/QualityChoice.h"
 #include "core/image/QualityScale.h"
@@ -1071,9 +1073,69 @@ TEST(Conversion, APhotoTaggedWithSrgbsOwnProfileKeepsItsNumbers)
     }
 }
 
+// A JPEG in another profile, as phones and cameras write Display P3 and Adobe RGB, comes
+// out in sRGB as the converter itself would convert it, to a level or two; the converter
+// gives its own numbers and the program converts them. Other formats, and a CMYK JPEG,
+// are still converted by the converter.
+TEST(Conversion, AJpegInAnotherProfileIsTakenToSrgbAsTheConverterWould)
+{
+    TempFolder folder;
+    const std::string p3 = folder / "p3.icc";
+    WriteFile(p3, ProfileForColourNumbers({12, 13, 0}));
+    const std::vector<std::string> photo = {"-size",          "120x90", "-seed", "5",
+                                            "plasma:fractal", "-blur",  "0x1"};
+    struct Case {
+        const char *name;
+        std::string icc;
+        bool byTheProgram;
+        std::vector<std::string> after = {};
+    };
+    const Case cases[] = {
+        {"adobe.jpg", std::string(kColord) + "AdobeRGB1998.icc", true},
+        // Gray in three components: the converter gives it gray.
+        {"adobe-gray.jpg",
+         std::string(kColord) + "AdobeRGB1998.icc",
+         true,
+         {"-modulate", "100,0", "-type", "TrueColor"}},
+        {"p3.jpg", p3, true},
+        {"adobe.png", std::string(kColord) + "AdobeRGB1998.icc", false},
+        {"cmyk.jpg", "/usr/share/color/icc/ghostscript/default_cmyk.icc", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> drawing = InProfile(photo, c.icc);
+        drawing.insert(drawing.end(), c.after.begin(), c.after.end());
+        MakeImage(folder / c.name, drawing);
+        const OptimizeRun run(folder / c.name, folder / "out.jpg", {}, RealConverterFolder());
+        ASSERT_TRUE(run.Ready());
+        EXPECT_EQ(run.ProfileToConvert().empty(), !c.byTheProgram);
+        const auto pixels = ConverterPixelsOf(folder / c.name, {}, RealConverterFolder());
+        ASSERT_TRUE(pixels);
+        // The converter converting it all itself.
+        ASSERT_TRUE(RunRealConverter({folder / c.name, "-profile",
+                                      std::string(kColord) + "sRGB.icc", "-colorspace", "sRGB",
+                                      "-strip", "-depth", "8", folder / "itself.png"}));
+        const PixelImage itself = ConverterPixels(folder / "itself.png").pixels;
+        ASSERT_EQ(itself.channels, pixels->channels);
+        ASSERT_EQ(itself.samples.size(), pixels->samples.size());
+        int most = 0;
+        double total = 0;
+        for (std::size_t i = 0; i < itself.samples.size(); ++i) {
+            const int off = std::abs(static_cast<unsigned char>(itself.samples[i]) -
+                                     static_cast<unsigned char>(pixels->samples[i]));
+            most = std::max(most, off);
+            total += off;
+        }
+        EXPECT_LE(most, 2);
+        EXPECT_LT(total / static_cast<double>(itself.samples.size()), 0.5);
+    }
+}
+
 // The compare view's source, converted in bands at once, is the whole's to the last bit,
 // however the bands read apart (one gray, one opaque); reduced, it is the mean of the
-// whole's squares, turned and in sRGB as the whole is.
+// whole's squares, turned and in sRGB as the whole is (a JPEG in another profile is
+// reduced in that profile's numbers, before the program takes them to sRGB's: a few
+// levels apart where neighbours differ most).
 TEST(Conversion, TheConvertersPixelsInBandsAreTheWholesAndReducedTheirSquaresMean)
 {
     TempFolder folder;
@@ -1148,7 +1210,7 @@ TEST(Conversion, TheConvertersPixelsInBandsAreTheWholesAndReducedTheirSquaresMea
             }
             const double mean = total / static_cast<double>(means.samples.size());
             EXPECT_LT(mean, 1.0) << by;
-            EXPECT_LE(most, 8) << by;
+            EXPECT_LE(most, 12) << by;
         }
     }
 }

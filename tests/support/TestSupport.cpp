@@ -310,15 +310,17 @@ double ThreadCpuSeconds()
 
 ConvertedImage ConverterPixels(const std::string &source)
 {
-    // As a run asks: a profile of sRGB's own dropped.
-    const std::string path = std::filesystem::absolute(source).string();
-    ConverterRun run =
-        RunConverter(ConverterRequest(RealConverterFolder(), path, {}, {}, 0,
-                                      DescribesSrgb(ReadPictureHeader(path).readersProfile)));
-    auto image = ReadConvertedImage(std::move(run.output));
-    if (!image)
+    // As a run asks for them, and takes them to sRGB where the converter does not.
+    const OptimizeRun run(std::filesystem::absolute(source).string(),
+                          RuntimeFolder() + "/pixels.jpg", {}, RealConverterFolder());
+    if (!run.Ready())
+        throw std::runtime_error("no run for " + source + ": " + run.Ready().Reason());
+    ConverterRun converted = RunConverter(run.Request());
+    auto image = ReadConvertedImage(std::move(converted.output));
+    if (!image ||
+        (!run.ProfileToConvert().empty() && !ConvertToSrgb(image->pixels, run.ProfileToConvert())))
         throw std::runtime_error("no pixels from the converter for " + source + ": " +
-                                 run.messages);
+                                 converted.messages);
     return std::move(*image);
 }
 

@@ -17,6 +17,7 @@
 #include "core/image/PictureHeader.h"
 #include "core/image/PixelImage.h"
 #include "core/image/QualityChoice.h"
+#include "core/image/SrgbProfile.h"
 #include "core/image/TrialReport.h"
 #include "core/image/formats/KeptSource.h"
 #include "core/platform/files.h"
@@ -184,6 +185,8 @@ Result<ConvertedImage> Conversion::ReadPixels(std::optional<PixelSize> &size)
     std::optional<ConvertedImage> image = ReadConvertedImage(std::move(converted.output));
     if (!image)
         return Failed("the converter's pixels could not be read");
+    if (!run_.ProfileToConvert().empty() && !ConvertToSrgb(image->pixels, run_.ProfileToConvert()))
+        return Failed("the source's colour profile cannot be read");
     const PixelSize pictureSize{static_cast<std::uint32_t>(image->pixels.width),
                                 static_cast<std::uint32_t>(image->pixels.height)};
     resized_ = ResizeResultOf(options_, pictureSize, run_.SourceSize());
@@ -362,14 +365,17 @@ ConversionResult Convert(const std::string &inputText, const std::string &output
     return conversion.Written(*chosen, *image);
 }
 
-// The pixels a converter run gives; nothing where it fails or is stopped.
-std::optional<PixelImage> PixelsOf(const SpawnRequest &request, ConverterStop *stop)
+// The pixels a converter run of a run's source gives, in sRGB; nothing where it fails or
+// is stopped.
+std::optional<PixelImage> PixelsOf(const OptimizeRun &run, const SpawnRequest &request,
+                                   ConverterStop *stop)
 {
     ConverterRun converted = RunConverter(request, stop);
     if (converted.outcome != ConverterOutcome::Succeeded)
         return std::nullopt;
     std::optional<ConvertedImage> image = ReadConvertedImage(std::move(converted.output));
-    if (!image)
+    if (!image ||
+        (!run.ProfileToConvert().empty() && !ConvertToSrgb(image->pixels, run.ProfileToConvert())))
         return std::nullopt;
     return std::move(image->pixels);
 }
@@ -402,7 +408,7 @@ std::shared_ptr<const PixelImage> ConverterPixelsOf(const std::string &inputText
     OptimizeRun run(inputText, RuntimeFolder() + "/pixels.jpg", options, converterFolder);
     if (!run.Ready())
         return nullptr;
-    auto pixels = PixelsOf(run.Request(), stop);
+    auto pixels = PixelsOf(run, run.Request(), stop);
     return pixels ? std::make_shared<const PixelImage>(std::move(*pixels)) : nullptr;
 }
 
@@ -419,7 +425,7 @@ std::optional<PixelImage> PixelsWith(const OptimizeRun &run, const std::vector<s
     if (turned == request.arguments.end())
         return std::nullopt;
     request.arguments.insert(turned + 1, added.begin(), added.end());
-    return PixelsOf(request, stop);
+    return PixelsOf(run, request, stop);
 }
 
 std::string Geometry(std::uint32_t width, std::uint32_t height, std::uint32_t left,

@@ -7,11 +7,11 @@
 std::vector<std::string> BuildConverterArguments(const std::string &source,
                                                  const ConversionOptions &options,
                                                  const std::string &sourceProfile, int orientation,
-                                                 bool profileIsSrgb)
+                                                 bool dropProfile)
 {
     std::vector<std::string> arguments{source};
     // Without its own profile, the picture is only given sRGB's below.
-    if (profileIsSrgb)
+    if (dropProfile)
         arguments.insert(arguments.end(), {"+profile", "icc"});
     else if (!sourceProfile.empty())
         arguments.insert(arguments.end(), {"-colorspace", "sRGB", "-profile", sourceProfile});
@@ -40,12 +40,12 @@ std::vector<std::string> BuildConverterArguments(const std::string &source,
 
 SpawnRequest ConverterRequest(const std::string &converterFolder, const std::string &source,
                               const ConversionOptions &options, const std::string &sourceProfile,
-                              int orientation, bool profileIsSrgb)
+                              int orientation, bool dropProfile)
 {
     SpawnRequest request;
     request.program = converterFolder + "/convert";
     request.arguments =
-        BuildConverterArguments(source + "[0]", options, sourceProfile, orientation, profileIsSrgb);
+        BuildConverterArguments(source + "[0]", options, sourceProfile, orientation, dropProfile);
     request.workingDirectory = converterFolder;
     request.outputApart = true;
     request.environment = {{"MAGICK_CONFIGURE_PATH", converterFolder}};

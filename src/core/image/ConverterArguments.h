@@ -33,12 +33,13 @@ inline constexpr char kConverterFacts[] = "%Q;%[jpeg:*]\n";
 // the converter's reader left out (a HEIF's): the pixels, made RGB, are given that
 // profile first, and so are converted from it. orientation, where not 0, is the EXIF
 // orientation (2 to 8) that the reader left out (a WebP's, or a HEIF's without a turn of
-// its own), applied as a JPEG's is. profileIsSrgb says the source's profile describes
-// sRGB's colours (see SrgbProfile.h): it is dropped, not converted from.
+// its own), applied as a JPEG's is. dropProfile drops the source's own profile rather
+// than convert from it: it is sRGB's (see SrgbProfile.h), or the program converts the
+// pixels from it itself.
 std::vector<std::string> BuildConverterArguments(const std::string &source,
                                                  const ConversionOptions &options,
                                                  const std::string &sourceProfile = {},
-                                                 int orientation = 0, bool profileIsSrgb = false);
+                                                 int orientation = 0, bool dropProfile = false);
 
 // The converter of converterFolder run with those arguments on the source's first frame
 // (a HEIF's primary picture), its pixels apart from its messages, under the policy
@@ -46,4 +47,4 @@ std::vector<std::string> BuildConverterArguments(const std::string &source,
 SpawnRequest ConverterRequest(const std::string &converterFolder, const std::string &source,
                               const ConversionOptions &options,
                               const std::string &sourceProfile = {}, int orientation = 0,
-                              bool profileIsSrgb = false);
+                              bool dropProfile = false);

@@ -108,9 +108,15 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
             return;
         }
     }
-    request_ =
-        ConverterRequest(converterFolder, plainSource, resolved,
-                         colours.empty() ? std::string() : profile, header.orientation, srgb);
+    // A JPEG in another RGB profile (a phone's Display P3, Adobe RGB) comes from the
+    // converter in its own numbers, and the program converts them, in a small fraction of
+    // the converter's time.
+    if (!srgb && header.format == PictureHeader::Format::Jpeg && header.jpegComponents == 3 &&
+        ConvertibleToSrgb(header.readersProfile))
+        profileToConvert_ = header.readersProfile;
+    request_ = ConverterRequest(converterFolder, plainSource, resolved,
+                                colours.empty() ? std::string() : profile, header.orientation,
+                                srgb || !profileToConvert_.empty());
     request_.environment.emplace_back("MAGICK_TEMPORARY_PATH", reading_->Path());
     ready_ = {};
 }

@@ -58,6 +58,9 @@ public:
     const std::optional<PixelSize> &SourceSize() const { return sourceSize_; }
     // The source holds more pictures than the one the converter reads.
     bool SeveralPictures() const { return severalPictures_; }
+    // The colour profile that the converter's pixels are still in, for the program to take
+    // them to sRGB's (ConvertToSrgb); empty where the converter gives them in sRGB.
+    const std::string &ProfileToConvert() const { return profileToConvert_; }
 
     // The format the look chose, where the options left it to the look: the output's
     // name, and its second name, take that format's extension. Where the name would then
@@ -91,6 +94,7 @@ private:
     OutputFormat format_ = OutputFormat::Jpeg;
     std::optional<OutputFormat> sourceFormat_;
     std::optional<PixelSize> sourceSize_;
+    std::string profileToConvert_;
     bool renamed_ = false; // the output's extension follows the format the look chose
     bool keepFileDate_ = false;
     std::string staged_;

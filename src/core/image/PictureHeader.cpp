@@ -186,8 +186,8 @@ constexpr std::size_t kMostProfileBytes = 4u << 20;
 // A JPEG's frame header (SOF0 to SOF15, not DHT, JPG or DAC) comes before its first
 // scan, after segments that each say their length, which are passed over unread but for
 // the ICC profile's pieces (APP2 "ICC_PROFILE", numbered from 1), put back together
-// into profile where every piece is there.
-std::optional<PixelSize> JpegSize(std::ifstream &file, std::string &profile)
+// into profile where every piece is there; the frame says its components.
+std::optional<PixelSize> JpegSize(std::ifstream &file, std::string &profile, int &components)
 {
     std::map<int, std::string> pieces;
     int pieceCount = 0;
@@ -221,9 +221,10 @@ std::optional<PixelSize> JpegSize(std::ifstream &file, std::string &profile)
             return std::nullopt;
         if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
             marker != 0xCC) {
-            if (length < 7 || !file.read(reinterpret_cast<char *>(field), 5))
+            if (length < 8 || !file.read(reinterpret_cast<char *>(field), 6))
                 return std::nullopt;
             gathered();
+            components = field[5];
             return Sized(BigEndian(field + 3, 2), BigEndian(field + 1, 2));
         }
         constexpr std::string_view kIccName("ICC_PROFILE\0", 12);
@@ -824,7 +825,7 @@ PictureHeader ReadPictureHeader(const std::string &path)
         }
     } else if (got >= 2 && head[0] == 0xFF && head[1] == 0xD8) {
         header.format = Format::Jpeg;
-        header.size = JpegSize(file, header.readersProfile);
+        header.size = JpegSize(file, header.readersProfile, header.jpegComponents);
     } else if (got >= 16 && text.starts_with("RIFF") && text.substr(8, 4) == "WEBP") {
         header = WebpHeader(bytes, text);
         header.format = Format::Webp;

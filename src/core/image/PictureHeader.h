@@ -33,6 +33,8 @@ struct PictureHeader {
     // APP2 pieces, put together), a PNG (its iCCP, inflated) or a WebP (its ICCP); empty
     // where there is none, a piece is missing, or it is not a whole RGB profile.
     std::string readersProfile;
+    // A JPEG's colour components as its frame says: 1 gray, 3 YCbCr or RGB, 4 CMYK.
+    int jpegComponents = 0;
     // A HEIF's colours told only as numbers (its "nclx" colour box, the codes of ITU-T
     // H.273), which the converter's reader takes for sRGB's whatever they say.
     struct ColourNumbers {

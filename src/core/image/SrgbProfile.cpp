@@ -48,28 +48,86 @@ bool KeepsEveryLevel(cmsHPROFILE from, cmsHPROFILE to, cmsUInt32Number intent)
     return true;
 }
 
+// An RGB profile and the sRGB one the converter converts to (else lcms2's own), open
+// together; neither where the first is not an RGB profile.
+class ProfilePair {
+public:
+    explicit ProfilePair(std::string_view iccProfile)
+    {
+        if (iccProfile.empty())
+            return;
+        from_ = cmsOpenProfileFromMem(iccProfile.data(),
+                                      static_cast<cmsUInt32Number>(iccProfile.size()));
+        if (!from_ || cmsGetColorSpace(from_) != cmsSigRgbData)
+            return;
+        to_ = cmsOpenProfileFromFile(kSrgbProfile, "r");
+        if (!to_)
+            to_ = cmsCreate_sRGBProfile();
+    }
+    ~ProfilePair()
+    {
+        if (from_)
+            cmsCloseProfile(from_);
+        if (to_)
+            cmsCloseProfile(to_);
+    }
+    ProfilePair(const ProfilePair &) = delete;
+    ProfilePair &operator=(const ProfilePair &) = delete;
+
+    bool Open() const { return from_ && to_; }
+    cmsHPROFILE From() const { return from_; }
+    cmsHPROFILE To() const { return to_; }
+
+private:
+    cmsHPROFILE from_ = nullptr;
+    cmsHPROFILE to_ = nullptr;
+};
+
 } // namespace
 
 bool DescribesSrgb(std::string_view iccProfile)
 {
-    if (iccProfile.empty())
+    const ProfilePair profiles(iccProfile);
+    return profiles.Open() && KeepsEveryLevel(profiles.From(), profiles.To(), INTENT_PERCEPTUAL) &&
+           KeepsEveryLevel(profiles.From(), profiles.To(), INTENT_RELATIVE_COLORIMETRIC);
+}
+
+bool ConvertibleToSrgb(std::string_view iccProfile)
+{
+    return ProfilePair(iccProfile).Open();
+}
+
+bool ConvertToSrgb(PixelImage &pixels, std::string_view iccProfile)
+{
+    const ProfilePair profiles(iccProfile);
+    if (!profiles.Open())
         return false;
-    cmsHPROFILE source =
-        cmsOpenProfileFromMem(iccProfile.data(), static_cast<cmsUInt32Number>(iccProfile.size()));
-    if (!source)
+    const bool gray = pixels.channels <= 2;
+    const bool opacity = pixels.channels == 4;
+    const cmsUInt32Number layout = opacity ? TYPE_RGBA_8 : TYPE_RGB_8;
+    cmsHTRANSFORM transform =
+        cmsCreateTransform(profiles.From(), layout, profiles.To(), layout, INTENT_PERCEPTUAL,
+                           opacity ? cmsFLAGS_COPY_ALPHA : 0);
+    if (!transform)
         return false;
-    bool same = false;
-    if (cmsGetColorSpace(source) == cmsSigRgbData) {
-        // The very profile the converter converts to, else lcms2's own sRGB.
-        cmsHPROFILE srgb = cmsOpenProfileFromFile(kSrgbProfile, "r");
-        if (!srgb)
-            srgb = cmsCreate_sRGBProfile();
-        if (srgb) {
-            same = KeepsEveryLevel(source, srgb, INTENT_PERCEPTUAL) &&
-                   KeepsEveryLevel(source, srgb, INTENT_RELATIVE_COLORIMETRIC);
-            cmsCloseProfile(srgb);
+    auto *samples = reinterpret_cast<unsigned char *>(pixels.samples.data());
+    const std::size_t count = static_cast<std::size_t>(pixels.width) * pixels.height;
+    if (gray) {
+        // A gray's level through the profile as the same level in each channel: the
+        // profile's neutral stays neutral, so its green stands for the three.
+        std::array<unsigned char, 256 * 3> levels{};
+        for (std::size_t level = 0; level < 256; ++level)
+            levels[level * 3] = levels[level * 3 + 1] = levels[level * 3 + 2] =
+                static_cast<unsigned char>(level);
+        std::array<unsigned char, 256 * 3> converted{};
+        cmsDoTransform(transform, levels.data(), converted.data(), 256);
+        for (std::size_t i = 0; i < count; ++i) {
+            unsigned char &level = samples[i * pixels.channels];
+            level = converted[static_cast<std::size_t>(level) * 3 + 1];
         }
+    } else {
+        cmsDoTransform(transform, samples, samples, static_cast<cmsUInt32Number>(count));
     }
-    cmsCloseProfile(source);
-    return same;
+    cmsDeleteTransform(transform);
+    return true;
 }
