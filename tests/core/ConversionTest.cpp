@@ -1073,11 +1073,11 @@ TEST(Conversion, APhotoTaggedWithSrgbsOwnProfileKeepsItsNumbers)
     }
 }
 
-// A JPEG in another profile, as phones and cameras write Display P3 and Adobe RGB, comes
-// out in sRGB as the converter itself would convert it, to a level or two; the converter
-// gives its own numbers and the program converts them. Other formats, and a CMYK JPEG,
-// are still converted by the converter.
-TEST(Conversion, AJpegInAnotherProfileIsTakenToSrgbAsTheConverterWould)
+// A JPEG or a HEIF in another profile, as phones and cameras write Display P3 and Adobe
+// RGB, comes out in sRGB as the converter itself would convert it, to a level or two
+// (three for the HEIF); the converter gives its own numbers and the program converts them. Other
+// formats, and a CMYK JPEG, are still converted by the converter.
+TEST(Conversion, APhotoInAnotherProfileIsTakenToSrgbAsTheConverterWould)
 {
     TempFolder folder;
     const std::string p3 = folder / "p3.icc";
@@ -1100,21 +1100,32 @@ TEST(Conversion, AJpegInAnotherProfileIsTakenToSrgbAsTheConverterWould)
         {"p3.jpg", p3, true},
         {"adobe.png", std::string(kColord) + "AdobeRGB1998.icc", false},
         {"cmyk.jpg", "/usr/share/color/icc/ghostscript/default_cmyk.icc", false},
+        // The converter's reader leaves a HEIF's profile out: it is given it first.
+        {"phone.heic", p3, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> drawing = InProfile(photo, c.icc);
         drawing.insert(drawing.end(), c.after.begin(), c.after.end());
         MakeImage(folder / c.name, drawing);
+        const bool heif = fs::path(c.name).extension() == ".heic";
+        if (heif)
+            WriteFile(folder / c.name, WithHeifProperties(ReadFile(folder / c.name),
+                                                          {HeifColourProfile(ReadFile(c.icc))}));
         const OptimizeRun run(folder / c.name, folder / "out.jpg", {}, RealConverterFolder());
         ASSERT_TRUE(run.Ready());
         EXPECT_EQ(run.ProfileToConvert().empty(), !c.byTheProgram);
         const auto pixels = ConverterPixelsOf(folder / c.name, {}, RealConverterFolder());
         ASSERT_TRUE(pixels);
         // The converter converting it all itself.
-        ASSERT_TRUE(RunRealConverter({folder / c.name, "-profile",
-                                      std::string(kColord) + "sRGB.icc", "-colorspace", "sRGB",
-                                      "-strip", "-depth", "8", folder / "itself.png"}));
+        std::vector<std::string> itselfArguments = {folder / c.name};
+        if (heif)
+            itselfArguments.insert(itselfArguments.end(),
+                                   {"-colorspace", "sRGB", "-profile", c.icc});
+        itselfArguments.insert(itselfArguments.end(),
+                               {"-profile", std::string(kColord) + "sRGB.icc", "-colorspace",
+                                "sRGB", "-strip", "-depth", "8", folder / "itself.png"});
+        ASSERT_TRUE(RunRealConverter(itselfArguments));
         const PixelImage itself = ConverterPixels(folder / "itself.png").pixels;
         ASSERT_EQ(itself.channels, pixels->channels);
         ASSERT_EQ(itself.samples.size(), pixels->samples.size());
@@ -1126,7 +1137,7 @@ TEST(Conversion, AJpegInAnotherProfileIsTakenToSrgbAsTheConverterWould)
             most = std::max(most, off);
             total += off;
         }
-        EXPECT_LE(most, 2);
+        EXPECT_LE(most, heif ? 3 : 2);
         EXPECT_LT(total / static_cast<double>(itself.samples.size()), 0.5);
     }
 }

@@ -264,8 +264,10 @@ TEST(OptimizeRun, EveryRunsFilesGoWhenTheProgramIsEndedHoweverManyRun)
 {
     for (const int runs : {3, 700}) {
         TempFolder folder;
-        ChildProcess program = ChildProcess::Start(
-            {BREVAND_TEST_BIN "/removed_on_termination", {folder.Path().string(), std::to_string(runs)}, {}, {}});
+        ChildProcess program = ChildProcess::Start({BREVAND_TEST_BIN "/removed_on_termination",
+                                                    {folder.Path().string(), std::to_string(runs)},
+                                                    {},
+                                                    {}});
         EXPECT_EQ(program.Wait().kind, ChildExit::Kind::Killed) << runs;
         // The first run had ended before, and left its file.
         EXPECT_EQ(folder.Entries(), Names{"run0"}) << runs;
@@ -274,7 +276,9 @@ TEST(OptimizeRun, EveryRunsFilesGoWhenTheProgramIsEndedHoweverManyRun)
 
 // A HEIF's own colour profile, which the converter's reader leaves out, is handed to it
 // as a file of the run's private folder, and goes with the folder however the run ends.
-TEST(OptimizeRun, AHeifsOwnProfileIsHandedOverAndGoesWithTheRun)
+// A HEIF's own profile, which the converter's reader leaves out, is the one the program
+// converts the converter's pixels from; nothing of it is left behind, however the run ends.
+TEST(OptimizeRun, AHeifsOwnProfileIsTheOneItsPixelsAreConvertedFrom)
 {
     const std::string icc = ReadFile("/usr/share/color/icc/colord/AdobeRGB1998.icc");
     for (const bool ended : {false, true}) {
@@ -285,9 +289,14 @@ TEST(OptimizeRun, AHeifsOwnProfileIsHandedOverAndGoesWithTheRun)
         MakeImage(folder / "made.heic", kPicture);
         WriteFile(folder / "phone.heic",
                   WithHeifProperties(ReadFile(folder / "made.heic"), {HeifColourProfile(icc)}));
+        if (!ended) {
+            const OptimizeRun run(folder / "phone.heic", folder / "out.jpg", ConversionOptions{},
+                                  RealConverterFolder());
+            ASSERT_TRUE(run.Ready());
+            EXPECT_TRUE(run.ProfileToConvert() == icc);
+        }
         const std::string converter = folder / "library";
         MakeFakeConverter(converter, "printf '%s\\0' \"$@\" > \"$HERE/arguments\"\n"
-                                     "cp \"$5\" \"$HERE/profile\"\n"
                                      "touch \"$HERE/started\"\n" +
                                          std::string(ended ? kWaitForGo : ""));
         ChildProcess program =
@@ -301,11 +310,10 @@ TEST(OptimizeRun, AHeifsOwnProfileIsHandedOverAndGoesWithTheRun)
         program.Wait();
         WriteFile(converter + "/go", "");
         const Names arguments = RecordedArguments(converter);
-        ASSERT_GE(arguments.size(), 5u);
-        EXPECT_EQ(Names(arguments.begin() + 1, arguments.begin() + 4),
-                  (Names{"-colorspace", "sRGB", "-profile"}));
-        EXPECT_EQ(fs::path(arguments[4]).parent_path(), fs::path(arguments[0]).parent_path());
-        EXPECT_TRUE(ReadFile(converter + "/profile") == icc);
+        ASSERT_GE(arguments.size(), 3u);
+        // The converter takes the numbers as they are: nothing of the profile is handed over.
+        EXPECT_EQ(Names(arguments.begin() + 1, arguments.begin() + 3), (Names{"+profile", "icc"}));
+        EXPECT_EQ(std::count(arguments.begin(), arguments.end(), "-colorspace"), 1);
         EXPECT_EQ(runtime.Entries(), Names{});
     }
 }

@@ -102,20 +102,26 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
                                 : header.colourNumbers
                                     ? ProfileForColourNumbers(*header.colourNumbers)
                                     : std::string();
-    if (!colours.empty()) {
+    // A JPEG in another RGB profile (a phone's Display P3, Adobe RGB), and a HEIF or AVIF
+    // in any, come from the converter in their own numbers, and the program converts
+    // them, in a small fraction of the converter's time. The others' transparency is laid
+    // on white after their colours are converted: the converter converts those.
+    using Format = PictureHeader::Format;
+    const std::string &own = !colours.empty() ? colours : header.readersProfile;
+    const bool converted = header.format == Format::Heif || header.format == Format::Avif ||
+                           (header.format == Format::Jpeg && header.jpegComponents == 3);
+    if (!srgb && converted && ConvertibleToSrgb(own))
+        profileToConvert_ = own;
+    // A profile that only the converter reads is handed over in a file of the run's.
+    const bool handedOver = !colours.empty() && profileToConvert_.empty();
+    if (handedOver) {
         if (std::string failed = WriteNewFile(profile, colours); !failed.empty()) {
             ready_ = Failed("the runtime folder cannot be written: " + failed);
             return;
         }
     }
-    // A JPEG in another RGB profile (a phone's Display P3, Adobe RGB) comes from the
-    // converter in its own numbers, and the program converts them, in a small fraction of
-    // the converter's time.
-    if (!srgb && header.format == PictureHeader::Format::Jpeg && header.jpegComponents == 3 &&
-        ConvertibleToSrgb(header.readersProfile))
-        profileToConvert_ = header.readersProfile;
     request_ = ConverterRequest(converterFolder, plainSource, resolved,
-                                colours.empty() ? std::string() : profile, header.orientation,
+                                handedOver ? profile : std::string(), header.orientation,
                                 srgb || !profileToConvert_.empty());
     request_.environment.emplace_back("MAGICK_TEMPORARY_PATH", reading_->Path());
     ready_ = {};
