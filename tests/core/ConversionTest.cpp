@@ -1073,6 +1073,47 @@ TEST(Conversion, APhotoTaggedWithSrgbsOwnProfileKeepsItsNumbers)
     }
 }
 
+// A rough JPEG that its conversion would make larger keeps its own picture where its
+// profile is sRGB's own, as an untagged one does; in another profile its numbers are not
+// sRGB's, so the converted result is written.
+TEST(Conversion, ARoughJpegTaggedWithSrgbsOwnProfileKeepsItsOwnPicture)
+{
+    TempFolder folder;
+    // An editor's sRGB profile, of a few hundred bytes.
+    ASSERT_EQ(Capture("/usr/bin/convert",
+                      {"/usr/share/libjxl-testdata/jxl/flower/flower.png", folder / "editor.icc"})
+                  .first,
+              0);
+    // Display P3's, as small.
+    WriteFile(folder / "p3.icc", ProfileForColourNumbers({12, 13, 0}));
+    const struct {
+        const char *name;
+        std::string icc;
+        bool kept;
+    } cases[] = {
+        {"plain.jpg", "", true},
+        {"srgb.jpg", folder / "editor.icc", true},
+        {"p3.jpg", folder / "p3.icc", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The same colours in each: their numbers taken into the profile.
+        std::vector<std::string> drawing = {"-size", "800x608", "-seed", "2", "plasma:"};
+        if (!c.icc.empty())
+            drawing = InProfile(drawing, c.icc);
+        drawing.insert(drawing.end(), {"-quality", "20"});
+        MakeImage(folder / c.name, drawing);
+        ConversionOptions options;
+        options.keepSmallerSource = true;
+        const std::string output = folder / (std::string("out-") + c.name);
+        const ConversionResult result =
+            ConvertImage(folder / c.name, output, options, RealConverterFolder());
+        ASSERT_TRUE(result.Optimized()) << result.reason;
+        EXPECT_EQ(result.keptSource, c.kept);
+        EXPECT_EQ(fs::file_size(output) <= fs::file_size(folder / c.name), c.kept);
+    }
+}
+
 // A JPEG or a HEIF in another profile, as phones and cameras write Display P3 and Adobe
 // RGB, comes out in sRGB as the converter itself would convert it, to a level or two
 // (three for the HEIF); the converter gives its own numbers and the program converts them. Other

@@ -269,7 +269,7 @@ Result<> Conversion::KeepSmallerSource(const ConvertedImage &image,
     const JpegSourceColours colours = image.sourceColours;
     if (*own == OutputFormat::Jpeg && image.sourceSampling &&
         (colours == JpegSourceColours::Gray || colours == JpegSourceColours::Rgb) &&
-        !layout.colourProfile) {
+        (!layout.colourProfile || run_.ProfileIsSrgb())) {
         Result<std::string> copy =
             CopyLosslessly(run_.PlainSource(), layout.orientation, details, control_.stop);
         if (copy)

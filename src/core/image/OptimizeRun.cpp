@@ -94,7 +94,7 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
     severalPictures_ = header.severalPictures;
     // A profile of sRGB's own colours is dropped, not converted from: the pixels stay as
     // they are, to rounding, in a fraction of the converter's time.
-    const bool srgb =
+    const bool srgb = profileIsSrgb_ =
         DescribesSrgb(header.colourProfile.empty() ? header.readersProfile : header.colourProfile);
     // A HEIF's colours told as numbers are handed over as the profile they describe.
     const std::string colours = srgb                            ? std::string()

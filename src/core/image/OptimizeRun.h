@@ -61,6 +61,8 @@ public:
     // The colour profile that the converter's pixels are still in, for the program to take
     // them to sRGB's (ConvertToSrgb); empty where the converter gives them in sRGB.
     const std::string &ProfileToConvert() const { return profileToConvert_; }
+    // The source's own profile describes sRGB's colours: its numbers are sRGB's as they are.
+    bool ProfileIsSrgb() const { return profileIsSrgb_; }
 
     // The format the look chose, where the options left it to the look: the output's
     // name, and its second name, take that format's extension. Where the name would then
@@ -95,6 +97,7 @@ private:
     std::optional<OutputFormat> sourceFormat_;
     std::optional<PixelSize> sourceSize_;
     std::string profileToConvert_;
+    bool profileIsSrgb_ = false;
     bool renamed_ = false; // the output's extension follows the format the look chose
     bool keepFileDate_ = false;
     std::string staged_;
