@@ -1114,10 +1114,11 @@ TEST(Conversion, ARoughJpegTaggedWithSrgbsOwnProfileKeepsItsOwnPicture)
     }
 }
 
-// A JPEG or a HEIF in another profile, as phones and cameras write Display P3 and Adobe
-// RGB, comes out in sRGB as the converter itself would convert it, to a level or two
-// (three for the HEIF); the converter gives its own numbers and the program converts them. Other
-// formats, and a CMYK JPEG, are still converted by the converter.
+// A JPEG, a PNG or WebP without opacity, or a HEIF in another profile, as phones and
+// cameras write Display P3 and Adobe RGB, comes out in sRGB as the converter itself would
+// convert it, to a level or two (three for the HEIF); the converter gives its own numbers
+// and the program converts them. A picture with opacity, and a CMYK JPEG, are still
+// converted by the converter.
 TEST(Conversion, APhotoInAnotherProfileIsTakenToSrgbAsTheConverterWould)
 {
     TempFolder folder;
@@ -1139,7 +1140,14 @@ TEST(Conversion, APhotoInAnotherProfileIsTakenToSrgbAsTheConverterWould)
          true,
          {"-modulate", "100,0", "-type", "TrueColor"}},
         {"p3.jpg", p3, true},
-        {"adobe.png", std::string(kColord) + "AdobeRGB1998.icc", false},
+        {"adobe.png", std::string(kColord) + "AdobeRGB1998.icc", true, {"-depth", "8"}},
+        {"adobe-16-bits.png", std::string(kColord) + "AdobeRGB1998.icc", false, {"-depth", "16"}},
+        {"p3.webp", p3, true},
+        // Its opacity is laid on white after its colours are converted: the converter does both.
+        {"adobe-clear.png",
+         std::string(kColord) + "AdobeRGB1998.icc",
+         false,
+         {"-alpha", "set", "-channel", "A", "-evaluate", "set", "60%", "+channel"}},
         {"cmyk.jpg", "/usr/share/color/icc/ghostscript/default_cmyk.icc", false},
         // The converter's reader leaves a HEIF's profile out: it is given it first.
         {"phone.heic", p3, true},
@@ -1150,6 +1158,13 @@ TEST(Conversion, APhotoInAnotherProfileIsTakenToSrgbAsTheConverterWould)
         drawing.insert(drawing.end(), c.after.begin(), c.after.end());
         MakeImage(folder / c.name, drawing);
         const bool heif = fs::path(c.name).extension() == ".heic";
+        // The converter's own conversion of a picture with opacity, read back, is another
+        // rounding of it: only who converts is checked.
+        if (std::string(c.name) == "adobe-clear.png") {
+            const OptimizeRun clear(folder / c.name, folder / "out.jpg", {}, RealConverterFolder());
+            EXPECT_TRUE(clear.ProfileToConvert().empty());
+            continue;
+        }
         if (heif)
             WriteFile(folder / c.name, WithHeifProperties(ReadFile(folder / c.name),
                                                           {HeifColourProfile(ReadFile(c.icc))}));

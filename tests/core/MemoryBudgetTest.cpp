@@ -353,6 +353,54 @@ TEST(MemoryBudget, AHeaderGivesTheProfileTheConvertersReaderTakes)
     EXPECT_TRUE(ReadPictureHeader(folder / "damaged.png").readersProfile.empty());
 }
 
+// Whether the header says the picture has no opacity, and the bits of its samples: what
+// decides who converts its colours.
+TEST(MemoryBudget, AHeaderSaysWhetherThePictureIsOpaqueAndItsDepth)
+{
+    TempFolder folder;
+    const std::vector<std::string> photo = {"-size", "64x48", "plasma:"};
+    const auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> drawing = photo;
+        drawing.insert(drawing.end(), more.begin(), more.end());
+        return drawing;
+    };
+    const std::vector<std::string> clear = {"-alpha",    "set", "-channel", "A",
+                                            "-evaluate", "set", "50%",      "+channel"};
+    const struct {
+        const char *name;
+        std::vector<std::string> drawing;
+        bool opaque;
+        int depth;
+    } cases[] = {
+        {"photo.jpg", photo, true, 8},
+        {"photo.png", with({"-depth", "8"}), true, 8},
+        {"deep.png", with({"-depth", "16"}), true, 16},
+        {"palette.png", with({"-colors", "16", "PNG8:"}), true, 8},
+        {"clear.png", with(clear), false, 16},
+        {"gray.png", with({"-colorspace", "gray", "-depth", "8"}), false, 8},
+        {"lossy.webp", photo, true, 8},
+        {"clear.webp", with(clear), false, 8},
+        {"lossless.webp", with({"-define", "webp:lossless=true"}), true, 8},
+        {"photo.heic", photo, false, 0},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> drawing = row.drawing;
+        std::string path = folder / row.name;
+        // The converter takes a "PNG8:" before the name.
+        if (!drawing.empty() && drawing.back() == "PNG8:") {
+            drawing.pop_back();
+            drawing.push_back("PNG8:" + path);
+            ASSERT_TRUE(RunRealConverter(drawing));
+        } else {
+            MakeImage(path, drawing);
+        }
+        const PictureHeader header = ReadPictureHeader(path);
+        EXPECT_EQ(header.opaque, row.opaque);
+        EXPECT_EQ(header.depth, row.depth);
+    }
+}
+
 TEST(MemoryBudget, ABatchTakesAShareOfTheMemoryAvailable)
 {
     const auto available = AvailableMemory();

@@ -102,14 +102,18 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
                                 : header.colourNumbers
                                     ? ProfileForColourNumbers(*header.colourNumbers)
                                     : std::string();
-    // A JPEG in another RGB profile (a phone's Display P3, Adobe RGB), and a HEIF or AVIF
-    // in any, come from the converter in their own numbers, and the program converts
-    // them, in a small fraction of the converter's time. The others' transparency is laid
-    // on white after their colours are converted: the converter converts those.
+    // An 8-bit JPEG, PNG or WebP without opacity in another RGB profile (a phone's Display
+    // P3, Adobe RGB), and a HEIF or AVIF in any, come from the converter in their own
+    // numbers, and the program converts them, in a small fraction of the converter's time.
+    // The converter converts the others: finer samples than 8 bits, which it converts
+    // before they are cut to 8, and opacity, which it lays on white once the colours are
+    // converted.
     using Format = PictureHeader::Format;
     const std::string &own = !colours.empty() ? colours : header.readersProfile;
     const bool converted = header.format == Format::Heif || header.format == Format::Avif ||
-                           (header.format == Format::Jpeg && header.jpegComponents == 3);
+                           (header.depth == 8 && header.opaque &&
+                            ((header.format == Format::Jpeg && header.jpegComponents == 3) ||
+                             header.format == Format::Png || header.format == Format::Webp));
     if (!srgb && converted && ConvertibleToSrgb(own))
         profileToConvert_ = own;
     // A profile that only the converter reads is handed over in a file of the run's.

@@ -186,8 +186,9 @@ constexpr std::size_t kMostProfileBytes = 4u << 20;
 // A JPEG's frame header (SOF0 to SOF15, not DHT, JPG or DAC) comes before its first
 // scan, after segments that each say their length, which are passed over unread but for
 // the ICC profile's pieces (APP2 "ICC_PROFILE", numbered from 1), put back together
-// into profile where every piece is there; the frame says its components.
-std::optional<PixelSize> JpegSize(std::ifstream &file, std::string &profile, int &components)
+// into profile where every piece is there; the frame says its components and precision.
+std::optional<PixelSize> JpegSize(std::ifstream &file, std::string &profile, int &components,
+                                  int &depth)
 {
     std::map<int, std::string> pieces;
     int pieceCount = 0;
@@ -224,6 +225,7 @@ std::optional<PixelSize> JpegSize(std::ifstream &file, std::string &profile, int
             if (length < 8 || !file.read(reinterpret_cast<char *>(field), 6))
                 return std::nullopt;
             gathered();
+            depth = field[0];
             components = field[5];
             return Sized(BigEndian(field + 3, 2), BigEndian(field + 1, 2));
         }
@@ -249,34 +251,39 @@ std::optional<PixelSize> JpegSize(std::ifstream &file, std::string &profile, int
     }
 }
 
-// A PNG's ICC profile (its iCCP chunk, inflated), which comes before the picture's data;
-// empty where there is none, or it is not whole.
-std::string PngProfile(FileBytes &file)
+// A PNG's ICC profile (its iCCP chunk, inflated), which comes before the picture's data,
+// where there is one and it is whole; and whether a colour picture has no opacity (no
+// alpha in its colour type, no tRNS chunk).
+void PngColours(FileBytes &file, int colourType, PictureHeader &header)
 {
+    bool transparent = false;
     constexpr int kMostChunks = 1000;
     for (std::uint64_t at = 8, chunks = 0; at + 8 <= file.Size() && chunks < kMostChunks;
          ++chunks) {
         const auto chunk = file.Read(at, 8);
         if (!chunk)
-            break;
+            return;
         const std::uint64_t size = BigEndian(Bytes(*chunk), 4);
         const std::string_view type = std::string_view(*chunk).substr(4, 4);
         if (type == "IDAT" || type == "IEND")
             break;
+        if (type == "tRNS")
+            transparent = true;
         if (type == "iCCP") {
             const auto body = file.Read(at + 8, size);
             // Its name, of 1 to 79 characters, then the only way of compressing there is.
             const std::size_t named = body ? body->find('\0') : std::string::npos;
-            if (named == std::string::npos || named == 0 || named > 79 ||
-                named + 2 > body->size() || (*body)[named + 1] != 0)
-                return {};
-            std::string profile =
-                Inflated(std::string_view(*body).substr(named + 2), kMostProfileBytes);
-            return IsRgbProfile(profile) ? profile : std::string();
+            if (named != std::string::npos && named > 0 && named <= 79 &&
+                named + 2 <= body->size() && (*body)[named + 1] == 0) {
+                std::string profile =
+                    Inflated(std::string_view(*body).substr(named + 2), kMostProfileBytes);
+                if (IsRgbProfile(profile))
+                    header.readersProfile = std::move(profile);
+            }
         }
         at += 12 + size;
     }
-    return {};
+    header.opaque = (colourType == 2 || colourType == 3) && !transparent;
 }
 
 // A WebP's first chunk: a lossy frame (VP8), a lossless one (VP8L), or the extended
@@ -290,13 +297,16 @@ PictureHeader WebpHeader(FileBytes &file, std::string_view head)
     if (head.size() < 20 + needed)
         return header;
     const unsigned char *data = Bytes(head) + 20;
-    if (chunk == "VP8 " && data[3] == 0x9D && data[4] == 0x01 && data[5] == 0x2A)
+    if (chunk == "VP8 " && data[3] == 0x9D && data[4] == 0x01 && data[5] == 0x2A) {
         header.size = Sized(LittleEndian(data + 6, 2) & 0x3FFF, LittleEndian(data + 8, 2) & 0x3FFF);
-    else if (chunk == "VP8L" && data[0] == 0x2F) {
+        header.opaque = true;
+    } else if (chunk == "VP8L" && data[0] == 0x2F) {
         const std::uint64_t bits = LittleEndian(data + 1, 4);
         header.size = Sized((bits & 0x3FFF) + 1, (bits >> 14 & 0x3FFF) + 1);
+        header.opaque = (bits >> 28 & 1) == 0; // its "alpha is used" bit
     } else if (chunk == "VP8X") {
         header.size = Sized(LittleEndian(data + 4, 3) + 1, LittleEndian(data + 7, 3) + 1);
+        header.opaque = (data[0] & 0x10) == 0;
         const bool animated = (data[0] & 0x02) != 0, exif = (data[0] & 0x08) != 0,
                    icc = (data[0] & 0x20) != 0;
         // The chunks, each after its name and size, padded to an even size, up to the
@@ -804,7 +814,8 @@ PictureHeader ReadPictureHeader(const std::string &path)
     if (got >= 24 && text.starts_with("\x89PNG\r\n\x1a\n") && text.substr(12, 4) == "IHDR") {
         header.format = Format::Png;
         header.size = Sized(BigEndian(&head[16], 4), BigEndian(&head[20], 4));
-        header.readersProfile = PngProfile(bytes);
+        header.depth = head[24];
+        PngColours(bytes, head[25], header);
     } else if (got >= 10 && (text.starts_with("GIF87a") || text.starts_with("GIF89a"))) {
         header.format = Format::Gif;
         header.size = Sized(LittleEndian(&head[6], 2), LittleEndian(&head[8], 2));
@@ -825,10 +836,12 @@ PictureHeader ReadPictureHeader(const std::string &path)
         }
     } else if (got >= 2 && head[0] == 0xFF && head[1] == 0xD8) {
         header.format = Format::Jpeg;
-        header.size = JpegSize(file, header.readersProfile, header.jpegComponents);
+        header.size = JpegSize(file, header.readersProfile, header.jpegComponents, header.depth);
+        header.opaque = true;
     } else if (got >= 16 && text.starts_with("RIFF") && text.substr(8, 4) == "WEBP") {
         header = WebpHeader(bytes, text);
         header.format = Format::Webp;
+        header.depth = 8;
     } else if (got >= 16 && (text.starts_with("II*\0"sv) || text.starts_with("MM\0*"sv) ||
                              text.starts_with("II+\0"sv) || text.starts_with("MM\0+"sv))) {
         header = TiffHeader(bytes, text);

@@ -35,6 +35,12 @@ struct PictureHeader {
     std::string readersProfile;
     // A JPEG's colour components as its frame says: 1 gray, 3 YCbCr or RGB, 4 CMYK.
     int jpegComponents = 0;
+    // The header says the picture has no opacity: a JPEG, a colour PNG without alpha or
+    // tRNS, a WebP without alpha. False where it may have some, or for another format.
+    bool opaque = false;
+    // The bits of each sample, where the header says: a JPEG's precision, a PNG's depth, a
+    // WebP's 8. 0 for another format.
+    int depth = 0;
     // A HEIF's colours told only as numbers (its "nclx" colour box, the codes of ITU-T
     // H.273), which the converter's reader takes for sRGB's whatever they say.
     struct ColourNumbers {
