@@ -381,7 +381,7 @@ TEST(MemoryBudget, AHeaderSaysWhetherThePictureIsOpaqueAndItsDepth)
         {"lossy.webp", photo, true, 8},
         {"clear.webp", with(clear), false, 8},
         {"lossless.webp", with({"-define", "webp:lossless=true"}), true, 8},
-        {"photo.heic", photo, false, 0},
+        {"photo.heic", photo, false, 8},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -399,6 +399,14 @@ TEST(MemoryBudget, AHeaderSaysWhetherThePictureIsOpaqueAndItsDepth)
         EXPECT_EQ(header.opaque, row.opaque);
         EXPECT_EQ(header.depth, row.depth);
     }
+    // A HEIF that says 10 bits a channel.
+    std::string heif = ReadFile(folder / "photo.heic");
+    const std::size_t pixi = heif.find("pixi");
+    ASSERT_NE(pixi, std::string::npos);
+    for (std::size_t channel = 0; channel < static_cast<unsigned char>(heif[pixi + 8]); ++channel)
+        heif[pixi + 9 + channel] = 10;
+    WriteFile(folder / "deep.heic", heif);
+    EXPECT_EQ(ReadPictureHeader(folder / "deep.heic").depth, 10);
 }
 
 TEST(MemoryBudget, ABatchTakesAShareOfTheMemoryAvailable)

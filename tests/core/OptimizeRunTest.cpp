@@ -294,6 +294,24 @@ TEST(OptimizeRun, AHeifsOwnProfileIsTheOneItsPixelsAreConvertedFrom)
                                   RealConverterFolder());
             ASSERT_TRUE(run.Ready());
             EXPECT_TRUE(run.ProfileToConvert() == icc);
+            // One of more than 8 bits a channel is converted by the converter, from the
+            // profile handed over in a file of the run's, before its samples are cut to 8.
+            std::string deep = ReadFile(folder / "phone.heic");
+            const std::size_t pixi = deep.find("pixi");
+            ASSERT_NE(pixi, std::string::npos);
+            for (std::size_t channel = 0; channel < static_cast<unsigned char>(deep[pixi + 8]);
+                 ++channel)
+                deep[pixi + 9 + channel] = 10;
+            WriteFile(folder / "deep.heic", deep);
+            const OptimizeRun deepRun(folder / "deep.heic", folder / "out.jpg", ConversionOptions{},
+                                      RealConverterFolder());
+            ASSERT_TRUE(deepRun.Ready());
+            EXPECT_TRUE(deepRun.ProfileToConvert().empty());
+            const Names &arguments = deepRun.Request().arguments;
+            ASSERT_GE(arguments.size(), 5u);
+            EXPECT_EQ(Names(arguments.begin() + 1, arguments.begin() + 4),
+                      (Names{"-colorspace", "sRGB", "-profile"}));
+            EXPECT_TRUE(ReadFile(arguments[4]) == icc);
         }
         const std::string converter = folder / "library";
         MakeFakeConverter(converter, "printf '%s\\0' \"$@\" > \"$HERE/arguments\"\n"

@@ -103,17 +103,19 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
                                     ? ProfileForColourNumbers(*header.colourNumbers)
                                     : std::string();
     // An 8-bit JPEG, PNG or WebP without opacity in another RGB profile (a phone's Display
-    // P3, Adobe RGB), and a HEIF or AVIF in any, come from the converter in their own
-    // numbers, and the program converts them, in a small fraction of the converter's time.
-    // The converter converts the others: finer samples than 8 bits, which it converts
-    // before they are cut to 8, and opacity, which it lays on white once the colours are
-    // converted.
+    // P3, Adobe RGB), and an 8-bit HEIF or AVIF in any (the converter's reader gives it no
+    // opacity), come from the converter in their own numbers, and the program converts
+    // them, in a small fraction of the converter's time. The converter converts the
+    // others: finer samples than 8 bits, which it converts before they are cut to 8, and
+    // opacity, which it lays on white once the colours are converted.
     using Format = PictureHeader::Format;
     const std::string &own = !colours.empty() ? colours : header.readersProfile;
-    const bool converted = header.format == Format::Heif || header.format == Format::Avif ||
-                           (header.depth == 8 && header.opaque &&
-                            ((header.format == Format::Jpeg && header.jpegComponents == 3) ||
-                             header.format == Format::Png || header.format == Format::Webp));
+    const bool heif = header.format == Format::Heif || header.format == Format::Avif;
+    const bool converted =
+        header.depth == 8 &&
+        (heif ||
+         (header.opaque && ((header.format == Format::Jpeg && header.jpegComponents == 3) ||
+                            header.format == Format::Png || header.format == Format::Webp)));
     if (!srgb && converted && ConvertibleToSrgb(own))
         profileToConvert_ = own;
     // A profile that only the converter reads is handed over in a file of the run's.

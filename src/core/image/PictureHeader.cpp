@@ -645,6 +645,20 @@ PictureHeader HeifMeta(std::string_view meta, FileBytes &file)
         if (size.Skip(4) && size.Take(4, width) && size.Take(4, height))
             header.size = Sized(width, height);
     }
+    // Its bits a channel ("pixi"), the first channel's standing for all; a grid's are its
+    // tiles'.
+    const auto depthOf = [&](std::uint64_t item) -> int {
+        const Box *pixi = property(item, "pixi");
+        BoxReader bits(pixi ? pixi->body : std::string_view());
+        std::uint64_t channels = 0, first = 0;
+        return pixi && bits.Skip(4) && bits.Take(1, channels) && channels > 0 && bits.Take(1, first)
+                   ? static_cast<int>(first)
+                   : 0;
+    };
+    header.depth = depthOf(*primary);
+    if (const auto grid = derivedFrom.find(*primary);
+        header.depth == 0 && grid != derivedFrom.end() && !grid->second.empty())
+        header.depth = depthOf(grid->second.front());
     // A grid's colours may be told only with its tiles.
     const auto tiles = derivedFrom.find(*primary);
     const auto colourOf = [&](std::string_view type) {

@@ -39,7 +39,7 @@ struct PictureHeader {
     // tRNS, a WebP without alpha. False where it may have some, or for another format.
     bool opaque = false;
     // The bits of each sample, where the header says: a JPEG's precision, a PNG's depth, a
-    // WebP's 8. 0 for another format.
+    // WebP's 8, a HEIF's "pixi". 0 for another format, or a HEIF that does not say.
     int depth = 0;
     // A HEIF's colours told only as numbers (its "nclx" colour box, the codes of ITU-T
     // H.273), which the converter's reader takes for sRGB's whatever they say.
