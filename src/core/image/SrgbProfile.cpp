@@ -33,8 +33,10 @@ std::vector<std::uint16_t> Colours()
 
 bool KeepsEveryLevel(cmsHPROFILE from, cmsHPROFILE to, cmsUInt32Number intent)
 {
-    cmsHTRANSFORM transform =
-        cmsCreateTransform(from, TYPE_RGB_16, to, TYPE_RGB_16, intent, cmsFLAGS_NOCACHE);
+    // Unoptimised: for a few thousand colours, working out a table first costs six times
+    // what it saves (13 ms against 2 a profile).
+    cmsHTRANSFORM transform = cmsCreateTransform(from, TYPE_RGB_16, to, TYPE_RGB_16, intent,
+                                                 cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
     if (!transform)
         return false;
     static const std::vector<std::uint16_t> colours = Colours();
