@@ -1043,10 +1043,9 @@ PixelImage SquareMeans(const PixelImage &image, int by)
 TEST(Conversion, APhotoTaggedWithSrgbsOwnProfileKeepsItsNumbers)
 {
     TempFolder folder;
-    ASSERT_EQ(Capture("/usr/bin/convert",
-                      {"/usr/share/libjxl-testdata/jxl/flower/flower.png", folder / "editor.icc"})
-                  .first,
-              0);
+    const std::string editor = EditorsSrgbProfile();
+    ASSERT_FALSE(editor.empty());
+    WriteFile(folder / "editor.icc", editor);
     const std::vector<std::string> photo = {"-size", "96x64", "-seed", "3", "plasma:fractal"};
     const auto pixelsOf = [&](const std::string &name, const std::string &icc) {
         std::vector<std::string> drawing = photo;
@@ -1079,11 +1078,9 @@ TEST(Conversion, APhotoTaggedWithSrgbsOwnProfileKeepsItsNumbers)
 TEST(Conversion, ARoughJpegTaggedWithSrgbsOwnProfileKeepsItsOwnPicture)
 {
     TempFolder folder;
-    // An editor's sRGB profile, of a few hundred bytes.
-    ASSERT_EQ(Capture("/usr/bin/convert",
-                      {"/usr/share/libjxl-testdata/jxl/flower/flower.png", folder / "editor.icc"})
-                  .first,
-              0);
+    const std::string editor = EditorsSrgbProfile();
+    ASSERT_FALSE(editor.empty());
+    WriteFile(folder / "editor.icc", editor);
     // Display P3's, as small.
     WriteFile(folder / "p3.icc", ProfileForColourNumbers({12, 13, 0}));
     const struct {

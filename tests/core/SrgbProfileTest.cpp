@@ -44,12 +44,6 @@ std::string SrgbPrimariesWithGamma(double gamma)
 // colours a converter must move, however little.
 TEST(SrgbProfile, SrgbsOwnProfilesAreToldFromOthers)
 {
-    TempFolder folder;
-    // The profile an editor writes into its sRGB photos.
-    ASSERT_EQ(Capture("/usr/bin/convert",
-                      {"/usr/share/libjxl-testdata/jxl/flower/flower.png", folder / "editor.icc"})
-                  .first,
-              0);
     cmsToneCurve *linear = cmsBuildGamma(nullptr, 1.0);
     const std::string gray = Saved(cmsCreateGrayProfile(cmsD50_xyY(), linear));
     cmsFreeToneCurve(linear);
@@ -60,7 +54,7 @@ TEST(SrgbProfile, SrgbsOwnProfilesAreToldFromOthers)
     } cases[] = {
         {"colord's sRGB", ReadFile(std::string(kColord) + "sRGB.icc"), true},
         {"lcms2's sRGB", Saved(cmsCreate_sRGBProfile()), true},
-        {"an editor's sRGB", ReadFile(folder / "editor.icc"), true},
+        {"an editor's sRGB", EditorsSrgbProfile(), true},
         {"gamma 2.2 on sRGB's primaries", SrgbPrimariesWithGamma(2.2), false},
         {"Rec. 709's curve", ReadFile(std::string(kColord) + "Rec709.icc"), false},
         {"Adobe RGB", ReadFile(std::string(kColord) + "AdobeRGB1998.icc"), false},

@@ -121,6 +121,15 @@ bool RunRealConverter(const std::vector<std::string> &arguments)
     return Capture(BREVAND_CONVERTER, arguments).first == 0;
 }
 
+std::string EditorsSrgbProfile()
+{
+    const TempFolder folder;
+    if (!RunRealConverter(
+            {"/usr/share/libjxl-testdata/jxl/flower/flower.png", folder / "editor.icc"}))
+        return {};
+    return ReadFile(folder / "editor.icc");
+}
+
 void MakeImage(const std::string &path, const std::vector<std::string> &drawing)
 {
     std::vector<std::string> arguments = drawing;

@@ -44,6 +44,10 @@ private:
 // Runs Debian's converter with these arguments; true when it exits with 0.
 bool RunRealConverter(const std::vector<std::string> &arguments);
 
+// The profile of sRGB's own that an editor (GIMP) writes into its sRGB photos, of a few
+// hundred bytes, taken from Debian's flower photo; empty where it cannot be.
+std::string EditorsSrgbProfile();
+
 // Runs a program: its exit status (-1 when it did not start or did not exit) and what it
 // wrote to its standard output.
 std::pair<int, std::string> Capture(const std::string &program,
