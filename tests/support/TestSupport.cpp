@@ -26,8 +26,6 @@
 #include "core/image/ConverterArguments.h"
 #include "core/image/ConverterRunner.h"
 #include "core/image/OptimizeRun.h"
-#include "core/image/PictureHeader.h"
-#include "core/image/SrgbProfile.h"
 #include "core/platform/childprocess.h"
 
 namespace fs = std::filesystem;
@@ -325,9 +323,8 @@ ConvertedImage ConverterPixels(const std::string &source)
     if (!run.Ready())
         throw std::runtime_error("no run for " + source + ": " + run.Ready().Reason());
     ConverterRun converted = RunConverter(run.Request());
-    auto image = ReadConvertedImage(std::move(converted.output));
-    if (!image ||
-        (!run.ProfileToConvert().empty() && !ConvertToSrgb(image->pixels, run.ProfileToConvert())))
+    auto image = run.PixelsFrom(std::move(converted.output));
+    if (!image)
         throw std::runtime_error("no pixels from the converter for " + source + ": " +
                                  converted.messages);
     return std::move(*image);

@@ -17,7 +17,6 @@
 #include "core/image/PictureHeader.h"
 #include "core/image/PixelImage.h"
 #include "core/image/QualityChoice.h"
-#include "core/image/SrgbProfile.h"
 #include "core/image/TrialReport.h"
 #include "core/image/formats/KeptSource.h"
 #include "core/platform/files.h"
@@ -182,11 +181,9 @@ Result<ConvertedImage> Conversion::ReadPixels(std::optional<PixelSize> &size)
     if (!said_.picture.empty())
         Warn(ConversionWarning::Kind::DamagedPicture, "the source is damaged: " + said_.picture);
     size = PnmPictureSize(converted.output);
-    std::optional<ConvertedImage> image = ReadConvertedImage(std::move(converted.output));
+    std::optional<ConvertedImage> image = run_.PixelsFrom(std::move(converted.output));
     if (!image)
         return Failed("the converter's pixels could not be read");
-    if (!run_.ProfileToConvert().empty() && !ConvertToSrgb(image->pixels, run_.ProfileToConvert()))
-        return Failed("the source's colour profile cannot be read");
     const PixelSize pictureSize{static_cast<std::uint32_t>(image->pixels.width),
                                 static_cast<std::uint32_t>(image->pixels.height)};
     resized_ = ResizeResultOf(options_, pictureSize, run_.SourceSize());
@@ -373,9 +370,8 @@ std::optional<PixelImage> PixelsOf(const OptimizeRun &run, const SpawnRequest &r
     ConverterRun converted = RunConverter(request, stop);
     if (converted.outcome != ConverterOutcome::Succeeded)
         return std::nullopt;
-    std::optional<ConvertedImage> image = ReadConvertedImage(std::move(converted.output));
-    if (!image ||
-        (!run.ProfileToConvert().empty() && !ConvertToSrgb(image->pixels, run.ProfileToConvert())))
+    std::optional<ConvertedImage> image = run.PixelsFrom(std::move(converted.output));
+    if (!image)
         return std::nullopt;
     return std::move(image->pixels);
 }

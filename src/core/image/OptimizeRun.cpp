@@ -92,16 +92,17 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
         staged_, writing_->Path(), plainSource, profile, reading_->Path()});
 
     severalPictures_ = header.severalPictures;
+    // A HEIF's own profile, which the converter's reader leaves out, or the one its colours
+    // told as numbers describe; else the one the reader takes.
+    const std::string heifColours = !header.colourProfile.empty() ? header.colourProfile
+                                    : header.colourNumbers
+                                        ? ProfileForColourNumbers(*header.colourNumbers)
+                                        : std::string();
+    const std::string &own = !heifColours.empty() ? heifColours : header.readersProfile;
+    const ProfileColours kind = ColoursOfProfile(own);
     // A profile of sRGB's own colours is dropped, not converted from: the pixels stay as
     // they are, to rounding, in a fraction of the converter's time.
-    const bool srgb = profileIsSrgb_ =
-        DescribesSrgb(header.colourProfile.empty() ? header.readersProfile : header.colourProfile);
-    // A HEIF's colours told as numbers are handed over as the profile they describe.
-    const std::string colours = srgb                            ? std::string()
-                                : !header.colourProfile.empty() ? header.colourProfile
-                                : header.colourNumbers
-                                    ? ProfileForColourNumbers(*header.colourNumbers)
-                                    : std::string();
+    profileIsSrgb_ = kind == ProfileColours::Srgb;
     // An 8-bit JPEG, PNG or WebP without opacity in another RGB profile (a phone's Display
     // P3, Adobe RGB), and an 8-bit HEIF or AVIF in any (the converter's reader gives it no
     // opacity), come from the converter in their own numbers, and the program converts
@@ -109,31 +110,39 @@ OptimizeRun::OptimizeRun(const std::string &inputText, const std::string &output
     // others: finer samples than 8 bits, which it converts before they are cut to 8, and
     // opacity, which it lays on white once the colours are converted.
     using Format = PictureHeader::Format;
-    const std::string &own = !colours.empty() ? colours : header.readersProfile;
     const bool heif = header.format == Format::Heif || header.format == Format::Avif;
     const bool converted =
         header.depth == 8 &&
         (heif ||
          (header.opaque && ((header.format == Format::Jpeg && header.jpegComponents == 3) ||
                             header.format == Format::Png || header.format == Format::Webp)));
-    if (!srgb && converted && ConvertibleToSrgb(own))
+    if (kind == ProfileColours::Other && converted)
         profileToConvert_ = own;
-    // A profile that only the converter reads is handed over in a file of the run's.
-    const bool handedOver = !colours.empty() && profileToConvert_.empty();
+    // A HEIF's profile that only the converter can take is handed over in a file of the
+    // run's.
+    const bool handedOver = !heifColours.empty() && !profileIsSrgb_ && profileToConvert_.empty();
     if (handedOver) {
-        if (std::string failed = WriteNewFile(profile, colours); !failed.empty()) {
+        if (std::string failed = WriteNewFile(profile, heifColours); !failed.empty()) {
             ready_ = Failed("the runtime folder cannot be written: " + failed);
             return;
         }
     }
     request_ = ConverterRequest(converterFolder, plainSource, resolved,
                                 handedOver ? profile : std::string(), header.orientation,
-                                srgb || !profileToConvert_.empty());
+                                profileIsSrgb_ || !profileToConvert_.empty());
     request_.environment.emplace_back("MAGICK_TEMPORARY_PATH", reading_->Path());
     ready_ = {};
 }
 
 OptimizeRun::~OptimizeRun() = default;
+
+std::optional<ConvertedImage> OptimizeRun::PixelsFrom(std::string &&converterOutput) const
+{
+    std::optional<ConvertedImage> image = ReadConvertedImage(std::move(converterOutput));
+    if (image && !profileToConvert_.empty() && !ConvertToSrgb(image->pixels, profileToConvert_))
+        return std::nullopt;
+    return image;
+}
 
 void RemoveAbandonedRuns(const std::string &outputText)
 {

@@ -8,6 +8,7 @@
 
 #include "core/Result.h"
 #include "core/image/ConversionOptions.h"
+#include "core/image/PixelImage.h"
 #include "core/platform/childprocess.h"
 #include "core/platform/files.h"
 #include "core/platform/termination.h"
@@ -25,9 +26,9 @@
 //
 // The source is held open from the start, and every reader reads that very file. The
 // converter's temporary files go into the run's own folder, and with it, as does a
-// HEIF's colour profile, which the program reads from the file for the converter (or
-// makes of the colour numbers it gives instead), and the orientation the converter's
-// reader leaves out is handed to it.
+// HEIF's colour profile where the converter is to convert from it (the program reads it
+// from the file, or makes it of the colour numbers the file gives instead), and the
+// orientation the converter's reader leaves out is handed to it.
 class OptimizeRun {
 public:
     // Whether the last step may replace a file at the output's name: where it may not,
@@ -61,6 +62,9 @@ public:
     // The colour profile that the converter's pixels are still in, for the program to take
     // them to sRGB's (ConvertToSrgb); empty where the converter gives them in sRGB.
     const std::string &ProfileToConvert() const { return profileToConvert_; }
+    // The converter's output for this run's request (or one made from it) read, its colours
+    // taken to sRGB's where they still need it; nothing where it cannot be read.
+    std::optional<ConvertedImage> PixelsFrom(std::string &&converterOutput) const;
     // The source's own profile describes sRGB's colours: its numbers are sRGB's as they are.
     bool ProfileIsSrgb() const { return profileIsSrgb_; }
 

@@ -87,16 +87,15 @@ private:
 
 } // namespace
 
-bool DescribesSrgb(std::string_view iccProfile)
+ProfileColours ColoursOfProfile(std::string_view iccProfile)
 {
     const ProfilePair profiles(iccProfile);
-    return profiles.Open() && KeepsEveryLevel(profiles.From(), profiles.To(), INTENT_PERCEPTUAL) &&
-           KeepsEveryLevel(profiles.From(), profiles.To(), INTENT_RELATIVE_COLORIMETRIC);
-}
-
-bool ConvertibleToSrgb(std::string_view iccProfile)
-{
-    return ProfilePair(iccProfile).Open();
+    if (!profiles.Open())
+        return ProfileColours::Unusable;
+    return KeepsEveryLevel(profiles.From(), profiles.To(), INTENT_PERCEPTUAL) &&
+                   KeepsEveryLevel(profiles.From(), profiles.To(), INTENT_RELATIVE_COLORIMETRIC)
+               ? ProfileColours::Srgb
+               : ProfileColours::Other;
 }
 
 bool ConvertToSrgb(PixelImage &pixels, std::string_view iccProfile)
