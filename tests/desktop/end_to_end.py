@@ -84,7 +84,7 @@ class Desktop(unittest.TestCase):
             self.x.key("Tab", "Tab", "Tab", "ctrl+a")
             self.x.type(output)
             self.x.key("shift+Tab", "space")
-            self.close_notice()
+            self.x.close_notice(seconds=20)
             self.assertEqual(identify(output, "%m %[interlace] %wx%h"), "JPEG JPEG 120x80")
             # The focus is on "Compare...": Space opens the view, Esc closes it.
             self.x.activate(window)
@@ -97,7 +97,7 @@ class Desktop(unittest.TestCase):
             os.remove(output)
             self.x.activate(window)
             self.x.key("shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "space")
-            self.close_notice()
+            self.x.close_notice(seconds=20)
             self.assertEqual(identify(output, "%m %[interlace] %wx%h"), "JPEG JPEG 120x80")
             # Past the header's picture to the source field.
             self.x.activate(window)
@@ -105,12 +105,6 @@ class Desktop(unittest.TestCase):
 
         self.x.request_close(window)
         self.assertEqual(process.wait(15), 0)
-
-    def close_notice(self):
-        notice = self.x.find_window(NOTICE, seconds=20)
-        self.x.activate(notice)
-        self.x.key("Return")
-        self.x.window_gone(notice)
 
     def test_every_menu_entry_and_dialog_by_keys_alone(self):
         opened = os.path.join(self.folder, "opened")
@@ -356,11 +350,8 @@ class Desktop(unittest.TestCase):
                         "-size", "192x96", "xc:", "-fx", "(i+j)%2 ? rgb(0,255,0) : rgb(255,0,0)",
                         ")", "-geometry", "+96+80", "-composite", source], check=True)
         process, window = self.launch(PROGRAM)
-        self.x.type(source)
-        self.x.key("Tab", "Tab", "Tab")
-        self.x.type(os.path.join(self.folder, "out.jpg"))
-        self.x.key("shift+Tab", "space")
-        self.close_notice()
+        self.x.optimize(source, os.path.join(self.folder, "out.jpg"))
+        self.x.close_notice(seconds=20)
         self.x.activate(window)
         self.x.key("space")
         compare = self.x.find_window(COMPARE)
@@ -433,10 +424,7 @@ class Desktop(unittest.TestCase):
         output_folder = os.path.join(self.folder, "out")
         os.makedirs(output_folder)
         process, window = self.launch(PROGRAM)
-        self.x.type(source)
-        self.x.key("Tab", "Tab", "Tab")
-        self.x.type(os.path.join(output_folder, "out.jpg"))
-        self.x.key("shift+Tab", "space")
+        self.x.optimize(source, os.path.join(output_folder, "out.jpg"))
 
         def converters():
             found = []

@@ -125,6 +125,23 @@ class XSession:
     def key(self, *keys):
         self.run("xdotool", "key", "--delay", "20", *keys)
 
+    def optimize(self, source, output):
+        """From the main window's source field, as a user does it from the keyboard: the
+        source typed (none where the field is filled already), on to the output field, the
+        output typed, and back to "Optimize", pressed."""
+        if source:
+            self.type(source)
+        self.key("Tab", "Tab", "Tab")
+        self.type(output)
+        self.key("shift+Tab", "space")
+
+    def close_notice(self, seconds=30):
+        """The program's notice, once it shows, answered with Return."""
+        notice = self.find_window(r"^Brevand$", seconds=seconds)
+        self.activate(notice)
+        self.key("Return")
+        self.window_gone(notice)
+
     def click(self, window, x, y):
         self.run("xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1")
 
