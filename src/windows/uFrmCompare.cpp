@@ -37,9 +37,9 @@ namespace {
 constexpr float kFaintest = 1.0f;
 constexpr float kClearest = 4.0f;
 
-// The threads the differences take, on as few cores as there may be: while the user waits,
-// the map's share of cores that other work keeps busy grows with its threads. More would
-// add memory, not much speed.
+// The most threads the differences take, and never more than the cores: while the user
+// waits, the map's share of cores that other work keeps busy grows with its threads. More
+// would add memory, not much speed; more than the cores, memory alone.
 constexpr int kMapThreads = 4;
 
 // The most bands a batch's source is converted in at once: one converter a core.
